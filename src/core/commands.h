@@ -1,0 +1,25 @@
+// The command table between the pages and the native part: every command that a
+// page may call, looked up by its exact name, its arguments decoded before it runs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pending_file.h"
+#include "result.h"
+#include "shell.h"
+
+namespace penrook {
+
+struct CommandContext {
+  Shell& shell;
+  PendingFile& pending;
+};
+
+// Runs the command `name` with the JSON text of its argument object (an empty text
+// or "null" stands for no arguments). Returns the result as compact JSON text, or
+// the command's error text. Never throws.
+Result<std::string> run_command(CommandContext& context, std::string_view name,
+                                std::string_view args_json);
+
+}  // namespace penrook

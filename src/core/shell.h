@@ -1,0 +1,39 @@
+// The seam between the program's logic and the platform: everything the core asks
+// of the window shell. The GTK shell implements it; tests give the core a recording
+// fake.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "menu_model.h"
+#include "result.h"
+#include "window_spec.h"
+
+namespace penrook {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Delivers an event to every open page; the payload is JSON text. Failures are dropped.
+  virtual void emit(std::string_view event, const std::string& payload_json) = 0;
+
+  virtual bool has_window(std::string_view label) = 0;
+  virtual Status create_window(const WindowSpec& spec) = 0;
+  virtual Status show_window(std::string_view label) = 0;
+  virtual Status close_window(std::string_view label) = 0;
+  virtual Status focus_window(std::string_view label) = 0;
+
+  // Replaces the installed menu bar whole; on error the previous bar stays.
+  virtual Status install_menu_bar(const MenuBar& bar) = 0;
+
+  // Starts the desktop's URL opener for an already checked web address; not waited for.
+  virtual void open_url(const std::string& url) = 0;
+
+  // Runs a task on the main thread, in the order posted. Safe from any thread.
+  virtual void post_to_main(std::function<void()> task) = 0;
+};
+
+}  // namespace penrook

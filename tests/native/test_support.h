@@ -1,0 +1,124 @@
+// Helpers shared by the native suites: temporary folders and a recording shell.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell.h"
+
+namespace penrook::testing {
+
+// A fresh folder below the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "penrook-test-XXXXXX").string();
+    path_ = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void write_text(const std::filesystem::path& p, const std::string& text) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+inline std::string read_text(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      ::setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+// Records every request the core makes of the shell.
+class FakeShell : public Shell {
+ public:
+  struct Emitted {
+    std::string event, payload;
+  };
+  std::vector<Emitted> emitted;
+  std::vector<std::string> windows;  // labels of open windows
+  std::vector<std::string> calls;    // "create:settings", "focus:about", "show:main", ...
+  std::vector<MenuBar> bars;         // every installed bar, in order
+  std::vector<std::string> opened_urls;
+  bool fail_menu = false;
+
+  void emit(std::string_view event, const std::string& payload_json) override {
+    emitted.push_back({std::string(event), payload_json});
+  }
+  bool has_window(std::string_view label) override {
+    for (auto& w : windows)
+      if (w == label) return true;
+    return false;
+  }
+  Status create_window(const WindowSpec& spec) override {
+    calls.push_back("create:" + std::string(spec.label));
+    windows.emplace_back(spec.label);
+    return {};
+  }
+  Status show_window(std::string_view label) override { return record("show", label); }
+  Status close_window(std::string_view label) override {
+    std::erase(windows, std::string(label));
+    return record("close", label);
+  }
+  Status focus_window(std::string_view label) override { return record("focus", label); }
+  Status install_menu_bar(const MenuBar& bar) override {
+    if (fail_menu) return Error{"menu bar refused"};
+    bars.push_back(bar);
+    return {};
+  }
+  void open_url(const std::string& url) override { opened_urls.push_back(url); }
+  void post_to_main(std::function<void()> task) override { task(); }
+
+ private:
+  Status record(const char* what, std::string_view label) {
+    calls.push_back(std::string(what) + ":" + std::string(label));
+    if (!has_window(label) && std::string(what) != "close") return Error{"no such window"};
+    return {};
+  }
+};
+
+}  // namespace penrook::testing
