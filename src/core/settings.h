@@ -1,0 +1,40 @@
+// The user's settings: one small JSON record, loaded afresh by every reader and
+// saved whole by every change.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.h"
+
+namespace penrook {
+
+struct Settings {
+  std::vector<std::string> sources;
+  std::vector<std::string> recent;
+  bool show_frontmatter = true;
+
+  bool operator==(const Settings&) const = default;
+};
+
+// $XDG_CONFIG_HOME (when set and absolute) or $HOME/.config, then the application
+// identifier, then settings.json. The home folder is $HOME when set and not empty,
+// else the user database's entry. Fails when no home folder can be found.
+Result<std::filesystem::path> settings_file_path();
+
+// Never fails: a missing, unreadable or damaged file yields the default record.
+Settings load_settings();
+
+// Creates the settings folder as needed and writes the record in its text form.
+Status save_settings(const Settings& settings);
+
+// The exact text form of the file: two-space pretty JSON, no final line feed.
+std::string settings_to_text(const Settings& settings);
+
+// Strict reading of a settings value (object, or array of at most three values):
+// a wrong type, null, a duplicate key, trailing text or invalid UTF-8 fails.
+Result<Settings> parse_settings(std::string_view json_text);
+
+}  // namespace penrook
