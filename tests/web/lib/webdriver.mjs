@@ -1,0 +1,145 @@
+// A small W3C WebDriver client for WebKitWebDriver: enough to start a browser (the
+// engine's MiniBrowser or PenRook itself), run scripts, find elements, type and click.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+
+const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = createServer();
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+    srv.on('error', reject);
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Element reference key of the W3C protocol.
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+export class Session {
+  constructor(base, id, driver) {
+    this.base = base;
+    this.id = id;
+    this.driver = driver;
+  }
+
+  async cmd(method, path, body) {
+    const res = await fetch(`${this.base}/session/${this.id}${path}`, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await res.json();
+    if (json.value && json.value.error) {
+      const e = new Error(`${json.value.error}: ${json.value.message}`);
+      e.webdriver = json.value.error;
+      throw e;
+    }
+    return json.value;
+  }
+
+  navigate(url) { return this.cmd('POST', '/url', { url }); }
+  title() { return this.cmd('GET', '/title'); }
+  // Runs a function body in the page; `arguments` carries args.
+  exec(script, ...args) { return this.cmd('POST', '/execute/sync', { script, args }); }
+  // Runs an async function body; it resolves with its return value (or rejects).
+  execAsync(body, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      (async (...a) => { ${body} })(...Array.from(arguments).slice(0, -1))
+        .then((v) => done({ ok: v === undefined ? null : v }), (e) => done({ err: String(e && e.stack || e) }));`;
+    return this.cmd('POST', '/execute/async', { script, args }).then((r) => {
+      if (r && 'err' in r) throw new Error(r.err);
+      return r ? r.ok : r;
+    });
+  }
+  async find(css) {
+    const v = await this.cmd('POST', '/element', { using: 'css selector', value: css });
+    return v[ELEMENT];
+  }
+  click(el) { return this.cmd('POST', `/element/${el}/click`, {}); }
+  type(el, text) { return this.cmd('POST', `/element/${el}/value`, { text }); }
+  // Key presses to the focused element through the actions API; keys are W3C key values.
+  async keys(sequence) {
+    const actions = [];
+    for (const k of sequence) actions.push({ type: 'keyDown', value: k }, { type: 'keyUp', value: k });
+    await this.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions }] });
+  }
+  windowHandles() { return this.cmd('GET', '/window/handles'); }
+  switchTo(handle) { return this.cmd('POST', '/window', { handle }); }
+  windowHandle() { return this.cmd('GET', '/window'); }
+  async waitFor(fnBody, { timeout = 10000, interval = 100 } = {}, ...args) {
+    const end = Date.now() + timeout;
+    let last;
+    for (;;) {
+      try {
+        last = await this.exec(fnBody, ...args);
+        if (last) return last;
+      } catch (e) {
+        last = e;
+      }
+      if (Date.now() > end) throw new Error(`timed out waiting for: ${fnBody} (last: ${last})`);
+      await sleep(interval);
+    }
+  }
+  async close() {
+    try {
+      await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
+    } catch {}
+    await this.driver.stop();
+  }
+}
+
+class Driver {
+  constructor(proc, port) {
+    this.proc = proc;
+    this.port = port;
+  }
+  async stop() {
+    if (this.proc.exitCode !== null) return;
+    this.proc.kill('SIGTERM');
+    await new Promise((r) => {
+      const t = setTimeout(() => { this.proc.kill('SIGKILL'); r(); }, 3000);
+      this.proc.once('exit', () => { clearTimeout(t); r(); });
+    });
+  }
+}
+
+// Starts WebKitWebDriver and a session on `binary` (default: MiniBrowser).
+export async function startSession({ binary = MINIBROWSER, args = ['--automation'], env } = {}) {
+  const port = await freePort();
+  const proc = spawn('WebKitWebDriver', [`--port=${port}`], {
+    stdio: ['ignore', 'ignore', process.env.PENROOK_DRIVER_LOG ? 'inherit' : 'ignore'],
+    env: { ...process.env, ...env },
+  });
+  const driver = new Driver(proc, port);
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; ; i++) {
+    try {
+      const r = await fetch(`${base}/status`);
+      if (r.ok) break;
+    } catch {}
+    if (i > 100) { await driver.stop(); throw new Error('WebKitWebDriver did not start'); }
+    await sleep(100);
+  }
+  const caps = {
+    capabilities: {
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } },
+    },
+  };
+  const res = await fetch(`${base}/session`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify(caps),
+  });
+  const json = await res.json();
+  if (!json.value || !json.value.sessionId) {
+    await driver.stop();
+    throw new Error(`session not created: ${JSON.stringify(json)}`);
+  }
+  return new Session(base, json.value.sessionId, driver);
+}
