@@ -1,0 +1,55 @@
+// The skill catalogue: finds the skills below the user's source folders and
+// installs or removes a skill as a symbolic link in ~/.claude/skills.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "result.h"
+
+namespace penrook {
+
+struct SkillInfo {
+  std::string name, description, dir;
+  bool installed = false;
+
+  bool operator==(const SkillInfo&) const = default;
+};
+
+// Walks each root in turn, down to 12 folder levels below it, and returns one
+// record per SKILL.md found (the name compared without regard to ASCII case; regular
+// files only), sorted stably by the lower-case form of the name. Never enters ".git"
+// or "node_modules" and never follows a symbolic link below a root. Never fails:
+// whatever cannot be listed or read contributes nothing. There is no removal of
+// duplicates, so a root listed twice yields each of its skills twice.
+std::vector<SkillInfo> scan_skills(const std::vector<std::string>& roots);
+
+// Links `name` in the skills folder to `dir` (exactly as passed), creating the
+// skills folder when needed and replacing an existing symbolic link of that name.
+// Refuses to replace anything that is not a symbolic link.
+Status install_skill(const std::string& dir, const std::string& name);
+
+// Removes the symbolic link `name` from the skills folder, wherever it points. A name
+// with nothing behind it is not an error; anything but a symbolic link is refused.
+Status uninstall_skill(const std::string& name);
+
+// An array of {"name", "description", "dir", "installed"} objects with the keys in
+// that order, which is why the result is an ordered_json (dump() keeps the order;
+// converting it to a plain nlohmann::json would sort the keys).
+nlohmann::ordered_json skills_to_json(const std::vector<SkillInfo>& skills);
+
+// $HOME/.claude/skills, or the relative ".claude/skills" when HOME is unset, empty or
+// not valid UTF-8.
+std::string skills_folder();
+
+// A valid skill name is not empty and holds neither "/" nor "..".
+bool is_valid_skill_name(const std::string& name);
+
+// The Unicode lower-case form that the catalogue sorts by (simple case mappings of
+// Unicode 14 for every script, plus U+0130 → "i" U+0307; no context-dependent final
+// sigma). Bytes that are not valid UTF-8 become U+FFFD.
+std::string skill_sort_key(std::string_view name);
+
+}  // namespace penrook
