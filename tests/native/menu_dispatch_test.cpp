@@ -1,0 +1,266 @@
+// What each menu choice does, seen through a recording shell.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "menu.h"
+#include "settings.h"
+#include "test_support.h"
+
+namespace penrook {
+namespace {
+
+using testing::FakeShell;
+using testing::ScopedEnv;
+using testing::TempDir;
+using Events = std::vector<std::pair<std::string, std::string>>;
+
+// The emitted events as (name, payload) pairs.
+Events events(const FakeShell& shell) {
+  Events out;
+  for (const FakeShell::Emitted& e : shell.emitted) out.emplace_back(e.event, e.payload);
+  return out;
+}
+
+void expect_untouched(const FakeShell& shell) {
+  EXPECT_TRUE(shell.emitted.empty());
+  EXPECT_TRUE(shell.calls.empty());
+  EXPECT_TRUE(shell.bars.empty());
+  EXPECT_TRUE(shell.opened_urls.empty());
+}
+
+const MenuEntry* find_entry(const std::vector<MenuEntry>& entries, const std::string& id) {
+  for (const MenuEntry& e : entries) {
+    if (e.id == id && e.kind != MenuEntry::Kind::kSubmenu) return &e;
+    if (const MenuEntry* inner = find_entry(e.entries, id)) return inner;
+  }
+  return nullptr;
+}
+
+const MenuEntry* find_entry(const MenuBar& bar, const std::string& id) {
+  for (const Submenu& s : bar.submenus)
+    if (const MenuEntry* e = find_entry(s.entries, id)) return e;
+  return nullptr;
+}
+
+TEST(MenuDispatch, DocumentCommandsGoToThePagesAsMenuEvents) {
+  for (const char* id :
+       {"new", "open", "save", "save_as", "save_pdf", "print", "find", "replace"}) {
+    SCOPED_TRACE(id);
+    FakeShell shell;
+    handle_menu_event(shell, id);
+    EXPECT_EQ(events(shell), (Events{{"menu", "\"" + std::string(id) + "\""}}));
+    EXPECT_TRUE(shell.calls.empty());
+    EXPECT_TRUE(shell.bars.empty());
+  }
+}
+
+TEST(MenuDispatch, AboutAndSettingsWindowsOpenOnceThenTakeTheFocus) {
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* label;
+  };
+  for (const Case& c :
+       {Case{"about", "about", "about"}, Case{"help_about", "help_about", "about"},
+        Case{"about", "help_about", "about"}, Case{"settings", "settings", "settings"}}) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    FakeShell shell;
+    shell.windows = {"main"};
+    handle_menu_event(shell, c.first);
+    handle_menu_event(shell, c.second);
+    const std::string label = c.label;
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"create:" + label, "focus:" + label}));
+    EXPECT_EQ(std::count(shell.windows.begin(), shell.windows.end(), label), 1);
+    EXPECT_TRUE(shell.emitted.empty());
+  }
+}
+
+// A window that cannot be created is left alone; the next choice simply tries again.
+TEST(MenuDispatch, RefusedWindowCreationIsDropped) {
+  struct RefusingShell : FakeShell {
+    Status create_window(const WindowSpec& spec) override {
+      calls.push_back("create:" + std::string(spec.label));
+      return Error{"no display"};
+    }
+  } shell;
+  handle_menu_event(shell, "settings");
+  handle_menu_event(shell, "settings");
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"create:settings", "create:settings"}));
+}
+
+TEST(MenuDispatch, WebsiteOpensTheProductSiteAndTellsNoPage) {
+  FakeShell shell;
+  handle_menu_event(shell, "website");
+  EXPECT_EQ(shell.opened_urls, std::vector<std::string>{"https://penrook.app"});
+  EXPECT_TRUE(shell.emitted.empty());
+}
+
+TEST(MenuDispatch, RecentEntrySendsItsPathUnchanged) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"recent::/docs/writer/SKILL.md", "\"/docs/writer/SKILL.md\""},
+      {"recent::", "\"\""},
+      {"recent::recent::x", "\"recent::x\""},
+      {"recent::/gone/deleted.md", "\"/gone/deleted.md\""},
+      {"recent::/a \"q\"\\b/\u00fcber.md", "\"/a \\\"q\\\"\\\\b/\u00fcber.md\""},
+  };
+  for (const auto& [id, payload] : cases) {
+    SCOPED_TRACE(id);
+    FakeShell shell;
+    handle_menu_event(shell, id);
+    EXPECT_EQ(events(shell), (Events{{"open-file", payload}}));
+  }
+}
+
+TEST(MenuDispatch, IdsOutsideTheTableDoNothing) {
+  for (const std::string id : {"recent_none", "", "unknown", "NEW", "new ", "Recent::/a.md",
+                               "recent:/a.md", "about_window", "\xff\xfe"}) {
+    SCOPED_TRACE(id);
+    FakeShell shell;
+    handle_menu_event(shell, id);
+    expect_untouched(shell);
+  }
+}
+
+// Each test gets a private settings folder through $XDG_CONFIG_HOME.
+class MenuDispatchSettings : public ::testing::Test {
+ protected:
+  MenuDispatchSettings() { std::filesystem::create_directories(home_ / "config"); }
+
+  std::filesystem::path settings_path() {
+    Result<std::filesystem::path> p = settings_file_path();
+    EXPECT_TRUE(p.ok());
+    return p.ok() ? *p : std::filesystem::path{};
+  }
+
+  // The settings folder cannot be created while a plain file takes its name.
+  void block_settings_folder() { testing::write_text(settings_path().parent_path(), "a file"); }
+
+  // A settings file that can be read but not written. Permissions do not stop a
+  // privileged user, so the caller skips when the file is still writable.
+  bool make_settings_read_only() {
+    std::filesystem::permissions(settings_path(), std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+    const int fd = ::open(settings_path().c_str(), O_WRONLY);
+    if (fd < 0) return true;
+    ::close(fd);
+    return false;
+  }
+
+  bool check_mark(std::size_t bar) {
+    const MenuEntry* item = find_entry(shell_.bars.at(bar), "toggle_fm");
+    return item != nullptr && item->checked;
+  }
+
+  std::vector<std::string> recent_ids(std::size_t bar) {
+    std::vector<std::string> ids;
+    for (const MenuEntry& s : shell_.bars.at(bar).submenus.at(1).entries)
+      if (s.kind == MenuEntry::Kind::kSubmenu)
+        for (const MenuEntry& e : s.entries) ids.push_back(e.id);
+    return ids;
+  }
+
+  TempDir home_;
+  ScopedEnv home_env_{"HOME", home_.str().c_str()};
+  ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
+  FakeShell shell_;
+};
+
+TEST_F(MenuDispatchSettings, ToggleWithoutSettingsFileStartsFromDetailsShown) {
+  handle_menu_event(shell_, "toggle_fm");
+  EXPECT_FALSE(load_settings().show_frontmatter);
+  ASSERT_EQ(shell_.bars.size(), 1u);
+  EXPECT_FALSE(check_mark(0));
+  EXPECT_EQ(events(shell_), (Events{{"set_frontmatter", "false"}}));
+
+  handle_menu_event(shell_, "toggle_fm");
+  EXPECT_TRUE(load_settings().show_frontmatter);
+  ASSERT_EQ(shell_.bars.size(), 2u);
+  EXPECT_TRUE(check_mark(1));
+  EXPECT_EQ(events(shell_).back(),
+            (std::pair<std::string, std::string>{"set_frontmatter", "true"}));
+}
+
+TEST_F(MenuDispatchSettings, ToggleKeepsTheOtherFieldsAndShowsTheStoredRecentList) {
+  Settings stored;
+  stored.sources = {"/skills"};
+  stored.recent = {"/a.md", "/b.md"};
+  stored.show_frontmatter = false;
+  ASSERT_TRUE(save_settings(stored).ok());
+
+  handle_menu_event(shell_, "toggle_fm");
+  stored.show_frontmatter = true;
+  EXPECT_EQ(load_settings(), stored);
+  EXPECT_EQ(recent_ids(0),
+            (std::vector<std::string>{"recent::/a.md", "recent::/b.md", "", "clear_recent"}));
+  EXPECT_TRUE(check_mark(0));
+}
+
+TEST_F(MenuDispatchSettings, UnsavableToggleStillRebuildsAndEmitsTheSameValueEachTime) {
+  block_settings_folder();
+  handle_menu_event(shell_, "toggle_fm");
+  handle_menu_event(shell_, "toggle_fm");
+  ASSERT_EQ(shell_.bars.size(), 2u);
+  EXPECT_FALSE(check_mark(0));
+  EXPECT_FALSE(check_mark(1));
+  EXPECT_EQ(events(shell_), (Events{{"set_frontmatter", "false"}, {"set_frontmatter", "false"}}));
+}
+
+TEST_F(MenuDispatchSettings, RefusedRebuildStillEmitsTheNewValue) {
+  shell_.fail_menu = true;
+  handle_menu_event(shell_, "toggle_fm");
+  EXPECT_FALSE(load_settings().show_frontmatter);
+  EXPECT_EQ(events(shell_), (Events{{"set_frontmatter", "false"}}));
+}
+
+TEST_F(MenuDispatchSettings, ClearMenuEmptiesTheWholeListAndShowsThePlaceholder) {
+  Settings stored;
+  stored.sources = {"/skills"};
+  for (int i = 0; i < 12; ++i) stored.recent.push_back("/r" + std::to_string(i) + ".md");
+  stored.show_frontmatter = false;
+  ASSERT_TRUE(save_settings(stored).ok());
+
+  handle_menu_event(shell_, "clear_recent");
+  stored.recent.clear();
+  EXPECT_EQ(load_settings(), stored);
+  ASSERT_EQ(shell_.bars.size(), 1u);
+  EXPECT_EQ(recent_ids(0), std::vector<std::string>{"recent_none"});
+  EXPECT_FALSE(check_mark(0));
+  EXPECT_TRUE(shell_.emitted.empty());
+}
+
+TEST_F(MenuDispatchSettings, UnsavableClearMenuStillShowsTheEmptySubmenu) {
+  block_settings_folder();
+  handle_menu_event(shell_, "clear_recent");
+  ASSERT_EQ(shell_.bars.size(), 1u);
+  EXPECT_EQ(recent_ids(0), std::vector<std::string>{"recent_none"});
+  EXPECT_TRUE(shell_.emitted.empty());
+}
+
+TEST_F(MenuDispatchSettings, ReadOnlySettingsFileKeepsItsValuesAcrossToggleAndClear) {
+  Settings stored;
+  stored.recent = {"/a.md"};
+  ASSERT_TRUE(save_settings(stored).ok());
+  if (!make_settings_read_only()) GTEST_SKIP() << "file permissions do not bind this user";
+
+  handle_menu_event(shell_, "toggle_fm");
+  handle_menu_event(shell_, "clear_recent");
+  handle_menu_event(shell_, "toggle_fm");
+
+  EXPECT_EQ(load_settings(), stored);
+  ASSERT_EQ(shell_.bars.size(), 3u);
+  EXPECT_FALSE(check_mark(0));
+  EXPECT_EQ(recent_ids(1), std::vector<std::string>{"recent_none"});
+  EXPECT_TRUE(check_mark(1));
+  EXPECT_EQ(recent_ids(2), (std::vector<std::string>{"recent::/a.md", "", "clear_recent"}));
+  EXPECT_EQ(events(shell_), (Events{{"set_frontmatter", "false"}, {"set_frontmatter", "false"}}));
+}
+
+}  // namespace
+}  // namespace penrook
