@@ -1,20 +1,38 @@
 // A stand-in for the page bridge that records every call. Configure it before the
 // page's scripts run through window.__fakeConfig:
-//   { commands: { name: {result: v} | {error: "text"} | {results: [..]} }, // per command
+//   { commands: { name: {result: v} | {error: "text"} | {results: [..]} | {hold: true} },
 //     dialog: { open: [answers...], save: [answers...] },                  // null = cancel
 //     noWindow: true }                                                     // no window ops
 // Tests read window.__calls / window.__dialogs / window.__titles and fire events with
-// window.__emit(name, payload).
+// window.__emit(name, payload). A command set to {hold: true} (also as an entry of
+// `results`) stays pending until window.__release(name, {result: v} | {error: "text"})
+// settles its oldest pending call; window.__held(name) counts the pending calls.
 (function () {
   const config = window.__fakeConfig || {};
   const commands = config.commands || {};
   const dialogs = config.dialog || {};
   const listeners = {};
+  const held = {};
   window.__calls = [];
   window.__dialogs = [];
   window.__titles = [];
   window.__setCommand = (name, reply) => { commands[name] = reply; };
   window.__setDialog = (kind, answers) => { dialogs[kind] = answers; };
+  window.__release = (name, outcome = {}) => {
+    const waiting = held[name] || [];
+    if (!waiting.length) return false;
+    waiting.shift()(outcome);
+    return true;
+  };
+  window.__held = (name) => (held[name] || []).length;
+  function settle(name, r) {
+    if (r.hold) {
+      return new Promise((resolve) => (held[name] = held[name] || []).push(resolve))
+        .then((outcome) => settle(name, outcome));
+    }
+    if ('error' in r) return Promise.reject(r.error);
+    return Promise.resolve(r.result === undefined ? null : r.result);
+  }
   window.__emit = (event, payload) => {
     for (const h of listeners[event] || []) h({ event, payload });
   };
@@ -23,10 +41,9 @@
     if (!r) return Promise.resolve(null);
     if (r.results) {
       const next = r.results.length > 1 ? r.results.shift() : r.results[0];
-      return 'error' in next ? Promise.reject(next.error) : Promise.resolve(next.result);
+      return settle(name, next);
     }
-    if ('error' in r) return Promise.reject(r.error);
-    return Promise.resolve(r.result === undefined ? null : r.result);
+    return settle(name, r);
   }
   function ask(kind, options) {
     window.__dialogs.push({ kind, options });

@@ -19,7 +19,10 @@ const TYPES = {
   '.json': 'application/json',
 };
 
+// buildInfo: true serves the build record of this release, false serves none, and an
+// object is served as the record itself.
 export async function startServer({ buildInfo = true } = {}) {
+  const record = buildInfo === true ? { version: '0.0.1', date: '2026-07-09' } : buildInfo;
   const fakeBridge = await readFile(join(here, 'fake-bridge.js'), 'utf8');
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
@@ -29,7 +32,7 @@ export async function startServer({ buildInfo = true } = {}) {
       let body;
       if (path === '/build-info.js') {
         if (!buildInfo) throw new Error('absent');
-        body = 'window.__BUILD__ = {"version": "0.0.1", "date": "2026-07-09"};\n';
+        body = `window.__BUILD__ = ${JSON.stringify(record)};\n`;
       } else if (path.startsWith('/fixtures/')) {
         body = await readFile(join(here, '..', normalize(path)));
       } else {

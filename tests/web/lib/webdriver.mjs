@@ -69,6 +69,20 @@ export class Session {
     for (const k of sequence) actions.push({ type: 'keyDown', value: k }, { type: 'keyUp', value: k });
     await this.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions }] });
   }
+  // The current viewport as PNG bytes.
+  async screenshot() { return Buffer.from(await this.cmd('GET', '/screenshot'), 'base64'); }
+  // Presses and releases a mouse button (0 primary, 2 secondary) over an element's centre.
+  async press(el, button = 0) {
+    const origin = { [ELEMENT]: el };
+    await this.cmd('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', origin, x: 0, y: 0 }, { type: 'pointerDown', button }, { type: 'pointerUp', button }] }] });
+    await this.cmd('DELETE', '/actions');
+  }
+  // Moves the mouse over an element's centre.
+  async hover(el) {
+    await this.cmd('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', origin: { [ELEMENT]: el }, x: 0, y: 0 }] }] });
+  }
   windowHandles() { return this.cmd('GET', '/window/handles'); }
   switchTo(handle) { return this.cmd('POST', '/window', { handle }); }
   windowHandle() { return this.cmd('GET', '/window'); }

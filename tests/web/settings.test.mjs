@@ -1,0 +1,408 @@
+// The settings page in the real engine: source folders, the skill catalogue,
+// install and remove, and the page on its own without the bridge.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer } from './lib/server.mjs';
+import { startSession } from './lib/webdriver.mjs';
+
+let server;
+let s;
+
+before(async () => {
+  server = await startServer();
+  s = await startSession();
+});
+after(async () => {
+  await s?.close();
+  await server?.close();
+});
+
+// What the page shows, in a form that compares well. A disabled button reads "[label]".
+const VIEW = `
+  const all = (sel, root = document) => Array.from(root.querySelectorAll(sel));
+  const label = (b) => (b.disabled ? '[' + b.textContent + ']' : b.textContent);
+  return {
+    sources: all('#sources .source .path').map((e) => e.textContent),
+    sourcesNote: all('#sources .empty').map((e) => e.textContent).join('|'),
+    skills: all('#skills .skill').map((c) => ({
+      name: c.querySelector('.name').textContent,
+      desc: c.querySelector('.desc').textContent,
+      dir: c.querySelector('.dir').textContent,
+      actions: all('.actions button', c).map(label),
+    })),
+    skillsNote: all('#skills > .empty').map((e) => e.textContent).join('|'),
+    status: document.getElementById('status').textContent,
+  };`;
+
+const view = () => s.exec(VIEW);
+const calls = () => s.exec('return window.__calls;');
+const commands = async () => (await calls()).map((c) => c.command);
+const lastCall = async (name) => (await calls()).filter((c) => c.command === name).pop();
+const click = async (css) => s.click(await s.find(css));
+// Waits until the page's view satisfies a predicate written against `v`.
+const until = (predicate) => s.waitFor(`const v = (() => { ${VIEW} })(); return ${predicate};`);
+
+async function open(fake) {
+  await s.navigate(server.url('settings.html', fake));
+  await until('v.sources.length > 0 || v.sourcesNote !== ""');
+}
+
+const record = (sources, extra = {}) => ({ sources, recent: [], show_frontmatter: true, ...extra });
+const skill = (name, dir, installed = false, description = `About ${name}.`) => ({ name, description, dir, installed });
+
+describe('layout', () => {
+  test('header, sections and texts at load; no scan runs', async () => {
+    await open({ commands: { get_settings: { result: record(['/home/u/skills', '/srv/team skills']) } } });
+    assert.equal(await s.title(), 'PenRook Settings');
+    const page = await s.exec(`
+      const img = document.querySelector('header img');
+      const code = document.querySelector('.hint code');
+      return {
+        icon: [img.getAttribute('src'), img.width, img.height, img.getAttribute('alt')],
+        heading: document.querySelector('header h1').textContent,
+        sections: Array.from(document.querySelectorAll('h2')).map((h) => h.textContent),
+        hint: document.querySelector('.hint').textContent,
+        code: code && code.textContent,
+        add: document.getElementById('add-folder').textContent,
+        search: document.getElementById('search').textContent,
+        removers: Array.from(document.querySelectorAll('#sources .x')).map((b) => b.textContent + ' ' + b.title),
+      };`);
+    assert.deepEqual(page, {
+      icon: ['penrook-icon.svg', 26, 26, ''],
+      heading: 'Claude Skills',
+      sections: ['Skill source folders', 'Skills found'],
+      hint: 'PenRook searches these folders for skills (any folder containing a SKILL.md).',
+      code: 'SKILL.md',
+      add: '+ Add folder…',
+      search: 'Search',
+      removers: ['× Remove', '× Remove'],
+    });
+    const v = await view();
+    assert.deepEqual(v.sources, ['/home/u/skills', '/srv/team skills']);
+    assert.equal(v.skillsNote, 'Click Search to catalogue skills from your source folders.');
+    assert.equal(v.status, '');
+    assert.deepEqual(await calls(), [{ command: 'get_settings', args: null }]);
+  });
+
+  // A page with a folder, an installed skill and one that is not.
+  async function openFull() {
+    await open({
+      commands: {
+        get_settings: { result: record(['/a']) },
+        scan_skills: { result: [skill('pdf', '/a/pdf', true), skill('xlsx', '/a/xlsx')] },
+      },
+    });
+    await click('#search');
+    await until('v.skills.length === 2');
+  }
+
+  test('styles follow the palette', async () => {
+    await openFull();
+    await s.hover(await s.find('header h1'));
+    const styles = await s.exec(`
+      const css = (sel, prop) => getComputedStyle(document.querySelector(sel)).getPropertyValue(prop).trim();
+      const root = getComputedStyle(document.documentElement);
+      return {
+        vars: ['--olive', '--olive-dark', '--tint', '--line', '--muted'].map((n) => root.getPropertyValue(n).trim()),
+        rows: [
+          ['body', 'font-size'], ['body', 'color'], ['body', 'margin-top'],
+          ['header', 'background-color'], ['header', 'border-bottom-color'], ['header', 'padding-left'],
+          ['header h1', 'font-size'], ['header h1', 'color'],
+          ['section h2', 'text-transform'], ['section h2', 'font-size'], ['.row h2', 'margin-bottom'], ['.row', 'justify-content'],
+          ['#search', 'background-color'], ['#search', 'border-top-left-radius'],
+          ['#add-folder', 'background-color'], ['#add-folder', 'color'],
+          ['.source', 'background-color'], ['.path', 'font-size'],
+          ['.x', 'color'], ['.x', 'font-size'],
+          ['.skill', 'border-top-left-radius'], ['.skill .name', 'color'], ['.skill .desc', '-webkit-line-clamp'],
+          ['.skill .dir', 'color'], ['.skill .dir', 'font-size'], ['.actions', 'flex-shrink'],
+          ['.installed', 'background-color'], ['.installed', 'cursor'], ['.btn.small', 'padding-top'],
+          ['#status', 'color'], ['#status', 'min-height'],
+        ].map(([sel, prop]) => sel + ' ' + prop + ': ' + css(sel, prop)),
+      };`);
+    assert.deepEqual(styles.vars, ['#65a30d', '#3f6212', '#f7fee7', '#e5eecb', '#6b7280']);
+    assert.deepEqual(styles.rows, [
+      'body font-size: 14px', 'body color: rgb(31, 41, 55)', 'body margin-top: 0px',
+      'header background-color: rgb(247, 254, 231)', 'header border-bottom-color: rgb(229, 238, 203)', 'header padding-left: 20px',
+      'header h1 font-size: 17px', 'header h1 color: rgb(63, 98, 18)',
+      'section h2 text-transform: uppercase', 'section h2 font-size: 13px', '.row h2 margin-bottom: 0px', '.row justify-content: space-between',
+      '#search background-color: rgb(101, 163, 13)', '#search border-top-left-radius: 8px',
+      '#add-folder background-color: rgb(255, 255, 255)', '#add-folder color: rgb(63, 98, 18)',
+      '.source background-color: rgb(250, 253, 243)', '.path font-size: 12.5px',
+      '.x color: rgb(107, 114, 128)', '.x font-size: 16px',
+      '.skill border-top-left-radius: 10px', '.skill .name color: rgb(63, 98, 18)', '.skill .desc -webkit-line-clamp: 2',
+      '.skill .dir color: rgb(154, 167, 126)', '.skill .dir font-size: 11px', '.actions flex-shrink: 0',
+      '.installed background-color: rgb(236, 252, 203)', '.installed cursor: default', '.btn.small padding-top: 5px',
+      '#status color: rgb(185, 28, 28)', '#status min-height: 16px',
+    ]);
+  });
+
+  test('hover colours', async () => {
+    await openFull();
+    const hovered = async (css, prop) => {
+      await s.hover(await s.find(css));
+      return s.exec('return getComputedStyle(document.querySelector(arguments[0])).getPropertyValue(arguments[1]);', css, prop);
+    };
+    const rows = [
+      ['#search', 'background-color', 'rgb(63, 98, 18)'],
+      ['#search', 'border-top-color', 'rgb(63, 98, 18)'],
+      ['#add-folder', 'background-color', 'rgb(247, 254, 231)'],
+      ['#add-folder', 'border-top-color', 'rgb(101, 163, 13)'],
+      ['.installed', 'background-color', 'rgb(236, 252, 203)'],
+      ['#sources .x', 'color', 'rgb(185, 28, 28)'],
+    ];
+    const seen = [];
+    for (const [css, prop] of rows) seen.push([css, prop, await hovered(css, prop)]);
+    assert.deepEqual(seen, rows);
+  });
+});
+
+describe('load', () => {
+  const cases = [
+    ['no record', { result: null }],
+    ['sources not a list', { result: { sources: '/a', recent: [], show_frontmatter: true } }],
+    ['get_settings fails', { error: 'broken' }],
+  ];
+  for (const [name, reply] of cases) {
+    test(`${name}: empty source list`, async () => {
+      await open({ commands: { get_settings: reply } });
+      const v = await view();
+      assert.deepEqual(v.sources, []);
+      assert.equal(v.sourcesNote, 'No folders yet — add one below.');
+    });
+  }
+});
+
+describe('source folders', () => {
+  const adds = [
+    ['a path as text is appended and saved', '/b', ['/a', '/b']],
+    ['a record with a path is appended and saved', { path: '/b' }, ['/a', '/b']],
+    ['a cancelled dialog changes nothing', null, null],
+    ['a folder already listed changes nothing', '/a', null],
+  ];
+  for (const [name, answer, expected] of adds) {
+    test(name, async () => {
+      await open({ commands: { get_settings: { result: record(['/a']) } }, dialog: { open: [answer] } });
+      await click('#add-folder');
+      await s.waitFor('return window.__dialogs.length === 1');
+      assert.deepEqual((await s.exec('return window.__dialogs;'))[0].options, { directory: true, multiple: false });
+      if (expected) {
+        await until(`v.sources.length === ${expected.length}`);
+        assert.deepEqual((await lastCall('set_settings')).args, { settings: record(expected) });
+      } else {
+        await new Promise((r) => setTimeout(r, 200));
+        assert.deepEqual(await commands(), ['get_settings']);
+      }
+      assert.deepEqual((await view()).sources, expected || ['/a']);
+    });
+  }
+
+  test('removing the last folder shows the placeholder and saves an empty list', async () => {
+    await open({ commands: { get_settings: { result: record(['/only']) } } });
+    await click('#sources .x');
+    await until('v.sourcesNote !== ""');
+    assert.equal((await view()).sourcesNote, 'No folders yet — add one below.');
+    assert.deepEqual((await lastCall('set_settings')).args, { settings: record([]) });
+  });
+
+  test('removing a folder keeps the order of the others', async () => {
+    await open({ commands: { get_settings: { result: record(['/a', '/b', '/c']) } } });
+    await click('#sources .source:nth-child(2) .x');
+    await until('v.sources.length === 2');
+    assert.deepEqual((await view()).sources, ['/a', '/c']);
+    assert.deepEqual((await lastCall('set_settings')).args.settings.sources, ['/a', '/c']);
+  });
+
+  test('a failed save is not shown; the next successful save writes the held list', async () => {
+    await open({
+      commands: { get_settings: { result: record(['/a']) }, set_settings: { error: 'Permission denied (os error 13)' } },
+      dialog: { open: ['/b', '/c'] },
+    });
+    const saves = (n) => s.waitFor(`return window.__calls.filter((c) => c.command === 'set_settings').length === ${n}`);
+    await click('#add-folder');
+    await saves(1);
+    await click('#sources .x');
+    await saves(2);
+    await new Promise((r) => setTimeout(r, 200));
+    let v = await view();
+    assert.deepEqual(v.sources, ['/a']);
+    assert.equal(v.status, '');
+    await s.exec("window.__setCommand('set_settings', { result: null });");
+    await click('#add-folder');
+    await until('v.sources.length === 2');
+    v = await view();
+    assert.deepEqual(v.sources, ['/b', '/c']);
+    assert.deepEqual((await lastCall('set_settings')).args.settings.sources, ['/b', '/c']);
+  });
+
+  // The editor window and the menu change `recent` and `show_frontmatter` while this
+  // page is open; saving the folders must not put back the values seen at load.
+  test('a save keeps recent and show_frontmatter changed elsewhere', async () => {
+    const atLoad = record(['/a'], { recent: ['/old.md'], show_frontmatter: true });
+    const later = record(['/a'], { recent: ['/new.md', '/old.md'], show_frontmatter: false });
+    await open({ commands: { get_settings: { results: [{ result: atLoad }, { result: later }] } }, dialog: { open: ['/b'] } });
+    await click('#add-folder');
+    await until('v.sources.length === 2');
+    assert.deepEqual(await commands(), ['get_settings', 'get_settings', 'set_settings']);
+    assert.deepEqual((await lastCall('set_settings')).args, { settings: { ...later, sources: ['/a', '/b'] } });
+    await click('#sources .x');
+    await until('v.sources.length === 1');
+    assert.deepEqual((await lastCall('set_settings')).args, { settings: { ...later, sources: ['/b'] } });
+  });
+
+  test('a save falls back to the held record when the fresh read fails', async () => {
+    const atLoad = record(['/a'], { recent: ['/r.md'], show_frontmatter: false });
+    await open({
+      commands: { get_settings: { results: [{ result: atLoad }, { error: 'gone' }] } },
+      dialog: { open: ['/b'] },
+    });
+    await click('#add-folder');
+    await until('v.sources.length === 2');
+    assert.deepEqual((await lastCall('set_settings')).args, { settings: { ...atLoad, sources: ['/a', '/b'] } });
+  });
+});
+
+describe('search', () => {
+  test('without folders it asks for one and leaves the skill list as it was', async () => {
+    await open({ commands: { get_settings: { result: record(['/a']) }, scan_skills: { result: [skill('pdf', '/a/pdf')] } } });
+    await click('#search');
+    await until('v.skills.length === 1');
+    await click('#sources .x');
+    await until('v.sourcesNote !== ""');
+    await click('#search');
+    await until('v.status !== ""');
+    const v = await view();
+    assert.equal(v.status, 'Add at least one source folder first.');
+    assert.deepEqual(v.skills.map((k) => k.name), ['pdf']);
+    assert.equal((await commands()).filter((c) => c === 'scan_skills').length, 1);
+  });
+
+  test('shows "Searching…", then one card per record in the order received', async () => {
+    const found = [
+      skill('zeta', '/a/zeta', true),
+      skill('<img src=x onerror="window.__xss=1">', '/a/odd'),
+      skill('alpha', '/b/deep/alpha', false, ''),
+    ];
+    await open({ commands: { get_settings: { result: record(['/a', '/b']) }, scan_skills: { hold: true } } });
+    await click('#search');
+    await until('v.skillsNote === "Searching…"');
+    assert.deepEqual((await lastCall('scan_skills')).args, { roots: ['/a', '/b'] });
+    await s.exec('window.__release("scan_skills", { result: arguments[0] });', found);
+    await until('v.skills.length === 3');
+    assert.deepEqual((await view()).skills, [
+      { name: 'zeta', desc: 'About zeta.', dir: '/a/zeta', actions: ['[✓ Installed]', 'Remove'] },
+      { name: found[1].name, desc: `About ${found[1].name}.`, dir: '/a/odd', actions: ['Install'] },
+      { name: 'alpha', desc: '(no description)', dir: '/b/deep/alpha', actions: ['Install'] },
+    ]);
+    assert.equal(await s.exec('return document.querySelectorAll("#skills img").length + (window.__xss || 0);'), 0);
+  });
+
+  const outcomes = [
+    ['a failed scan shows its error', { error: 'Permission denied (os error 13)' }, 'Scan failed: Permission denied (os error 13)'],
+    ['an empty result', { result: [] }, ''],
+  ];
+  for (const [name, reply, status] of outcomes) {
+    test(`${name}: "No skills found in the source folders."`, async () => {
+      await open({ commands: { get_settings: { result: record(['/a']) }, scan_skills: reply } });
+      await click('#search');
+      await until('v.skillsNote.startsWith("No skills")');
+      const v = await view();
+      assert.equal(v.skillsNote, 'No skills found in the source folders.');
+      assert.equal(v.status, status);
+    });
+  }
+});
+
+describe('install and remove', () => {
+  async function openWith(found, commandsBesides = {}) {
+    await open({ commands: { get_settings: { result: record(['/a']) }, scan_skills: { result: found }, ...commandsBesides } });
+    await click('#search');
+    await until(`v.skills.length === ${found.length}`);
+  }
+
+  test('install disables the button while it runs, then shows the badge', async () => {
+    await openWith([skill('pdf', '/a/pdf')], { install_skill: { hold: true } });
+    await click('#skills .skill .actions button');
+    await until('v.skills[0].actions[0] === "[Installing…]"');
+    assert.deepEqual((await lastCall('install_skill')).args, { dir: '/a/pdf', name: 'pdf' });
+    // A second click on the disabled button starts nothing.
+    await click('#skills .skill .actions button');
+    assert.equal(await s.exec('return window.__held("install_skill");'), 1);
+    await s.exec('window.__release("install_skill", { result: null });');
+    await until('v.skills[0].actions.length === 2');
+    assert.deepEqual((await view()).skills[0].actions, ['[✓ Installed]', 'Remove']);
+  });
+
+  test('a failed install shows the error and gives back an enabled "Install"', async () => {
+    const refusal = "'pdf' already exists in ~/.claude/skills and is not a symlink — not overwriting.";
+    await openWith([skill('pdf', '/a/pdf')], { install_skill: { error: refusal } });
+    await click('#skills .skill .actions button');
+    await until('v.status !== ""');
+    const v = await view();
+    assert.equal(v.status, `Install failed: ${refusal}`);
+    assert.deepEqual(v.skills[0].actions, ['Install']);
+    await click('#skills .skill .actions button');
+    await s.waitFor("return window.__calls.filter((c) => c.command === 'install_skill').length === 2");
+  });
+
+  test('installing one of two records with the same name changes only that record', async () => {
+    await openWith([skill('fmt', '/a/fmt'), skill('fmt', '/a/other/fmt')]);
+    await click('#skills .skill:nth-child(2) .actions button');
+    await until('v.skills[1].actions.length === 2');
+    assert.deepEqual((await view()).skills.map((k) => k.actions), [['Install'], ['[✓ Installed]', 'Remove']]);
+    assert.deepEqual((await lastCall('install_skill')).args, { dir: '/a/other/fmt', name: 'fmt' });
+    assert.equal((await commands()).filter((c) => c === 'scan_skills').length, 1);
+  });
+
+  const removals = [
+    ['a removal marks the record not installed', { result: null }, '', ['Install']],
+    ['a failed removal shows the error', { error: 'Not a symlink — refusing to remove.' },
+      'Remove failed: Not a symlink — refusing to remove.', ['[✓ Installed]', 'Remove']],
+  ];
+  for (const [name, reply, status, actions] of removals) {
+    test(name, async () => {
+      await openWith([skill('pdf', '/a/pdf', true)], { uninstall_skill: reply });
+      await click('#skills .skill .ghost');
+      await s.waitFor("return window.__calls.some((c) => c.command === 'uninstall_skill')");
+      await until(`v.skills[0].actions.length === ${actions.length} && v.status === ${JSON.stringify(status)}`);
+      assert.deepEqual((await view()).skills[0].actions, actions);
+      assert.deepEqual((await lastCall('uninstall_skill')).args, { name: 'pdf' });
+    });
+  }
+
+  // The status must be emptied before the call is made, not when its answer arrives.
+  const actions = [
+    ['Search', '#search', 'scan_skills'],
+    ['Install', '#skills .skill:nth-child(1) .actions button', 'install_skill'],
+    ['Remove', '#skills .skill:nth-child(2) .ghost', 'uninstall_skill'],
+  ];
+  for (const [name, css, command] of actions) {
+    test(`${name} first empties the status line`, async () => {
+      await openWith([skill('a', '/a/a'), skill('b', '/a/b', true)]);
+      await s.exec(`window.__setCommand(${JSON.stringify(command)}, { hold: true }); setStatus('Scan failed: earlier');`);
+      await click(css);
+      await s.waitFor(`return window.__held(${JSON.stringify(command)}) === 1`);
+      assert.equal((await view()).status, '');
+    });
+  }
+});
+
+describe('without the bridge', () => {
+  test('loads empty, asks for a folder on Search, and the folder button does nothing', async () => {
+    await s.navigate(server.url('settings.html'));
+    await until('v.sourcesNote !== ""');
+    await s.exec(`window.__errors = [];
+      addEventListener('error', (e) => window.__errors.push(String(e.message)));
+      addEventListener('unhandledrejection', (e) => window.__errors.push(String(e.reason)));`);
+    assert.equal(await s.exec('return typeof window.penrook;'), 'undefined');
+    await click('#add-folder');
+    await click('#search');
+    await until('v.status !== ""');
+    const v = await view();
+    assert.equal(v.sourcesNote, 'No folders yet — add one below.');
+    assert.equal(v.status, 'Add at least one source folder first.');
+    assert.equal(v.skillsNote, 'Click Search to catalogue skills from your source folders.');
+    assert.deepEqual(await s.exec('return window.__errors;'), []);
+    const refusal = await s.execAsync("return invoke('scan_skills', { roots: ['/a'] }).then(() => 'resolved', (e) => e);");
+    assert.match(refusal, /bridge is unavailable/);
+  });
+});

@@ -1,0 +1,236 @@
+'use strict';
+
+// The settings window: skill source folders, the skill catalogue and installing
+// skills into ~/.claude/skills. Everything goes through the page bridge; without it
+// the page still loads, with an empty folder list.
+
+let settings = { sources: [] };
+let skills = [];
+
+const sourcesEl = document.getElementById('sources');
+const skillsEl = document.getElementById('skills');
+const statusEl = document.getElementById('status');
+
+function invoke(command, args) {
+  const bridge = window.penrook;
+  if (!bridge || typeof bridge.invoke !== 'function') {
+    return Promise.reject('The page bridge is unavailable.');
+  }
+  try {
+    return Promise.resolve(bridge.invoke(command, args));
+  } catch (e) {
+    return Promise.reject(e);
+  }
+}
+
+// The bridge rejects with the command's error text; anything else is made readable.
+function errorText(error) {
+  if (typeof error === 'string') return error;
+  if (error && typeof error.message === 'string') return error.message;
+  return String(error);
+}
+
+function isRecord(value) {
+  return value !== null && typeof value === 'object' && !Array.isArray(value);
+}
+
+function withSourceList(record) {
+  const held = isRecord(record) ? Object.assign({}, record) : {};
+  if (!Array.isArray(held.sources)) held.sources = [];
+  return held;
+}
+
+function setStatus(text) {
+  statusEl.textContent = text || '';
+}
+
+function placeholder(text) {
+  const div = document.createElement('div');
+  div.className = 'empty';
+  div.textContent = text;
+  return div;
+}
+
+function button(label, className) {
+  const b = document.createElement('button');
+  b.type = 'button';
+  b.className = className;
+  b.textContent = label;
+  return b;
+}
+
+async function load() {
+  try {
+    settings = withSourceList(await invoke('get_settings'));
+  } catch (e) {
+    settings = { sources: [] };
+  }
+  renderSources();
+}
+
+// set_settings replaces the whole stored record, and the editor window or the menu
+// may have changed `recent` or `show_frontmatter` since this page loaded. So the
+// stored record is read again first and only its `sources` is replaced; the held
+// record stands in when that read fails.
+async function save() {
+  let base = settings;
+  try {
+    const stored = await invoke('get_settings');
+    if (isRecord(stored)) base = stored;
+  } catch (e) {
+    // keep the held record
+  }
+  settings = Object.assign({}, base, { sources: settings.sources });
+  await invoke('set_settings', { settings: Object.assign({}, settings, { sources: settings.sources.slice() }) });
+}
+
+function renderSources() {
+  sourcesEl.replaceChildren();
+  if (settings.sources.length === 0) {
+    sourcesEl.appendChild(placeholder('No folders yet — add one below.'));
+    return;
+  }
+  for (const path of settings.sources) {
+    const item = document.createElement('div');
+    item.className = 'source';
+    const text = document.createElement('span');
+    text.className = 'path';
+    text.textContent = path;
+    const remove = button('×', 'x');
+    remove.title = 'Remove';
+    remove.addEventListener('click', () => removeFolder(path));
+    item.append(text, remove);
+    sourcesEl.appendChild(item);
+  }
+}
+
+// A failed save is not reported: the held list keeps the change, the list on screen
+// stays as it was, and the next successful save writes the held list.
+async function removeFolder(path) {
+  const at = settings.sources.indexOf(path);
+  if (at >= 0) settings.sources.splice(at, 1);
+  try {
+    await save();
+  } catch (e) {
+    return;
+  }
+  renderSources();
+}
+
+async function addFolder() {
+  const dialog = window.penrook && window.penrook.dialog;
+  if (!dialog || typeof dialog.open !== 'function') return;
+  let chosen;
+  try {
+    chosen = await dialog.open({ directory: true, multiple: false });
+  } catch (e) {
+    return;
+  }
+  const path = typeof chosen === 'string' ? chosen : chosen && chosen.path;
+  if (typeof path !== 'string' || path === '') return;
+  if (settings.sources.includes(path)) return;
+  settings.sources.push(path);
+  try {
+    await save();
+  } catch (e) {
+    return;
+  }
+  renderSources();
+}
+
+async function search() {
+  setStatus('');
+  if (settings.sources.length === 0) {
+    setStatus('Add at least one source folder first.');
+    return;
+  }
+  skillsEl.replaceChildren(placeholder('Searching…'));
+  let found;
+  try {
+    found = await invoke('scan_skills', { roots: settings.sources.slice() });
+    if (!Array.isArray(found)) found = [];
+  } catch (e) {
+    setStatus('Scan failed: ' + errorText(e));
+    found = [];
+  }
+  skills = found;
+  renderSkills();
+}
+
+function text(value) {
+  return typeof value === 'string' ? value : value == null ? '' : String(value);
+}
+
+function renderSkills() {
+  skillsEl.replaceChildren();
+  if (skills.length === 0) {
+    skillsEl.appendChild(placeholder('No skills found in the source folders.'));
+    return;
+  }
+  for (const skill of skills) {
+    const card = document.createElement('div');
+    card.className = 'skill';
+
+    const info = document.createElement('div');
+    info.className = 'info';
+    const name = document.createElement('div');
+    name.className = 'name';
+    name.textContent = text(skill.name);
+    const desc = document.createElement('div');
+    desc.className = 'desc';
+    desc.textContent = text(skill.description) || '(no description)';
+    const dir = document.createElement('div');
+    dir.className = 'dir';
+    dir.textContent = text(skill.dir);
+    info.append(name, desc, dir);
+
+    const actions = document.createElement('div');
+    actions.className = 'actions';
+    if (skill.installed) {
+      const badge = button('✓ Installed', 'btn small installed');
+      badge.disabled = true;
+      const remove = button('Remove', 'btn ghost small');
+      remove.addEventListener('click', () => uninstall(skill));
+      actions.append(badge, remove);
+    } else {
+      const add = button('Install', 'btn small');
+      add.addEventListener('click', () => install(skill, add));
+      actions.append(add);
+    }
+
+    card.append(info, actions);
+    skillsEl.appendChild(card);
+  }
+}
+
+async function install(skill, control) {
+  setStatus('');
+  control.disabled = true;
+  control.textContent = 'Installing…';
+  try {
+    await invoke('install_skill', { dir: skill.dir, name: skill.name });
+  } catch (e) {
+    setStatus('Install failed: ' + errorText(e));
+    control.disabled = false;
+    control.textContent = 'Install';
+    return;
+  }
+  skill.installed = true;
+  renderSkills();
+}
+
+async function uninstall(skill) {
+  setStatus('');
+  try {
+    await invoke('uninstall_skill', { name: skill.name });
+  } catch (e) {
+    setStatus('Remove failed: ' + errorText(e));
+    return;
+  }
+  skill.installed = false;
+  renderSkills();
+}
+
+document.getElementById('add-folder').addEventListener('click', addFolder);
+document.getElementById('search').addEventListener('click', search);
+load();
