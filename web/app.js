@@ -329,9 +329,351 @@ function listenToNative() {
 }
 
 // ==== Find and replace ====
+
+// Offset into the Markdown source at which the next Replace starts looking.
+let frIndex = 0;
+
+// The engine's find-in-page moves the focus into the editor along with the match
+// that it selects. Until the user does something else there, Enter repeats the
+// dialog action that searched (instead of replacing the selected match with a
+// line break) and Escape closes the dialog.
+let frEditorHandoff = null;
+
+function frArmHandoff(action) {
+  const editorEl = document.getElementById('editor');
+  frEditorHandoff = editorEl.contains(document.activeElement) ? action : null;
+}
+
+function frEl(id) {
+  return document.getElementById(id);
+}
+
+function frSetStatus(text) {
+  frEl('fr-status').textContent = text;
+}
+
+function wireFindReplace() {
+  frEl('fr-tab-find').addEventListener('click', () => openFindReplace(false));
+  frEl('fr-tab-replace').addEventListener('click', () => openFindReplace(true));
+  frEl('fr-close').addEventListener('click', closeFindReplace);
+  frEl('fr-next').addEventListener('click', frFindNext);
+  frEl('fr-replace-one').addEventListener('click', frReplaceOne);
+  frEl('fr-replace-all').addEventListener('click', frReplaceAll);
+
+  const findField = frEl('fr-find');
+  findField.addEventListener('input', () => { frIndex = 0; });
+  findField.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') { e.preventDefault(); frFindNext(); }
+    else if (e.key === 'Escape') { e.preventDefault(); closeFindReplace(); }
+  });
+  frEl('fr-replace').addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') { e.preventDefault(); frReplaceOne(); }
+    else if (e.key === 'Escape') { e.preventDefault(); closeFindReplace(); }
+  });
+
+  const editorEl = document.getElementById('editor');
+  editorEl.addEventListener('keydown', (e) => {
+    const action = frEditorHandoff;
+    if (!action) return;
+    if (frEl('fr-dialog').hidden) {
+      frEditorHandoff = null;
+    } else if (e.key === 'Enter' && !(e.shiftKey || e.ctrlKey || e.altKey || e.metaKey)) {
+      e.preventDefault();
+      e.stopPropagation();
+      action();
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      closeFindReplace();
+    } else if (!['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) {
+      frEditorHandoff = null;
+    }
+  }, true);
+  editorEl.addEventListener('mousedown', () => { frEditorHandoff = null; }, true);
+  editorEl.addEventListener('focusout', () => { frEditorHandoff = null; });
+}
+
+function openFindReplace(replaceMode) {
+  const dialog = frEl('fr-dialog');
+  dialog.hidden = false;
+  dialog.classList.toggle('replace-mode', !!replaceMode);
+  frEl('fr-tab-find').classList.toggle('active', !replaceMode);
+  frEl('fr-tab-replace').classList.toggle('active', !!replaceMode);
+  frSetStatus('');
+  frIndex = 0;
+
+  const findField = frEl('fr-find');
+  const selection = window.getSelection ? String(window.getSelection() || '') : '';
+  if (selection && selection.length < 100 && !findField.value.trim()) {
+    findField.value = selection;
+  }
+  findField.focus();
+  findField.select();
+}
+
+function closeFindReplace() {
+  frEditorHandoff = null;
+  frEl('fr-dialog').hidden = true;
+  editor.focus();
+}
+
+// Searches the rendered page with the engine's find-in-page. The dialog's own
+// fields are emptied meanwhile so the query cannot match itself there.
+function windowFindDoc(query) {
+  const findField = frEl('fr-find');
+  const replaceField = frEl('fr-replace');
+  const findText = findField.value;
+  const replaceText = replaceField.value;
+  findField.value = '';
+  replaceField.value = '';
+  let found = false;
+  try {
+    // query, case-sensitive, backwards, wrap-around, whole word, in frames, dialog
+    found = !!window.find(query, false, false, true, false, false, false);
+  } catch (_) {
+    found = false;
+  } finally {
+    findField.value = findText;
+    replaceField.value = replaceText;
+  }
+  return found;
+}
+
+function frFindNext() {
+  const query = frEl('fr-find').value;
+  if (!query) return;
+  frSetStatus(windowFindDoc(query) ? '' : 'No matches');
+  frArmHandoff(frFindNext);
+}
+
+const FR_METACHARACTERS = '.*+?^${}()|[]\\';
+
+// The editor escapes characters in the Markdown it writes (an underscore comes
+// out as "\_"), so every character of the query may be preceded by a backslash.
+function frTolerantRegex(query) {
+  let source = '';
+  for (let i = 0; i < query.length; i++) {
+    const c = query[i];
+    source += '\\\\?' + (FR_METACHARACTERS.includes(c) ? '\\' + c : c);
+  }
+  return new RegExp(source, 'gi');
+}
+
+function markChangedByReplace() {
+  dirty = true;
+  updateTitle();
+  updateWordCount();
+}
+
+function frReplaceOne() {
+  const query = frEl('fr-find').value;
+  if (!query) return;
+  const replacement = frEl('fr-replace').value;
+  const markdown = editor.getMarkdown();
+
+  const pattern = frTolerantRegex(query);
+  pattern.lastIndex = Math.min(frIndex, markdown.length);
+  let match = pattern.exec(markdown);
+  if (!match) {
+    pattern.lastIndex = 0;
+    match = pattern.exec(markdown);
+  }
+  if (!match) {
+    frSetStatus('No matches');
+    return;
+  }
+
+  // Plain concatenation: the replacement is literal text, "$&" and all. The cursor
+  // stays put, so the focus stays in the dialog.
+  editor.setMarkdown(
+    markdown.slice(0, match.index) + replacement + markdown.slice(match.index + match[0].length),
+    false);
+  frIndex = match.index + replacement.length;
+  markChangedByReplace();
+  frSetStatus('');
+
+  try {
+    window.getSelection().removeAllRanges();
+    windowFindDoc(replacement || query);
+  } catch (_) {
+    // Showing the occurrence on the page is a courtesy; the replacement is done.
+  }
+  frArmHandoff(frReplaceOne);
+}
+
+function frReplaceAll() {
+  const query = frEl('fr-find').value;
+  if (!query) return;
+  const replacement = frEl('fr-replace').value;
+  const markdown = editor.getMarkdown();
+
+  const pattern = frTolerantRegex(query);
+  const count = (markdown.match(pattern) || []).length;
+  if (count === 0) {
+    frSetStatus('No matches');
+    return;
+  }
+  editor.setMarkdown(markdown.replace(pattern, () => replacement), false);
+  frIndex = 0;
+  markChangedByReplace();
+  frSetStatus('Replaced ' + count + (count === 1 ? ' match' : ' matches'));
+}
+
 // ==== end Find and replace ====
 
 // ==== Print and PDF export ====
+
+// A4 portrait less the margins (top, left, bottom, right in mm) leaves a content
+// box of 186 x 271 mm. The document is laid out 703 px wide (186 mm at 96 dpi),
+// so one page's content box holds PDF_PAGE_H px of it.
+const PDF_MARGIN = [12, 12, 14, 12];
+const PDF_CONTENT_W = 703;
+const PDF_PAGE_H = (271 / 186) * PDF_CONTENT_W;
+// Slack kept free at the bottom of each page against sub-pixel drift of the scaling.
+const PDF_SAFETY = 10;
+// A moved block lands this far below the seam, against margin collapsing and rounding.
+const PDF_OVERSHOOT = 4;
+// Blank block closing the document: the rasteriser may clip a line lying on the
+// captured element's very bottom edge.
+const PDF_TAIL = 48;
+
+function escapeHtml(text) {
+  const el = document.createElement('div');
+  el.textContent = text;
+  return el.innerHTML;
+}
+
+// The skill's name and description heading a printed or exported document; empty
+// when neither is filled in. `styles` carries inline styles where no stylesheet applies.
+function docHeaderHtml(styles) {
+  const name = document.getElementById('fm-name').value.trim();
+  const desc = document.getElementById('fm-desc').value.trim();
+  if (!name && !desc) return '';
+  const attr = (css) => (styles && css ? ` style="${css}"` : '');
+  let html = `<div class="fm-print"${attr(styles && styles.block)}>`;
+  if (name) html += `<h1${attr(styles && styles.heading)}>${escapeHtml(name)}</h1>`;
+  if (desc) html += `<p${attr(styles && styles.paragraph)}>${escapeHtml(desc)}</p>`;
+  return html + '</div>';
+}
+
+function renderDocHtml(className) {
+  return docHeaderHtml(null) + `<div class="${className}">${editor.getHTML()}</div>`;
+}
+
+function doPrint() {
+  document.getElementById('print-area').innerHTML = renderDocHtml('toastui-editor-contents');
+  window.print();
+}
+
+function buildPdfContainer() {
+  const container = document.createElement('div');
+  container.className = 'markdown-body';
+  container.style.width = PDF_CONTENT_W + 'px';
+  container.style.background = '#fff';
+  // The header and every top-level block of the document are direct children, so
+  // that pagination can measure and move them one by one.
+  container.innerHTML = docHeaderHtml({
+    block: 'margin: 0 0 18px; padding: 0 0 12px; border-bottom: 1px solid #ddd',
+    heading: 'margin: 0 0 4px',
+    paragraph: 'margin: 0; color: #555',
+  });
+  container.insertAdjacentHTML('beforeend', editor.getHTML());
+  const tail = document.createElement('div');
+  tail.style.height = PDF_TAIL + 'px';
+  container.appendChild(tail);
+  return container;
+}
+
+// Pushes every block that a page seam would cut onto the next page by a spacer in
+// front of it. Blocks taller than a page cannot be saved and are left to be cut.
+// The container must be laid out (attached) when this runs.
+function paginatePdfContainer(container) {
+  const H = PDF_PAGE_H;
+  const blocks = Array.from(container.children);
+  let page = 0;
+  let moved = 0;
+  for (const block of blocks) {
+    const box = block.getBoundingClientRect();
+    const top = box.top - container.getBoundingClientRect().top;
+    const height = box.height;
+    const bottom = top + height;
+    const limit = page * H + (H - PDF_SAFETY);
+    if (height <= H && bottom > limit) {
+      const spacer = document.createElement('div');
+      spacer.className = 'pdf-spacer';
+      spacer.style.height = Math.max(0, (page + 1) * H - top + PDF_OVERSHOOT) + 'px';
+      container.insertBefore(spacer, block);
+      page += 1;
+      moved += 1;
+    } else if (bottom > (page + 1) * H) {
+      page = Math.floor(bottom / H);
+    }
+  }
+  return moved;
+}
+
+function pdfDefaultName() {
+  let name = document.getElementById('fm-name').value.trim();
+  if (!name) name = baseName(currentPath);
+  if (!name) name = 'document';
+  return name.replace(/\.(md|markdown|txt)$/i, '') + '.pdf';
+}
+
+async function doExportPdf() {
+  if (!bridge || typeof window.html2pdf !== 'function') return;
+
+  let path;
+  try {
+    path = await bridge.dialog.save({
+      defaultPath: pdfDefaultName(),
+      filters: [{ name: 'PDF', extensions: ['pdf'] }],
+    });
+  } catch (_) {
+    return;
+  }
+  if (!path) return;
+
+  let container = null;
+  try {
+    container = buildPdfContainer();
+    const style = container.style;
+    // Laid out so it can be measured, but never seen.
+    style.position = 'absolute';
+    style.left = '0';
+    style.top = '0';
+    style.visibility = 'hidden';
+    document.body.appendChild(container);
+    paginatePdfContainer(container);
+    // The library renders a copy inside a container of its own and captures
+    // nothing from an element that is hidden or placed off screen.
+    container.remove();
+    style.position = '';
+    style.left = '';
+    style.top = '';
+    style.visibility = '';
+
+    const blob = await html2pdf()
+      .set({
+        margin: PDF_MARGIN,
+        image: { type: 'jpeg', quality: 0.98 },
+        html2canvas: { scale: 2, useCORS: true },
+        jsPDF: { unit: 'mm', format: 'a4', orientation: 'portrait' },
+        pagebreak: { mode: ['legacy'] },
+      })
+      .from(container)
+      .outputPdf('blob');
+    const data = Array.from(new Uint8Array(await blob.arrayBuffer()));
+    await bridge.invoke('write_binary', { path, data });
+  } catch (err) {
+    console.error('PDF export failed', err);
+  } finally {
+    if (container && container.parentNode) container.remove();
+    // A render that fails half-way leaves the library's invisible full-window
+    // overlay behind, which would swallow every click on the page.
+    for (const overlay of document.querySelectorAll('body > .html2pdf__overlay')) overlay.remove();
+  }
+}
+
 // ==== end Print and PDF export ====
 
 // ---- Start-up ----------------------------------------------------------------------

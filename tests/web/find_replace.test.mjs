@@ -1,0 +1,408 @@
+// Find and replace dialog of the editor page, in the real engine.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { startSession } from './lib/webdriver.mjs';
+import { startServer } from './lib/server.mjs';
+
+let server;
+let s;
+
+before(async () => {
+  server = await startServer();
+  s = await startSession();
+  await s.navigate(server.url('index.html', {}));
+  await s.waitFor('return typeof editor !== "undefined" && document.title.includes("Untitled")');
+});
+
+after(async () => {
+  if (s) await s.close();
+  if (server) await server.close();
+});
+
+// A clean document holding `markdown`, the dialog closed with empty fields.
+async function reset(markdown) {
+  await s.exec(`
+    closeFindReplace();
+    document.getElementById('fr-find').value = '';
+    document.getElementById('fr-replace').value = '';
+    document.getElementById('fr-status').textContent = '';
+    editor.setMarkdown(arguments[0]);
+    dirty = false;
+    updateTitle();
+    window.getSelection().removeAllRanges();`, markdown);
+  await s.waitFor('return !document.title.startsWith("\u25CF")');
+}
+
+// Types into a field the way a user does: focus, then keys, so input events fire.
+async function fill(id, text) {
+  await s.exec(`document.getElementById(arguments[0]).value = '';`, id);
+  if (text) await s.type(await s.find(`#${id}`), text);
+}
+
+const state = () => s.exec(`return {
+  markdown: editor.getMarkdown(),
+  status: document.getElementById('fr-status').textContent,
+  title: document.title,
+  dirty,
+  frIndex,
+  selection: String(window.getSelection()),
+  open: !document.getElementById('fr-dialog').hidden,
+  replaceMode: document.getElementById('fr-dialog').classList.contains('replace-mode'),
+}`);
+
+test('the tolerant pattern takes escapes, metacharacters and case as the user means them', async () => {
+  const cases = [
+    // name, query, text, matches
+    ['underscore matches its escaped form, backslash included', 'snake_case', 'a snake\\_case b', ['snake\\_case']],
+    ['dot is literal', 'a.b', 'axb a.b a\\.b', ['a.b', 'a\\.b']],
+    ['star and plus are literal', '1+1*2', '11112 1+1*2', ['1+1*2']],
+    ['brackets and braces are literal', '[x]{2}', 'xx [x]{2}', ['[x]{2}']],
+    ['caret, dollar and bar are literal', '^a|$', 'a ^a|$', ['^a|$']],
+    ['parentheses and question mark are literal', '(why?)', 'wh why (why?)', ['(why?)']],
+    ['a backslash in the query is literal', 'C:\\tmp', 'C:tmp C:\\tmp', ['C:\\tmp']],
+    ['capitals find lower case and back', 'HeLLo', 'hello HELLO Hello', ['hello', 'HELLO', 'Hello']],
+    ['matches do not overlap', 'aa', 'aaaaa', ['aa', 'aa']],
+    ['a match may begin with the backslash', '*', 'x \\* y', ['\\*']],
+  ];
+  const got = await s.exec(
+    `return arguments[0].map(([, q, text]) => text.match(frTolerantRegex(q)) || []);`, cases);
+  cases.forEach(([name, , , want], i) => assert.deepEqual(got[i], want, name));
+  const flags = await s.exec('return frTolerantRegex("x").flags');
+  assert.ok(flags.includes('g') && flags.includes('i'), `flags ${flags}`);
+});
+
+test('Replace All counts, replaces in the source and marks the document changed', async () => {
+  const cases = [
+    // name, markdown, find, replace, markdown after, status
+    ['one match', 'alpha beta', 'beta', 'gamma', 'alpha gamma', 'Replaced 1 match'],
+    ['seven matches, any case', 'ox Ox OX ox\n\nox ox oX', 'ox', 'cow', 'cow cow cow cow\n\ncow cow cow',
+      'Replaced 7 matches'],
+    ['an underscore query replaces the escaped form', 'my\\_var = 1', 'my_var', 'count', 'count = 1',
+      'Replaced 1 match'],
+    ['dollar patterns are inserted literally', 'price here', 'price', '$&$1$$', '$&$1$$ here',
+      'Replaced 1 match'],
+    ['an empty replacement deletes', 'keep drop keep drop', ' drop', '', 'keep keep', 'Replaced 2 matches'],
+  ];
+  for (const [name, markdown, find, replace, after, status] of cases) {
+    await reset(markdown);
+    await s.exec('openFindReplace(true)');
+    await fill('fr-find', find);
+    await fill('fr-replace', replace);
+    await s.click(await s.find('#fr-replace-all'));
+    const st = await state();
+    assert.equal(st.markdown, after, name);
+    assert.equal(st.status, status, name);
+    assert.equal(st.dirty, true, name);
+    assert.ok(st.title.startsWith('\u25CF '), `${name}: title ${st.title}`);
+    assert.equal(st.frIndex, 0, name);
+  }
+});
+
+test('Replace All without a match says so and leaves the document clean', async () => {
+  await reset('nothing to see');
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'absent');
+  await fill('fr-replace', 'x');
+  await s.click(await s.find('#fr-replace-all'));
+  const st = await state();
+  assert.equal(st.status, 'No matches');
+  assert.equal(st.markdown, 'nothing to see');
+  assert.equal(st.dirty, false);
+  assert.equal(st.title, 'Untitled \u2014 PenRook');
+});
+
+test('Markdown in the replacement becomes formatting', async () => {
+  await reset('make it loud');
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'loud');
+  await fill('fr-replace', '**loud**');
+  await s.click(await s.find('#fr-replace-all'));
+  assert.match(await s.exec('return editor.getHTML()'), /<strong>loud<\/strong>/);
+});
+
+test('Replace walks forward past its own insertions and wraps to the start', async () => {
+  await reset('cat one cat two cat');
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'CAT');
+  await fill('fr-replace', 'cats');
+  const replace = await s.find('#fr-replace-one');
+  const steps = [
+    ['cats one cat two cat', 4],
+    ['cats one cats two cat', 13],
+    ['cats one cats two cats', 22],
+    ['catss one cats two cats', 4], // past the last match: starts over at the top
+  ];
+  for (const [markdown, index] of steps) {
+    await s.click(replace);
+    const st = await state();
+    assert.equal(st.markdown, markdown);
+    assert.equal(st.frIndex, index);
+    assert.equal(st.status, '');
+    assert.equal(st.dirty, true);
+    assert.ok(st.title.startsWith('\u25CF '));
+    // The page shows an occurrence of what was inserted.
+    assert.equal(st.selection.toLowerCase(), 'cats');
+  }
+});
+
+test('Replace restarts at the top after typing, reopening and Replace All', async () => {
+  const restarts = {
+    'typing in the find field': async () => { await s.type(await s.find('#fr-find'), 'b'); },
+    'reopening the dialog': async () => { await s.exec('closeFindReplace(); openFindReplace(true);'); },
+    'switching tabs': async () => { await s.click(await s.find('#fr-tab-find')); await s.click(await s.find('#fr-tab-replace')); },
+    'Replace All': async () => {
+      await fill('fr-replace', 'zz');
+      await s.exec('frReplaceAll()');
+    },
+  };
+  for (const [name, restart] of Object.entries(restarts)) {
+    await reset('ab ab ab');
+    await s.exec('openFindReplace(true)');
+    await fill('fr-find', 'a');
+    await fill('fr-replace', 'x');
+    await s.exec('frReplaceOne()');
+    assert.equal((await state()).frIndex, 1, name);
+    await restart();
+    assert.equal((await state()).frIndex, 0, name);
+  }
+});
+
+test('Replace after Find Next still starts from the first match', async () => {
+  await reset('one two one two one');
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'one');
+  await fill('fr-replace', '1');
+  const next = await s.find('#fr-next');
+  await s.click(next);
+  await s.click(next);
+  await s.click(await s.find('#fr-replace-one'));
+  assert.equal((await state()).markdown, '1 two one two one');
+});
+
+test('Replace without a match says so and leaves the document alone', async () => {
+  await reset('some text');
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'missing');
+  await fill('fr-replace', 'x');
+  await s.click(await s.find('#fr-replace-one'));
+  const st = await state();
+  assert.equal(st.status, 'No matches');
+  assert.equal(st.markdown, 'some text');
+  assert.equal(st.dirty, false);
+});
+
+test('an empty find field makes every action do nothing', async () => {
+  await reset('text');
+  await s.exec('openFindReplace(true)');
+  await fill('fr-replace', 'x');
+  for (const id of ['fr-next', 'fr-replace-one', 'fr-replace-all']) {
+    await s.click(await s.find(`#${id}`));
+    const st = await state();
+    assert.equal(st.status, '', id);
+    assert.equal(st.markdown, 'text', id);
+    assert.equal(st.dirty, false, id);
+  }
+});
+
+test('Find Next selects matches on the page, never the query in the dialog', async () => {
+  await reset('alpha beta alpha');
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'ALPHA');
+  await s.click(await s.find('#fr-next'));
+  let st = await state();
+  assert.equal(st.selection, 'alpha');
+  assert.equal(st.status, '');
+  assert.ok(await s.exec(`return document.getElementById('editor')
+    .contains(window.getSelection().anchorNode)`), 'the match lies in the editor');
+  assert.equal(await s.exec("return document.getElementById('fr-find').value"), 'ALPHA',
+    'the field gets its text back');
+
+  // Text that stands only in the dialog's own fields is no match.
+  await fill('fr-find', 'dialog-only');
+  await fill('fr-replace', 'dialog-only');
+  await s.click(await s.find('#fr-next'));
+  st = await state();
+  assert.equal(st.status, 'No matches');
+  assert.deepEqual(await s.exec(`return ['fr-find', 'fr-replace']
+    .map((id) => document.getElementById(id).value)`), ['dialog-only', 'dialog-only']);
+});
+
+test('without find-in-page Find Next reports no match and Replace still replaces', async () => {
+  await reset('red green');
+  await s.exec('window.__find = window.find; window.find = undefined; openFindReplace(true);');
+  try {
+    await fill('fr-find', 'green');
+    await fill('fr-replace', 'blue');
+    await s.click(await s.find('#fr-next'));
+    assert.equal((await state()).status, 'No matches');
+    await s.click(await s.find('#fr-replace-one'));
+    const st = await state();
+    assert.equal(st.markdown, 'red blue');
+    assert.equal(st.status, '');
+  } finally {
+    await s.exec('window.find = window.__find;');
+  }
+});
+
+test('Enter and Escape in the fields act and have their default suppressed', async () => {
+  const prevented = await s.exec(`
+    return ['fr-find', 'fr-replace'].flatMap((id) => ['Enter', 'Escape'].map((key) => {
+      openFindReplace(true);
+      const e = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });
+      document.getElementById(id).dispatchEvent(e);
+      return id + ' ' + key + ' ' + e.defaultPrevented;
+    }));`);
+  assert.deepEqual(prevented, ['fr-find Enter true', 'fr-find Escape true',
+    'fr-replace Enter true', 'fr-replace Escape true']);
+
+  // Real key presses: Enter in the find field finds, in the replace field replaces.
+  await reset('find zebra, replace zebra');
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'zebra');
+  await s.keys(['\uE007']); // Enter
+  assert.equal((await state()).selection, 'zebra');
+  await fill('fr-replace', 'lion');
+  await s.keys(['\uE007']);
+  assert.equal((await state()).markdown, 'find lion, replace zebra');
+
+  // Escape closes the dialog and hands the focus back to the editor.
+  await s.exec("document.getElementById('fr-find').focus()");
+  await s.keys(['\uE00C']); // Escape
+  assert.equal((await state()).open, false);
+  assert.ok(await s.exec(`return document.getElementById('editor').contains(document.activeElement)`));
+});
+
+test('Enter again after the search took the focus walks on and never edits the text', async () => {
+  // The engine moves the focus into the editor with the match it selects; a
+  // second Enter must not replace that match with a line break.
+  await reset('one zebra\n\ntwo zebra\n\nthree zebra');
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'zebra');
+  const paragraph = () => s.exec(`const n = getSelection().anchorNode;
+    return n && n.parentElement.closest('p') ? n.parentElement.closest('p').textContent : null;`);
+  const seen = [];
+  for (let i = 0; i < 4; i++) {
+    await s.keys(['\uE007']);
+    const st = await state();
+    assert.equal(st.selection, 'zebra');
+    assert.equal(st.markdown, 'one zebra\n\ntwo zebra\n\nthree zebra');
+    assert.equal(st.dirty, false);
+    seen.push(await paragraph());
+  }
+  assert.deepEqual(seen, ['one zebra', 'two zebra', 'three zebra', 'one zebra']);
+
+  // Enter in the replace field, then again wherever the focus went: two replacements.
+  await fill('fr-replace', 'lion');
+  await s.keys(['\uE007', '\uE007']);
+  assert.equal((await state()).markdown, 'one lion\n\ntwo lion\n\nthree zebra');
+
+  // Escape still closes the dialog; typing after that edits as usual.
+  await s.keys(['\uE00C']);
+  assert.equal((await state()).open, false);
+  await s.keys(['\uE007']);
+  assert.notEqual((await state()).markdown, 'one lion\n\ntwo lion\n\nthree zebra');
+});
+
+test('opening copies a short selection into an empty find field', async () => {
+  const long = 'x'.repeat(100);
+  const cases = [
+    // name, document, selected characters, field before, field after
+    ['a short selection fills an empty field', 'pick this word', [5, 9], '', 'this'],
+    ['a blank field counts as empty', 'pick this word', [5, 9], '   ', 'this'],
+    ['a field with text keeps it', 'pick this word', [5, 9], 'mine', 'mine'],
+    ['99 characters are copied', long, [0, 99], '', 'x'.repeat(99)],
+    ['100 characters are not', long, [0, 100], '', ''],
+    ['no selection leaves the field', 'pick this word', null, '', ''],
+  ];
+  for (const [name, markdown, range, before, want] of cases) {
+    await reset(markdown);
+    const got = await s.exec(`
+      const [range, before] = arguments;
+      document.getElementById('fr-find').value = before;
+      if (range) {
+        const p = document.querySelector('#editor .toastui-editor-ww-container .ProseMirror p');
+        const r = document.createRange();
+        r.setStart(p.firstChild, range[0]);
+        r.setEnd(p.firstChild, range[1]);
+        window.getSelection().removeAllRanges();
+        window.getSelection().addRange(r);
+      }
+      openFindReplace(false);
+      const f = document.getElementById('fr-find');
+      return { value: f.value, focused: document.activeElement === f,
+               selected: [f.selectionStart, f.selectionEnd] };`, range, before);
+    assert.equal(got.value, want, name);
+    assert.ok(got.focused, `${name}: the find field has the focus`);
+    assert.deepEqual(got.selected, [0, want.length], `${name}: its text is selected`);
+  }
+});
+
+test('the tabs switch modes, keep the fields and clear the status', async () => {
+  await reset('text');
+  await s.exec("window.__emit('menu', 'find')");
+  const look = () => s.exec(`
+    const shown = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
+    return {
+      open: !document.getElementById('fr-dialog').hidden,
+      replaceMode: document.getElementById('fr-dialog').classList.contains('replace-mode'),
+      findTab: document.getElementById('fr-tab-find').classList.contains('active'),
+      replaceTab: document.getElementById('fr-tab-replace').classList.contains('active'),
+      shown: ['fr-find', 'fr-next', 'fr-status', 'fr-replace', 'fr-replace-one', 'fr-replace-all']
+        .filter(shown),
+      replaceField: getComputedStyle(document.getElementById('fr-replace')).display,
+    };`);
+  const findMode = { open: true, replaceMode: false, findTab: true, replaceTab: false,
+    shown: ['fr-find', 'fr-next', 'fr-status'], replaceField: 'none' };
+  const replaceMode = { open: true, replaceMode: true, findTab: false, replaceTab: true,
+    shown: ['fr-find', 'fr-next', 'fr-status', 'fr-replace', 'fr-replace-one', 'fr-replace-all'],
+    replaceField: 'block' };
+  assert.deepEqual(await look(), findMode);
+
+  await fill('fr-find', 'absent');
+  await s.click(await s.find('#fr-next'));
+  assert.equal((await state()).status, 'No matches');
+  await s.click(await s.find('#fr-tab-replace'));
+  assert.deepEqual(await look(), replaceMode);
+  assert.equal((await state()).status, '');
+  await fill('fr-replace', 'with');
+  await s.click(await s.find('#fr-tab-find'));
+  assert.deepEqual(await look(), findMode);
+  await s.exec("window.__emit('menu', 'replace')");
+  assert.deepEqual(await look(), replaceMode);
+  assert.deepEqual(await s.exec(`return ['fr-find', 'fr-replace']
+    .map((id) => document.getElementById(id).value)`), ['absent', 'with']);
+
+  await s.click(await s.find('#fr-close'));
+  assert.equal((await state()).open, false);
+  assert.ok(await s.exec(`return document.getElementById('editor').contains(document.activeElement)`));
+});
+
+test('the dialog floats top right and stays light in dark mode', async () => {
+  await reset('text');
+  await s.exec(`openFindReplace(true);
+    document.querySelector('#editor .toastui-editor-defaultUI').classList.add('toastui-editor-dark');`);
+  try {
+    const got = await s.exec(`
+      const d = getComputedStyle(document.getElementById('fr-dialog'));
+      const tab = getComputedStyle(document.getElementById('fr-tab-replace'));
+      const next = getComputedStyle(document.getElementById('fr-next'));
+      const ghost = getComputedStyle(document.getElementById('fr-replace-all'));
+      const box = document.getElementById('fr-dialog').getBoundingClientRect();
+      return {
+        position: d.position, top: box.top, right: innerWidth - box.right, width: d.width,
+        zIndex: d.zIndex, background: d.backgroundColor, radius: d.borderTopLeftRadius,
+        activeTab: [tab.color, tab.backgroundColor, tab.fontWeight],
+        primary: [next.backgroundColor, next.color], ghost: [ghost.backgroundColor, ghost.color],
+      };`);
+    assert.deepEqual(got, {
+      position: 'fixed', top: 12, right: 16, width: '320px', zIndex: '1000',
+      background: 'rgb(255, 255, 255)', radius: '10px',
+      activeTab: ['rgb(63, 98, 18)', 'rgb(247, 254, 231)', '600'],
+      primary: ['rgb(101, 163, 13)', 'rgb(255, 255, 255)'],
+      ghost: ['rgb(255, 255, 255)', 'rgb(63, 98, 18)'],
+    });
+  } finally {
+    await s.exec(`document.querySelector('#editor .toastui-editor-defaultUI')
+      .classList.remove('toastui-editor-dark'); closeFindReplace();`);
+  }
+});

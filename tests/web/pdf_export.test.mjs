@@ -1,0 +1,354 @@
+// Print and Save as PDF of the editor page, in the real engine; exported PDFs are
+// checked with poppler's pdfinfo and pdftoppm.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startSession } from './lib/webdriver.mjs';
+import { startServer } from './lib/server.mjs';
+
+const LONG_DOC = readFileSync(new URL('./fixtures/pdf-long.md', import.meta.url), 'utf8');
+const H = (271 / 186) * 703;
+
+let server;
+let s;
+let dir;
+
+before(async () => {
+  dir = mkdtempSync(join(tmpdir(), 'penrook-pdf-'));
+  server = await startServer();
+  s = await startSession();
+  await s.navigate(server.url('index.html', { commands: {}, dialog: { save: [] } }));
+  await s.waitFor('return editor && document.title.includes("Untitled")');
+  // The engine's print dialog would block the session: record the calls instead.
+  await s.exec('window.__prints = 0; window.print = () => { window.__prints += 1; };');
+});
+
+after(async () => {
+  if (s) await s.close();
+  if (server) await server.close();
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+// A document state to start from: the bar's fields, the body, the file it is bound
+// to and whether it holds unsaved changes.
+async function reset({ name = '', desc = '', markdown = 'Body text.', path = null, isDirty = false } = {}) {
+  await s.exec(`
+    const [name, desc, markdown, path, isDirty] = arguments;
+    editor.setMarkdown(markdown, false);
+    document.getElementById('fm-name').value = name;
+    document.getElementById('fm-desc').value = desc;
+    currentPath = path;
+    dirty = isDirty;
+    updateTitle();
+    window.__calls.length = 0;
+    window.__dialogs.length = 0;
+    window.__setCommand('write_binary', { result: null });`, name, desc, markdown, path, isDirty);
+}
+
+const docState = () => s.exec('return { dirty, currentPath, title: document.title }');
+
+// Nothing that the export builds may stay in the page.
+const leftovers = () => s.exec(`return Array.from(document.body.children)
+  .filter((el) => el.matches('.markdown-body, .html2pdf__overlay')).length`);
+
+test('pagination moves blocks that a seam would cut and leaves taller ones to be cut', async () => {
+  const cases = [
+    // name, block heights, expected tops after pagination, blocks moved
+    ['a block ending in the last 10 px of a page moves', [300, H - 305], [0, H + 4], 1],
+    ['a block ending where that strip begins stays', [300, H - 310], [0, 300], 0],
+    ['a block crossing the seam moves 4 px below it', [600, 600, 100], [0, H + 4, H + 604], 1],
+    ['a block exactly one page high moves', [100, H, 50], [0, H + 4, 2 * H + 4], 2],
+    ['a block taller than a page stays and is cut', [100, 1500, 300], [0, 100, 1600], 0],
+    ['after a tall block the next seam is the one below its bottom', [100, 1800, 300],
+      [0, 100, 2 * H + 4], 1],
+    ['seams further down are found too', [1000, 1000, 1000], [0, H + 4, 2 * H + 4], 2],
+  ];
+  const got = await s.exec(`
+    return arguments[0].map(([, heights]) => {
+      const c = document.createElement('div');
+      c.style.cssText = 'position: absolute; left: 0; top: 0; visibility: hidden; width: 703px';
+      const blocks = heights.map((h) => {
+        const b = document.createElement('div');
+        b.style.height = h + 'px';
+        return c.appendChild(b);
+      });
+      document.body.appendChild(c);
+      const moved = paginatePdfContainer(c);
+      const top = c.getBoundingClientRect().top;
+      const tops = blocks.map((b) => b.getBoundingClientRect().top - top);
+      c.remove();
+      return { moved, tops };
+    });`, cases);
+  cases.forEach(([name, , tops, moved], i) => {
+    assert.equal(got[i].moved, moved, `${name}: moved`);
+    tops.forEach((t, j) => assert.ok(Math.abs(got[i].tops[j] - t) < 0.1,
+      `${name}: block ${j} at ${got[i].tops[j]}, expected ${t}`));
+  });
+});
+
+test('a paginated document keeps every block off the seams and the safety strip', async () => {
+  await reset({ name: 'release-checklist', desc: 'Steps before a release', markdown: LONG_DOC });
+  const blocks = await s.exec(`
+    const c = buildPdfContainer();
+    c.style.position = 'absolute';
+    c.style.visibility = 'hidden';
+    document.body.appendChild(c);
+    const original = Array.from(c.children);
+    const moved = paginatePdfContainer(c);
+    const top = c.getBoundingClientRect().top;
+    const boxes = original.map((b) => {
+      const r = b.getBoundingClientRect();
+      return [r.top - top, r.height];
+    });
+    c.remove();
+    return { moved, boxes };`);
+  assert.ok(blocks.moved >= 2, `moved ${blocks.moved}`);
+  for (const [top, height] of blocks.boxes) {
+    const page = Math.floor(top / H);
+    assert.ok(top + height <= page * H + H - 10 + 0.01,
+      `block at ${top} (${height} px high) runs into the end of page ${page + 1}`);
+  }
+});
+
+test('the PDF container holds the header, each block of the document and a blank tail', async () => {
+  await reset({ name: 'a <b> & c', desc: 'when "x" < y', markdown: '# Title\n\nOne.\n\n- a\n- b\n\nTwo.' });
+  const got = await s.exec(`
+    const c = buildPdfContainer();
+    const kids = Array.from(c.children);
+    const header = kids[0];
+    const tail = kids[kids.length - 1];
+    return {
+      className: c.className, width: c.style.width, background: c.style.backgroundColor,
+      kids: kids.map((k) => k.tagName.toLowerCase()),
+      header: { className: header.className, style: header.getAttribute('style'),
+        heading: header.querySelector('h1').textContent, paragraph: header.querySelector('p').textContent,
+        headingStyle: header.querySelector('h1').getAttribute('style'),
+        paragraphStyle: header.querySelector('p').getAttribute('style'),
+        markup: header.querySelectorAll('b').length },
+      tail: { height: tail.style.height, empty: tail.childNodes.length === 0 },
+      attached: c.isConnected,
+    };`);
+  assert.equal(got.className, 'markdown-body');
+  assert.equal(got.width, '703px');
+  assert.equal(got.background, 'rgb(255, 255, 255)');
+  assert.deepEqual(got.kids, ['div', 'h1', 'p', 'ul', 'p', 'div']);
+  assert.equal(got.header.className, 'fm-print');
+  assert.equal(got.header.heading, 'a <b> & c');
+  assert.equal(got.header.paragraph, 'when "x" < y');
+  assert.equal(got.header.markup, 0, 'the name is text, not markup');
+  assert.match(got.header.style, /margin: 0(px)? 0(px)? 18px/);
+  assert.match(got.header.style, /padding: 0(px)? 0(px)? 12px/);
+  assert.match(got.header.style, /border-bottom: 1px solid (#ddd|rgb\(221, 221, 221\))/);
+  assert.match(got.header.headingStyle, /margin: 0(px)? 0(px)? 4px/);
+  assert.match(got.header.paragraphStyle, /color: (#555|rgb\(85, 85, 85\))/);
+  assert.deepEqual(got.tail, { height: '48px', empty: true });
+  assert.equal(got.attached, false);
+});
+
+test('Print renders the header and the document into the print area', async () => {
+  const cases = [
+    // name, name field, description field, heading, paragraph
+    ['neither field: no header', '  ', '', null, null],
+    ['a name alone gives only the heading', ' my-skill ', '', 'my-skill', null],
+    ['a description alone gives only the paragraph', '', 'Use it often', null, 'Use it often'],
+    ['both, with markup characters kept as text', 'x & <y>', '<i>a</i> & b', 'x & <y>', '<i>a</i> & b'],
+  ];
+  for (const [name, nameField, descField, heading, paragraph] of cases) {
+    await reset({ name: nameField, desc: descField, markdown: '# Doc\n\nBody **bold**.',
+      path: '/docs/SKILL.md', isDirty: true });
+    const before = await docState();
+    const got = await s.exec(`
+      const prints = window.__prints;
+      doPrint();
+      const area = document.getElementById('print-area');
+      const header = area.querySelector('.fm-print');
+      const contents = area.querySelector(':scope > .toastui-editor-contents');
+      return {
+        printed: window.__prints - prints,
+        header: header && {
+          heading: header.querySelector('h1') && header.querySelector('h1').textContent,
+          paragraph: header.querySelector('p') && header.querySelector('p').textContent,
+          elements: header.querySelectorAll('i, y').length,
+          first: area.firstElementChild === header,
+        },
+        contents: contents && contents.innerHTML,
+        html: editor.getHTML(),
+      };`);
+    assert.equal(got.printed, 1, name);
+    assert.equal(got.contents, got.html, `${name}: the rendered document follows`);
+    if (heading === null && paragraph === null) {
+      assert.equal(got.header, null, name);
+    } else {
+      assert.deepEqual(got.header, { heading, paragraph, elements: 0, first: true }, name);
+    }
+    assert.deepEqual(await docState(), before, `${name}: document state`);
+  }
+});
+
+test('the print stylesheet prints only the print area, unclipped', async () => {
+  // Apply the page's print rules to the screen, as printing would.
+  const got = await s.exec(`
+    doPrint();
+    const rules = [];
+    for (const sheet of document.styleSheets) {
+      let list;
+      try { list = sheet.cssRules; } catch (_) { continue; }
+      for (const r of list) {
+        if (r instanceof CSSMediaRule && /\\bprint\\b/.test(r.conditionText || r.media.mediaText)) {
+          for (const inner of r.cssRules) rules.push(inner.cssText);
+        }
+      }
+    }
+    const style = document.createElement('style');
+    style.textContent = rules.join('\\n');
+    document.head.appendChild(style);
+    openFindReplace(false);
+    const cs = (sel) => getComputedStyle(document.querySelector(sel));
+    const out = {
+      appRoot: cs('#app-root').display, dialog: cs('#fr-dialog').display,
+      area: [cs('#print-area').display, cs('#print-area').paddingTop],
+      body: [cs('body').overflowY, cs('html').overflowY],
+      header: [cs('.fm-print').marginBottom, cs('.fm-print').paddingBottom, cs('.fm-print').borderBottomWidth,
+        cs('.fm-print').borderBottomColor],
+      heading: [cs('.fm-print h1').marginBottom, cs('.fm-print h1').fontSize],
+      paragraph: [cs('.fm-print p').marginTop, cs('.fm-print p').color],
+    };
+    style.remove();
+    closeFindReplace();
+    return out;`);
+  assert.deepEqual(got, {
+    appRoot: 'none', dialog: 'none',
+    area: ['block', '24px'],
+    body: ['visible', 'visible'],
+    header: ['18px', '12px', '1px', 'rgb(221, 221, 221)'],
+    heading: ['4px', '22px'],
+    paragraph: ['0px', 'rgb(85, 85, 85)'],
+  }, 'with a header');
+  // On screen the print area is never shown.
+  assert.equal(await s.exec("return getComputedStyle(document.getElementById('print-area')).display"), 'none');
+});
+
+test('Save as PDF proposes a default name and does nothing when cancelled', async () => {
+  const cases = [
+    // name field, bound file, proposed name
+    ['my-skill', '/skills/x/SKILL.md', 'my-skill.pdf'],
+    ['  spaced name  ', null, 'spaced name.pdf'],
+    ['notes.md', null, 'notes.pdf'],
+    ['', '/docs/notes.MD', 'notes.pdf'],
+    ['', 'C:\\docs\\guide.Markdown', 'guide.pdf'],
+    ['', '/docs/read.me.TXT', 'read.me.pdf'],
+    ['', '/docs/archive.md.bak', 'archive.md.bak.pdf'],
+    ['', null, 'Untitled.pdf'],
+    ['', '/docs/folder/', 'document.pdf'],
+  ];
+  for (const [name, path, want] of cases) {
+    await reset({ name, path });
+    await s.execAsync(`window.__setDialog('save', [null]); await doExportPdf();`);
+    const got = await s.exec('return { dialogs: window.__dialogs, calls: window.__calls }');
+    assert.deepEqual(got.dialogs, [{ kind: 'save', options: {
+      defaultPath: want, filters: [{ name: 'PDF', extensions: ['pdf'] }] } }], `${name} ${path}`);
+    assert.deepEqual(got.calls, [], 'a cancelled dialog writes nothing');
+    assert.equal(await leftovers(), 0);
+  }
+});
+
+test('Save as PDF writes an A4 portrait PDF, page by page, and changes nothing else', async () => {
+  await reset({ name: 'release-checklist', desc: 'Steps before a release', markdown: LONG_DOC,
+    path: '/docs/checklist.md', isDirty: true });
+  const before = await docState();
+  const out = join(dir, 'checklist.pdf');
+  // The pages the paginated document fills, measured the way the export lays it out.
+  const height = await s.exec(`
+    const c = buildPdfContainer();
+    c.style.position = 'absolute';
+    document.body.appendChild(c);
+    paginatePdfContainer(c);
+    const h = c.getBoundingClientRect().height;
+    c.remove();
+    return h;`);
+  const pages = Math.ceil(height / H);
+  assert.ok(pages >= 3 && height / H % 1 > 0.05 && height / H % 1 < 0.95,
+    `the fixture should fill part of its last page (${height} px)`);
+
+  const written = await s.execAsync(`
+    window.__setDialog('save', [arguments[0]]);
+    await doExportPdf();
+    const calls = window.__calls.filter((c) => c.command === 'write_binary');
+    if (calls.length !== 1) return { calls: calls.length };
+    const { path, data } = calls[0].args;
+    let bin = '';
+    for (let i = 0; i < data.length; i += 0x8000) bin += String.fromCharCode.apply(null, data.slice(i, i + 0x8000));
+    return { calls: 1, path, bytes: data.every((b) => Number.isInteger(b) && b >= 0 && b <= 255),
+      base64: btoa(bin) };`, out);
+  assert.equal(written.calls, 1);
+  assert.equal(written.path, out);
+  assert.ok(written.bytes, 'data is a list of byte values');
+  writeFileSync(out, Buffer.from(written.base64, 'base64'));
+
+  const info = execFileSync('pdfinfo', [out], { encoding: 'utf8' });
+  assert.match(info, /Page size:\s+595\.2\d* x 841\.8\d* pts \(A4\)/);
+  assert.match(info, /Page rot:\s+0/);
+  assert.equal(Number(/Pages:\s+(\d+)/.exec(info)[1]), pages);
+
+  // The pages carry the rendered document, not a blank capture.
+  execFileSync('pdftoppm', ['-r', '20', '-gray', '-f', '1', '-l', '1', out, join(dir, 'page')]);
+  const mean = Number(execFileSync('convert', [join(dir, 'page-1.pgm'), '-format', '%[fx:mean]', 'info:'],
+    { encoding: 'utf8' }));
+  assert.ok(mean < 0.985, `page 1 looks blank (mean ${mean})`);
+
+  assert.deepEqual(await docState(), before);
+  assert.equal(await leftovers(), 0);
+});
+
+test('a failed export is logged, and nothing of it stays in the page', async () => {
+  const failures = {
+    'write_binary rejects': async () => {
+      await s.exec("window.__setCommand('write_binary', { error: 'Permission denied (os error 13)' })");
+    },
+    'the rasteriser fails half-way': async () => {
+      await s.exec(`window.__getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function () { throw new Error('no canvas'); };`);
+    },
+  };
+  for (const [name, fail] of Object.entries(failures)) {
+    await reset({ markdown: '# Short\n\nText.', path: '/docs/a.md' });
+    const before = await docState();
+    await fail();
+    let logged;
+    try {
+      logged = await s.execAsync(`
+        const seen = [];
+        const original = console.error;
+        console.error = (...args) => seen.push(args.map(String));
+        try {
+          window.__setDialog('save', ['/tmp/out.pdf']);
+          await doExportPdf();
+        } finally {
+          console.error = original;
+        }
+        return seen;`);
+    } finally {
+      await s.exec(`if (window.__getContext) {
+        HTMLCanvasElement.prototype.getContext = window.__getContext; delete window.__getContext; }`);
+    }
+    assert.equal(logged.length, 1, name);
+    assert.equal(logged[0][0], 'PDF export failed', name);
+    assert.equal(await leftovers(), 0, name);
+    assert.deepEqual(await docState(), before, name);
+  }
+  // The page still takes clicks: no invisible overlay is left over it.
+  assert.equal(await s.exec(`const r = document.getElementById('fm-name').getBoundingClientRect();
+    return document.elementFromPoint(r.left + 5, r.top + 5).id`), 'fm-name');
+});
+
+test('without the PDF library Save as PDF does nothing', async () => {
+  await reset();
+  await s.execAsync(`
+    const lib = window.html2pdf;
+    window.html2pdf = undefined;
+    try { await doExportPdf(); } finally { window.html2pdf = lib; }`);
+  assert.deepEqual(await s.exec('return [window.__dialogs, window.__calls]'), [[], []]);
+});
