@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace penrook {
 
@@ -13,6 +14,12 @@ class PendingFile {
  public:
   PendingFile() = default;
   explicit PendingFile(std::optional<std::string> initial) : path_(std::move(initial)) {}
+
+  // The file named on the command line, before anything else can run.
+  void store_initial(std::optional<std::string> path) {
+    std::lock_guard lock(mutex_);
+    path_ = std::move(path);
+  }
 
   void store(std::string path) {
     std::lock_guard lock(mutex_);

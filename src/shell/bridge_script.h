@@ -1,0 +1,56 @@
+// The page bridge injected at document start into every page of the app scheme.
+// Calls travel as messages with reply through one script message handler; events
+// arrive through __penrookDeliver, which the shell calls on every page.
+#pragma once
+
+namespace penrook::shell {
+
+inline constexpr const char* kBridgeScript = R"JS(
+(() => {
+  if (window.penrook || location.protocol !== 'penrook:' || location.host !== 'app') return;
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.penrook;
+  if (!handler) return;
+  const post = (message) =>
+    handler.postMessage(message).then((text) => {
+      const reply = JSON.parse(text);
+      if ('err' in reply) throw reply.err;
+      return reply.ok;
+    }, (e) => { throw String(e && e.message || e); });
+  const listeners = new Map();
+  Object.defineProperty(window, '__penrookDeliver', {
+    value: (event, payload) => {
+      for (const h of [...(listeners.get(event) || [])]) {
+        try { h({ event, payload }); } catch (e) { console.error(e); }
+      }
+    },
+  });
+  const json = (value) => {
+    try { return Promise.resolve(value === undefined ? 'null' : JSON.stringify(value)); }
+    catch (e) { return Promise.reject(String(e && e.message || e)); }
+  };
+  const penrook = {
+    invoke: (command, args) => json(args).then((a) => post({ k: 'invoke', c: String(command), a })),
+    listen(event, handler) {
+      const name = String(event);
+      if (!listeners.has(name)) listeners.set(name, []);
+      listeners.get(name).push(handler);
+      return Promise.resolve(() => {
+        const list = listeners.get(name) || [];
+        const at = list.indexOf(handler);
+        if (at >= 0) list.splice(at, 1);
+      });
+    },
+    dialog: Object.freeze({
+      open: (options) => json(options || {}).then((o) => post({ k: 'open', o })),
+      save: (options) => json(options || {}).then((o) => post({ k: 'save', o })),
+    }),
+    window: Object.freeze({
+      setTitle: (title) => post({ k: 'title', t: String(title) }),
+      startDragging: () => post({ k: 'drag' }),
+    }),
+  };
+  Object.defineProperty(window, 'penrook', { value: Object.freeze(penrook) });
+})();
+)JS";
+
+}  // namespace penrook::shell

@@ -1,0 +1,122 @@
+#include "file_dialog.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "gobject_ptr.h"
+
+namespace penrook::shell {
+namespace {
+
+using nlohmann::json;
+
+struct PendingDialog {
+  GtkFileChooserNative* dialog = nullptr;
+  bool multiple = false;
+  std::function<void(std::string)> done;
+};
+
+// "md" matches "x.md" and "x.MD": the pattern spells each letter in both cases.
+std::string pattern_for(const std::string& extension) {
+  std::string pattern = "*.";
+  for (char c : extension) {
+    const char lo = g_ascii_tolower(c), up = g_ascii_toupper(c);
+    if (lo == up) {
+      pattern += c;
+    } else {
+      pattern += '[';
+      pattern += lo;
+      pattern += up;
+      pattern += ']';
+    }
+  }
+  return pattern;
+}
+
+void add_filters(GtkFileChooser* chooser, const json& filters) {
+  if (!filters.is_array()) return;
+  for (const auto& f : filters) {
+    if (!f.is_object()) continue;
+    GtkFileFilter* filter = gtk_file_filter_new();  // floating; the chooser sinks it
+    const std::string name = f.value("name", std::string());
+    if (!name.empty()) gtk_file_filter_set_name(filter, name.c_str());
+    if (auto ext = f.find("extensions"); ext != f.end() && ext->is_array())
+      for (const auto& e : *ext)
+        if (e.is_string())
+          gtk_file_filter_add_pattern(filter, pattern_for(e.get<std::string>()).c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+}
+
+void apply_default_path(GtkFileChooser* chooser, DialogKind kind, const std::string& path) {
+  if (path.empty()) return;
+  GCharPtr base(g_path_get_basename(path.c_str()));
+  if (g_path_is_absolute(path.c_str())) {
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+      gtk_file_chooser_set_current_folder(chooser, path.c_str());
+      return;
+    }
+    GCharPtr dir(g_path_get_dirname(path.c_str()));
+    gtk_file_chooser_set_current_folder(chooser, dir.get());
+  }
+  if (kind == DialogKind::kSave) gtk_file_chooser_set_current_name(chooser, base.get());
+}
+
+bool flag(const json& options, const char* key) {
+  auto it = options.find(key);
+  return it != options.end() && it->is_boolean() && it->get<bool>();
+}
+
+void on_response(GtkNativeDialog* native, gint response, gpointer data) {
+  std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
+  json answer = nullptr;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+    if (pending->multiple) {
+      answer = json::array();
+      GSList* names = gtk_file_chooser_get_filenames(chooser);
+      for (GSList* l = names; l; l = l->next) answer.push_back(static_cast<char*>(l->data));
+      g_slist_free_full(names, g_free);
+    } else if (GCharPtr name{gtk_file_chooser_get_filename(chooser)}) {
+      answer = name.get();
+    }
+  }
+  auto done = std::move(pending->done);
+  g_object_unref(pending->dialog);
+  done(answer.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+}  // namespace
+
+void show_file_dialog(GtkWindow* parent, DialogKind kind, const std::string& options_json,
+                      std::function<void(std::string)> done) {
+  json options = json::parse(options_json, nullptr, false);
+  if (!options.is_object()) options = json::object();
+  const bool directory = flag(options, "directory");
+  const bool multiple = flag(options, "multiple");
+  std::string title =
+      options.contains("title") && options["title"].is_string()
+          ? options["title"].get<std::string>()
+          : (kind == DialogKind::kSave ? "Save" : (directory ? "Choose Folder" : "Open"));
+  const GtkFileChooserAction action = kind == DialogKind::kSave ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                      : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                  : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title.c_str(), parent, action, kind == DialogKind::kSave ? "_Save" : "_Open", "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  if (kind == DialogKind::kSave) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (kind == DialogKind::kOpen) gtk_file_chooser_set_select_multiple(chooser, multiple);
+  if (auto f = options.find("filters"); !directory && f != options.end()) add_filters(chooser, *f);
+  if (auto p = options.find("defaultPath"); p != options.end() && p->is_string())
+    apply_default_path(chooser, kind, p->get<std::string>());
+
+  auto* pending = new PendingDialog{dialog, multiple, std::move(done)};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace penrook::shell

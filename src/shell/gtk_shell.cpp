@@ -1,0 +1,261 @@
+#include "gtk_shell.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "app_info.h"
+#include "bridge.h"
+#include "menu.h"
+#include "menu_bar.h"
+#include "uri_scheme.h"
+#include "url_opener.h"
+
+namespace penrook::shell {
+namespace {
+
+// Only the app's own pages are shown: any other navigation, and every request for a
+// new window, is refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool ours = uri && std::strncmp(uri, kAppOrigin, std::strlen(kAppOrigin)) == 0;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && ours)
+    webkit_policy_decision_use(decision);
+  else
+    webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void run_editing_command(WebKitWebView* view, StandardRole role) {
+  const char* command = nullptr;
+  switch (role) {
+    case StandardRole::kUndo:
+      command = WEBKIT_EDITING_COMMAND_UNDO;
+      break;
+    case StandardRole::kRedo:
+      command = WEBKIT_EDITING_COMMAND_REDO;
+      break;
+    case StandardRole::kCut:
+      command = WEBKIT_EDITING_COMMAND_CUT;
+      break;
+    case StandardRole::kCopy:
+      command = WEBKIT_EDITING_COMMAND_COPY;
+      break;
+    case StandardRole::kPaste:
+      command = WEBKIT_EDITING_COMMAND_PASTE;
+      break;
+    case StandardRole::kSelectAll:
+      command = WEBKIT_EDITING_COMMAND_SELECT_ALL;
+      break;
+    default:
+      return;
+  }
+  if (view) webkit_web_view_execute_editing_command(view, command);
+}
+
+gboolean run_posted(gpointer data) {
+  auto* task = static_cast<std::function<void()>*>(data);
+  (*task)();
+  return G_SOURCE_REMOVE;
+}
+
+void delete_posted(gpointer data) {
+  delete static_cast<std::function<void()>*>(data);
+}
+
+}  // namespace
+
+GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
+    : app_(app), automation_(automation), commands_{*this, pending} {
+  menubar_ = adopt(create_menu_bar(app_));
+  context_ = adopt(webkit_web_context_new());
+  register_app_scheme(context_.get());
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+  install_menu_actions(app_,
+                       MenuHandlers{
+                           [this](const std::string& id) { handle_menu_event(*this, id); },
+                           [this](StandardRole role) {
+                             GtkWindow* active = gtk_application_get_active_window(app_);
+                             switch (role) {
+                               case StandardRole::kQuit:
+                                 g_application_quit(G_APPLICATION(app_));
+                                 break;
+                               case StandardRole::kCloseWindow:
+                                 if (active) gtk_window_close(active);
+                                 break;
+                               case StandardRole::kToggleFullScreen:
+                                 if (active) {
+                                   GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(active));
+                                   if (w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_FULLSCREEN))
+                                     gtk_window_unfullscreen(active);
+                                   else
+                                     gtk_window_fullscreen(active);
+                                 }
+                                 break;
+                               default:
+                                 run_editing_command(active_web_view(), role);
+                             }
+                           },
+                       });
+}
+
+GtkShell::~GtkShell() {
+  for (auto& [label, w] : windows_) g_signal_handlers_disconnect_by_data(w.window, this);
+}
+
+WebKitWebView* GtkShell::create_web_view() {
+  auto manager = adopt(webkit_user_content_manager_new());
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                            "user-content-manager", manager.get(),
+                                            "is-controlled-by-automation", automation_, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings,
+                                              automation_ || std::getenv("PENROOK_DEVTOOLS"));
+  webkit_settings_set_enable_write_console_messages_to_stdout(
+      settings, std::getenv("PENROOK_CONSOLE") != nullptr);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  attach_bridge(view, manager.get(), this);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  // No web view is a drop target: a dropped file opens nothing and never navigates.
+  gtk_drag_dest_unset(GTK_WIDGET(view));
+  return view;
+}
+
+Status GtkShell::create_window(const WindowSpec& spec) {
+  if (has_window(spec.label))
+    return Error{"a window labelled '" + std::string(spec.label) + "' already exists"};
+  GtkWidget* widget = gtk_application_window_new(app_);
+  GtkWindow* window = GTK_WINDOW(widget);
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(widget), spec.label == "main");
+  if (spec.title) gtk_window_set_title(window, std::string(*spec.title).c_str());
+  gtk_window_set_default_size(window, spec.width, spec.height);
+  gtk_window_set_resizable(window, spec.resizable);
+  gtk_window_set_decorated(window, spec.framed);
+  gtk_window_set_keep_above(window, spec.always_on_top);
+  gtk_window_set_position(window, spec.centred ? GTK_WIN_POS_CENTER_ALWAYS : GTK_WIN_POS_CENTER);
+  if (!spec.framed) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
+
+  WebKitWebView* view = create_web_view();
+  // The content size: the minimum where one is given, the exact size for fixed windows.
+  if (!spec.resizable)
+    gtk_widget_set_size_request(GTK_WIDGET(view), spec.width, spec.height);
+  else if (spec.min_width && spec.min_height)
+    gtk_widget_set_size_request(GTK_WIDGET(view), *spec.min_width, *spec.min_height);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+
+  windows_[std::string(spec.label)] = Window{window, view};
+  g_object_set_data_full(G_OBJECT(window), "penrook-label",
+                         g_strdup(std::string(spec.label).c_str()), g_free);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), this);
+
+  const std::string uri = std::string(kAppOrigin) + std::string(spec.page);
+  webkit_web_view_load_uri(view, uri.c_str());
+  if (spec.visible) {
+    gtk_widget_show_all(widget);
+    gtk_window_present(window);
+  } else {
+    gtk_widget_realize(widget);
+  }
+  return {};
+}
+
+void GtkShell::on_window_destroy(GtkWidget* widget, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  const char* label =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "penrook-label"));
+  if (label) shell->windows_.erase(label);
+}
+
+bool GtkShell::has_window(std::string_view label) {
+  return windows_.contains(label);
+}
+
+Status GtkShell::show_window(std::string_view label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return Error{"no window labelled '" + std::string(label) + "'"};
+  gtk_widget_show_all(GTK_WIDGET(it->second.window));
+  return {};
+}
+
+Status GtkShell::close_window(std::string_view label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return Error{"no window labelled '" + std::string(label) + "'"};
+  gtk_window_close(it->second.window);
+  return {};
+}
+
+Status GtkShell::focus_window(std::string_view label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return Error{"no window labelled '" + std::string(label) + "'"};
+  GtkWidget* widget = GTK_WIDGET(it->second.window);
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  // Focus leaves hidden and minimised windows as they are.
+  if (!gtk_widget_get_visible(widget) ||
+      (gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED)))
+    return {};
+  gtk_window_present(it->second.window);
+  return {};
+}
+
+void GtkShell::emit(std::string_view event, const std::string& payload_json) {
+  const std::string name(event);
+  for (auto& [label, w] : windows_) deliver_event(w.view, name, payload_json);
+}
+
+Status GtkShell::install_menu_bar(const MenuBar& bar) {
+  return shell::install_menu_bar(app_, menubar_.get(), bar);
+}
+
+void GtkShell::open_url(const std::string& url) {
+  spawn_url_opener(url);
+}
+
+void GtkShell::post_to_main(std::function<void()> task) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(task)),
+                  delete_posted);
+}
+
+WebKitWebView* GtkShell::active_web_view() {
+  GtkWindow* active = gtk_application_get_active_window(app_);
+  for (auto& [label, w] : windows_)
+    if (w.window == active) return w.view;
+  return nullptr;
+}
+
+namespace {
+
+// WebDriver's first browsing context is the editor window's web view.
+WebKitWebView* create_view_for_automation(WebKitAutomationSession*, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  return shell->automation_view();
+}
+
+}  // namespace
+
+void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                     gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(kProductName).c_str());
+  webkit_application_info_set_version(info, 0, 0, 1);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(create_view_for_automation), self);
+}
+
+WebKitWebView* GtkShell::automation_view() {
+  auto it = windows_.find("main");
+  if (it == windows_.end() || automation_view_given_) return nullptr;
+  automation_view_given_ = true;
+  return it->second.view;
+}
+
+}  // namespace penrook::shell

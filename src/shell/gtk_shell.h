@@ -1,0 +1,62 @@
+// The GTK implementation of the core's Shell: windows with web views, events to
+// pages, the menu bar and the main-thread queue.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <string>
+
+#include "commands.h"
+#include "gobject_ptr.h"
+#include "pending_file.h"
+#include "shell.h"
+
+namespace penrook::shell {
+
+class GtkShell final : public Shell {
+ public:
+  GtkShell(GtkApplication* app, PendingFile& pending, bool automation);
+  ~GtkShell() override;
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  void emit(std::string_view event, const std::string& payload_json) override;
+  bool has_window(std::string_view label) override;
+  Status create_window(const WindowSpec& spec) override;
+  Status show_window(std::string_view label) override;
+  Status close_window(std::string_view label) override;
+  Status focus_window(std::string_view label) override;
+  Status install_menu_bar(const MenuBar& bar) override;
+  void open_url(const std::string& url) override;
+  void post_to_main(std::function<void()> task) override;
+
+  GtkApplication* app() const { return app_; }
+  CommandContext& commands() { return commands_; }
+  // The web view of the focused window of the application, if any.
+  WebKitWebView* active_web_view();
+  // The web view handed to a WebDriver session as its first browsing context.
+  WebKitWebView* automation_view();
+
+ private:
+  struct Window {
+    GtkWindow* window = nullptr;  // owned by GTK; destroyed when closed
+    WebKitWebView* view = nullptr;
+  };
+
+  WebKitWebView* create_web_view();
+  static void on_window_destroy(GtkWidget* widget, gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer self);
+
+  GtkApplication* app_;
+  bool automation_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<GMenu> menubar_;
+  std::map<std::string, Window, std::less<>> windows_;
+  CommandContext commands_;
+  bool automation_view_given_ = false;
+};
+
+}  // namespace penrook::shell

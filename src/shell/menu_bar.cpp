@@ -1,0 +1,218 @@
+#include "menu_bar.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "accelerator.h"
+#include "gobject_ptr.h"
+
+namespace penrook::shell {
+namespace {
+
+struct RoleAction {
+  StandardRole role;
+  const char* action;
+};
+
+constexpr std::array<RoleAction, 9> kRoleActions{{
+    {StandardRole::kQuit, "quit"},
+    {StandardRole::kCloseWindow, "close-window"},
+    {StandardRole::kUndo, "undo"},
+    {StandardRole::kRedo, "redo"},
+    {StandardRole::kCut, "cut"},
+    {StandardRole::kCopy, "copy"},
+    {StandardRole::kPaste, "paste"},
+    {StandardRole::kSelectAll, "select-all"},
+    {StandardRole::kToggleFullScreen, "fullscreen"},
+}};
+
+// Editing roles act on the focused web view; their keys are left to the view itself,
+// so that the editor's own undo and clipboard handling keep working.
+bool key_left_to_view(StandardRole role) {
+  switch (role) {
+    case StandardRole::kUndo:
+    case StandardRole::kRedo:
+    case StandardRole::kCut:
+    case StandardRole::kCopy:
+    case StandardRole::kPaste:
+    case StandardRole::kSelectAll:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const char* role_action(StandardRole role) {
+  for (const auto& r : kRoleActions)
+    if (r.role == role) return r.action;
+  return "quit";
+}
+
+std::string check_action_name(const std::string& id) {
+  return "check-" + id;
+}
+
+struct Accel {
+  std::string detailed_action;
+  std::string accel;
+  bool left_to_view;
+};
+
+struct Builder {
+  GtkApplication* app;
+  std::vector<Accel> accels;
+
+  GMenuItem* item_for(const MenuEntry& e) {
+    GMenuItem* item = g_menu_item_new(e.label.c_str(), nullptr);
+    std::string detailed;
+    switch (e.kind) {
+      case MenuEntry::Kind::kCommand: {
+        GVariant* target = g_variant_new_string(e.id.c_str());
+        const char* action = e.enabled ? "app.menu" : "app.menu-disabled";
+        GCharPtr name(g_action_print_detailed_name(action, target));
+        detailed = name.get();
+        g_menu_item_set_action_and_target_value(item, action, target);
+        break;
+      }
+      case MenuEntry::Kind::kCheck: {
+        const std::string name = check_action_name(e.id);
+        GAction* action = g_action_map_lookup_action(G_ACTION_MAP(app), name.c_str());
+        if (action) {
+          g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(e.checked));
+          g_simple_action_set_enabled(G_SIMPLE_ACTION(action), e.enabled);
+        }
+        detailed = "app." + name;
+        g_menu_item_set_detailed_action(item, detailed.c_str());
+        break;
+      }
+      case MenuEntry::Kind::kStandard:
+        detailed = std::string("app.") + role_action(e.role);
+        g_menu_item_set_detailed_action(item, detailed.c_str());
+        break;
+      default:
+        break;
+    }
+    if (!e.accelerator.empty()) {
+      if (auto accel = to_gtk_accelerator(e.accelerator)) {
+        guint key = 0;
+        GdkModifierType mods{};
+        gtk_accelerator_parse(accel->c_str(), &key, &mods);
+        if (key != 0) {
+          g_menu_item_set_attribute(item, "accel", "s", accel->c_str());
+          accels.push_back(
+              {detailed, *accel, e.kind == MenuEntry::Kind::kStandard && key_left_to_view(e.role)});
+        }
+      }
+    }
+    return item;
+  }
+
+  GMenu* menu_for(const std::vector<MenuEntry>& entries) {
+    GMenu* menu = g_menu_new();
+    // Separators become section boundaries, as GMenu models them.
+    GMenu* section = g_menu_new();
+    auto flush = [&] {
+      if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0)
+        g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+      g_object_unref(section);
+      section = g_menu_new();
+    };
+    for (const auto& e : entries) {
+      if (e.kind == MenuEntry::Kind::kSeparator) {
+        flush();
+      } else if (e.kind == MenuEntry::Kind::kSubmenu) {
+        auto sub = adopt(menu_for(e.entries));
+        g_menu_append_submenu(section, e.label.c_str(), G_MENU_MODEL(sub.get()));
+      } else {
+        auto item = adopt(item_for(e));
+        g_menu_append_item(section, item.get());
+      }
+    }
+    flush();
+    g_object_unref(section);
+    return menu;
+  }
+};
+
+struct HandlerBox {
+  MenuHandlers handlers;
+};
+
+void on_menu(GSimpleAction*, GVariant* parameter, gpointer data) {
+  auto* box = static_cast<HandlerBox*>(data);
+  box->handlers.command(g_variant_get_string(parameter, nullptr));
+}
+
+void on_check(GSimpleAction* action, GVariant*, gpointer data) {
+  auto* box = static_cast<HandlerBox*>(data);
+  const char* name = g_action_get_name(G_ACTION(action));
+  // The state is not flipped here: the rebuilt bar shows the saved value.
+  box->handlers.command(std::string(name).substr(std::strlen("check-")));
+}
+
+void on_role(GSimpleAction* action, GVariant*, gpointer data) {
+  auto* box = static_cast<HandlerBox*>(data);
+  const char* name = g_action_get_name(G_ACTION(action));
+  for (const auto& r : kRoleActions)
+    if (std::strcmp(r.action, name) == 0) box->handlers.standard(r.role);
+}
+
+}  // namespace
+
+void install_menu_actions(GtkApplication* app, MenuHandlers handlers) {
+  // Lives as long as the application.
+  auto* box = new HandlerBox{std::move(handlers)};
+  g_object_set_data_full(G_OBJECT(app), "penrook-menu-handlers", box,
+                         [](gpointer p) { delete static_cast<HandlerBox*>(p); });
+  GActionMap* map = G_ACTION_MAP(app);
+
+  auto menu = adopt(g_simple_action_new("menu", G_VARIANT_TYPE_STRING));
+  g_signal_connect(menu.get(), "activate", G_CALLBACK(on_menu), box);
+  g_action_map_add_action(map, G_ACTION(menu.get()));
+
+  auto disabled = adopt(g_simple_action_new("menu-disabled", G_VARIANT_TYPE_STRING));
+  g_simple_action_set_enabled(disabled.get(), FALSE);
+  g_action_map_add_action(map, G_ACTION(disabled.get()));
+
+  auto check = adopt(g_simple_action_new_stateful(check_action_name("toggle_fm").c_str(), nullptr,
+                                                  g_variant_new_boolean(TRUE)));
+  g_signal_connect(check.get(), "activate", G_CALLBACK(on_check), box);
+  g_action_map_add_action(map, G_ACTION(check.get()));
+
+  for (const auto& r : kRoleActions) {
+    auto action = adopt(g_simple_action_new(r.action, nullptr));
+    g_signal_connect(action.get(), "activate", G_CALLBACK(on_role), box);
+    g_action_map_add_action(map, G_ACTION(action.get()));
+  }
+}
+
+GMenu* create_menu_bar(GtkApplication* app) {
+  GMenu* bar = g_menu_new();
+  gtk_application_set_menubar(app, G_MENU_MODEL(bar));
+  return bar;
+}
+
+Status install_menu_bar(GtkApplication* app, GMenu* installed, const MenuBar& bar) {
+  Builder builder{app, {}};
+  std::vector<GObjectPtr<GMenu>> submenus;
+  for (const auto& sub : bar.submenus) submenus.push_back(adopt(builder.menu_for(sub.entries)));
+  // Windows track the one bar model that the application holds; swapping its whole
+  // content replaces the bar everywhere at once.
+  g_menu_remove_all(installed);
+  for (size_t i = 0; i < submenus.size(); ++i)
+    g_menu_append_submenu(installed, bar.submenus[i].title.c_str(),
+                          G_MENU_MODEL(submenus[i].get()));
+  for (const auto& a : builder.accels) {
+    const char* none[] = {nullptr};
+    const char* accels[] = {a.accel.c_str(), nullptr};
+    gtk_application_set_accels_for_action(app, a.detailed_action.c_str(),
+                                          a.left_to_view ? none : accels);
+  }
+  return {};
+}
+
+}  // namespace penrook::shell

@@ -1,0 +1,87 @@
+#include "uri_scheme.h"
+
+#include <gio/gio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "gobject_ptr.h"
+
+namespace penrook::shell {
+namespace {
+
+constexpr const char* kResourceRoot = "/app/penrook/web/";
+
+void finish_not_found(WebKitURISchemeRequest* request) {
+  static constexpr char kBody[] = "Not found";
+  auto stream = adopt(g_memory_input_stream_new_from_data(kBody, sizeof kBody - 1, nullptr));
+  auto response = adopt(webkit_uri_scheme_response_new(stream.get(), sizeof kBody - 1));
+  webkit_uri_scheme_response_set_status(response.get(), 404, "Not Found");
+  webkit_uri_scheme_response_set_content_type(response.get(), "text/plain; charset=utf-8");
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// The resource path for a request URI, or empty when the URI is not one of ours.
+std::string resource_path(const char* uri) {
+  GErrorPtr error;
+  GError* raw = nullptr;
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, &raw);
+  error.reset(raw);
+  if (!parsed) return {};
+  std::string out;
+  const char* host = g_uri_get_host(parsed);
+  const char* path = g_uri_get_path(parsed);  // percent-decoded
+  if (host && std::strcmp(host, "app") == 0 && path && path[0] == '/') {
+    std::string_view p(path + 1);
+    if (p.empty()) p = "index.html";
+    // Resource names never climb: ".." components and NUL bytes are refused.
+    if (p.find("..") == std::string_view::npos && p.find('\0') == std::string_view::npos)
+      out = std::string(kResourceRoot) + std::string(p);
+  }
+  g_uri_unref(parsed);
+  return out;
+}
+
+void handle_request(WebKitURISchemeRequest* request, gpointer) {
+  const std::string path = resource_path(webkit_uri_scheme_request_get_uri(request));
+  if (path.empty()) return finish_not_found(request);
+  GBytesPtr bytes(g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+  if (!bytes) return finish_not_found(request);
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = adopt(webkit_uri_scheme_response_new(
+      stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type_for(path.c_str()));
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+const char* content_type_for(const char* path) {
+  static constexpr std::pair<std::string_view, const char*> kTypes[] = {
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".json", "application/json"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+  };
+  const std::string_view p(path);
+  for (const auto& [ext, type] : kTypes)
+    if (p.size() >= ext.size() && p.substr(p.size() - ext.size()) == ext) return type;
+  return "application/octet-stream";
+}
+
+void register_app_scheme(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(context, kAppScheme, handle_request, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_local(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+}
+
+}  // namespace penrook::shell
