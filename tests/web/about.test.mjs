@@ -1,0 +1,215 @@
+// The About page and the splash screen in the real engine.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer } from './lib/server.mjs';
+import { startSession } from './lib/webdriver.mjs';
+
+const servers = {};
+let s;
+
+before(async () => {
+  servers.release = await startServer();
+  servers.other = await startServer({ buildInfo: { version: '1.4.2', date: '2027-03-15' } });
+  servers.partial = await startServer({ buildInfo: { version: '1.4.2' } });
+  servers.none = await startServer({ buildInfo: false });
+  s = await startSession();
+});
+after(async () => {
+  await s?.close();
+  for (const server of Object.values(servers)) await server.close();
+});
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const styleRows = (rows) => s.exec(`
+  return arguments[0].map(([sel, prop, pseudo]) =>
+    sel + (pseudo || '') + ' ' + prop + ': ' +
+    getComputedStyle(document.querySelector(sel), pseudo || null).getPropertyValue(prop).trim());`, rows);
+
+async function openAbout(server, fake) {
+  await s.navigate(server.url('about.html', fake));
+  await s.waitFor('return document.readyState === "complete" && document.querySelector("img").complete');
+}
+
+describe('About page', () => {
+  test('shows the icon, the name, the build record, the link and the notice', async () => {
+    await openAbout(servers.release, {});
+    const page = await s.exec(`
+      const img = document.querySelector('img');
+      const link = document.getElementById('site');
+      return {
+        title: document.title,
+        icon: [img.getAttribute('src'), img.width, img.height, img.alt, img.naturalWidth > 0],
+        name: Array.from(document.querySelectorAll('.name span')).map((e) => e.textContent + ' ' + getComputedStyle(e).color),
+        meta: document.querySelector('.meta').innerText.split('\\n').map((l) => l.trim()).filter(Boolean),
+        link: [link.textContent, link.getAttribute('href'), link.className],
+        notice: document.querySelector('.notice').textContent,
+      };`);
+    assert.deepEqual(page, {
+      title: '',
+      icon: ['penrook-icon.svg', 96, 96, 'PenRook', true],
+      name: ['Pen rgb(63, 98, 18)', 'Rook rgb(101, 163, 13)'],
+      meta: ['Version 0.0.1', 'Released 2026-07-09'],
+      link: ['penrook.app', '#', 'link'],
+      notice: '© 2026 PenRook. All rights reserved.',
+    });
+    assert.deepEqual(await styleRows([
+      ['body', 'display'], ['body', 'flex-direction'], ['body', 'justify-content'], ['body', 'align-items'],
+      ['body', 'row-gap'], ['body', 'padding-top'], ['body', 'background-color'], ['body', 'color'],
+      ['body', 'text-align'], ['body', '-webkit-user-select'],
+      ['.name', 'font-size'], ['.name', 'font-weight'], ['.name', 'letter-spacing'],
+      ['.meta', 'font-size'], ['.meta', 'color'],
+      ['#version', 'color'], ['#version', 'font-weight'],
+      ['.link', 'margin-top'], ['.link', 'font-size'], ['.link', 'color'], ['.link', 'text-decoration-line'], ['.link', 'cursor'],
+      ['.notice', 'margin-top'], ['.notice', 'font-size'], ['.notice', 'color'],
+    ]), [
+      'body display: flex', 'body flex-direction: column', 'body justify-content: center', 'body align-items: center',
+      'body row-gap: 10px', 'body padding-top: 24px', 'body background-color: rgb(255, 255, 255)', 'body color: rgb(31, 41, 55)',
+      'body text-align: center', 'body -webkit-user-select: none',
+      '.name font-size: 26px', '.name font-weight: 600', '.name letter-spacing: -0.5px',
+      '.meta font-size: 13px', '.meta color: rgb(107, 114, 128)',
+      '#version color: rgb(55, 65, 81)', '#version font-weight: 500',
+      '.link margin-top: 8px', '.link font-size: 14px', '.link color: rgb(101, 163, 13)', '.link text-decoration-line: none', '.link cursor: pointer',
+      '.notice margin-top: 6px', '.notice font-size: 11px', '.notice color: rgb(156, 163, 175)',
+    ]);
+    const lineHeight = await s.exec(`return parseFloat(getComputedStyle(document.querySelector('.meta')).lineHeight);`);
+    assert.ok(Math.abs(lineHeight - 13 * 1.6) < 0.01, `line height ${lineHeight}`);
+    await s.hover(await s.find('#site'));
+    assert.deepEqual(await styleRows([['.link', 'text-decoration-line']]), ['.link text-decoration-line: underline']);
+  });
+
+  test('both values read "—" until the script fills them', async () => {
+    const html = await (await fetch(servers.release.url('about.html'))).text();
+    assert.match(html, /Version <b id="version">—<\/b>/);
+    assert.match(html, /Released <b id="date">—<\/b>/);
+  });
+
+  const records = [
+    ['the build record', 'other', ['1.4.2', '2027-03-15']],
+    ['no build record: the fallback', 'none', ['0.0.1', 'unknown']],
+    ['a record without a date', 'partial', ['1.4.2', 'unknown']],
+  ];
+  for (const [name, server, expected] of records) {
+    test(`version and date from ${name}`, async () => {
+      await openAbout(servers[server]);
+      const shown = await s.exec(`return ['version', 'date'].map((id) => document.getElementById(id).textContent);`);
+      assert.deepEqual(shown, expected);
+    });
+  }
+
+  // A navigation would replace the page and with it the marker.
+  const links = [
+    ['with the bridge: the site opens outside', {}, [{ command: 'open_external', args: { url: 'https://penrook.app' } }]],
+    ['with the bridge, when the opener fails', { commands: { open_external: { error: 'No such file or directory (os error 2)' } } },
+      [{ command: 'open_external', args: { url: 'https://penrook.app' } }]],
+    ['without the bridge: nothing happens', undefined, null],
+  ];
+  for (const [name, fake, expected] of links) {
+    test(`the link never navigates, ${name}`, async () => {
+      await openAbout(servers.release, fake);
+      const before = await s.exec(`window.__marker = 1; window.__errors = [];
+        addEventListener('error', (e) => window.__errors.push(String(e.message)));
+        addEventListener('unhandledrejection', (e) => window.__errors.push(String(e.reason)));
+        return [location.href, history.length];`);
+      const link = await s.find('#site');
+      const state = async () => {
+        await sleep(300);
+        return s.exec(`return { where: [location.href, history.length], marker: window.__marker, errors: window.__errors };`);
+      };
+      const unchanged = { where: before, marker: 1, errors: [] };
+      await s.click(link);
+      assert.deepEqual(await state(), unchanged);
+      assert.deepEqual(await s.exec('return window.__calls || null;'), expected);
+      // A middle click neither navigates nor opens another window.
+      await s.press(link, 1);
+      assert.deepEqual(await state(), unchanged);
+      assert.equal((await s.windowHandles()).length, 1);
+    });
+  }
+});
+
+describe('splash screen', () => {
+  async function openSplash(fake) {
+    await s.navigate(servers.release.url('splashscreen.html', fake));
+    await s.waitFor('return document.readyState === "complete"');
+  }
+
+  test('icon, two-coloured name and the bar track', async () => {
+    await openSplash();
+    const page = await s.exec(`
+      const img = document.querySelector('img');
+      return {
+        title: document.title,
+        scripts: document.scripts.length,
+        icon: [img.getAttribute('src'), img.width, img.height, img.alt],
+        name: Array.from(document.querySelectorAll('.name span')).map((e) => e.textContent + ' ' + getComputedStyle(e).color),
+      };`);
+    assert.deepEqual(page, {
+      title: '',
+      scripts: 0,
+      icon: ['penrook-icon.svg', 110, 110, 'PenRook'],
+      name: ['Pen rgb(63, 98, 18)', 'Rook rgb(101, 163, 13)'],
+    });
+    assert.deepEqual(await styleRows([
+      ['body', 'background-color'], ['body', 'border-top-left-radius'], ['body', 'row-gap'], ['body', 'color'],
+      ['body', 'margin-top'], ['body', '-webkit-user-select'],
+      ['.name', 'font-size'], ['.name', 'font-weight'], ['.name', 'letter-spacing'],
+      ['.bar', 'width'], ['.bar', 'height'], ['.bar', 'background-color'], ['.bar', 'border-top-left-radius'], ['.bar', 'overflow-x'],
+      ['.bar', 'width', '::after'], ['.bar', 'height', '::after'], ['.bar', 'background-color', '::after'],
+    ]), [
+      'body background-color: rgb(247, 254, 231)', 'body border-top-left-radius: 14px', 'body row-gap: 14px', 'body color: rgb(63, 98, 18)',
+      'body margin-top: 0px', 'body -webkit-user-select: none',
+      '.name font-size: 30px', '.name font-weight: 600', '.name letter-spacing: -0.5px',
+      '.bar width: 160px', '.bar height: 4px', '.bar background-color: rgb(217, 249, 157)', '.bar border-top-left-radius: 2px', '.bar overflow-x: hidden',
+      '.bar::after width: 64px', '.bar::after height: 4px', '.bar::after background-color: rgb(101, 163, 13)',
+    ]);
+  });
+
+  test('the segment slides left to right, 1.1 s a pass, and starts each pass at the left', async () => {
+    await openSplash();
+    const timing = await styleRows([
+      ['.bar', 'animation-name', '::after'], ['.bar', 'animation-duration', '::after'],
+      ['.bar', 'animation-timing-function', '::after'], ['.bar', 'animation-iteration-count', '::after'],
+      ['.bar', 'animation-direction', '::after'],
+    ]);
+    assert.deepEqual(timing.map((r) => r.split(': ')[1]), ['slide', '1.1s', 'ease-in-out', 'infinite', 'normal']);
+
+    // It moves on its own, once the engine has started it.
+    await s.waitFor('const [a] = document.getAnimations(); return a && a.playState === "running" && a.currentTime > 0;');
+    const samples = new Set();
+    for (let i = 0; i < 6; i++) {
+      samples.add(await s.exec(`return getComputedStyle(document.querySelector('.bar'), '::after').transform;`));
+      await sleep(130);
+    }
+    assert.ok(samples.size >= 4, `transform barely changed: ${[...samples]} ${await s.exec('const [a] = document.getAnimations(); return [a.playState, a.currentTime, performance.now()];')}`);
+
+    // Positions at chosen moments: translateX in px of the 64 px segment.
+    const at = await s.exec(`
+      const [anim] = document.getAnimations();
+      anim.pause();
+      const x = (t) => {
+        anim.currentTime = t;
+        return Math.round(new DOMMatrix(getComputedStyle(document.querySelector('.bar'), '::after').transform).m41 * 10) / 10;
+      };
+      return [x(0), x(550), x(1099.9), x(1100), x(2200 + 550)];`);
+    assert.deepEqual(at, [-70.4, 64, 198.4, -70.4, 64]);
+  });
+
+  const presses = [
+    ['primary button on the icon', 'img', 0, {}, 1],
+    ['primary button on the page body', '.name', 0, {}, 1],
+    ['secondary button', 'img', 2, {}, 0],
+    ['without the bridge', 'img', 0, undefined, null],
+  ];
+  for (const [name, css, button, fake, moves] of presses) {
+    test(`drag region: ${name}`, async () => {
+      await openSplash(fake);
+      await s.exec(`window.__errors = [];
+        addEventListener('error', (e) => window.__errors.push(String(e.message)));`);
+      await s.press(await s.find(css), button);
+      await sleep(100);
+      const seen = await s.exec(`return { errors: window.__errors,
+        moves: window.__calls ? window.__calls.filter((c) => c.command === '@startDragging').length : null };`);
+      assert.deepEqual(seen, { errors: [], moves });
+    });
+  }
+});
