@@ -124,11 +124,12 @@ class Driver {
 }
 
 // Starts WebKitWebDriver and a session on `binary` (default: MiniBrowser).
-export async function startSession({ binary = MINIBROWSER, args = ['--automation'], env } = {}) {
+export async function startSession({ binary = MINIBROWSER, args = ['--automation'], env, cwd } = {}) {
   const port = await freePort();
   const proc = spawn('WebKitWebDriver', [`--port=${port}`], {
     stdio: ['ignore', 'ignore', process.env.PENROOK_DRIVER_LOG ? 'inherit' : 'ignore'],
     env: { ...process.env, ...env },
+    cwd,
   });
   const driver = new Driver(proc, port);
   const base = `http://127.0.0.1:${port}`;
