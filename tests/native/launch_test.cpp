@@ -250,10 +250,12 @@ TEST_F(LaunchSetup, InstallsTheBarFromTheStoredSettings) {
 
   ASSERT_TRUE(setup_app(shell_, 1ms).ok());
   ASSERT_EQ(shell_.bars.size(), 1u);
-  const MenuBar expected = build_menu_model(stored.recent, false);
-  const auto& file = shell_.bars[0].submenus.at(1).entries;
-  EXPECT_EQ(file.at(2).entries.at(0).id, expected.submenus[1].entries[2].entries[0].id);
-  EXPECT_FALSE(shell_.bars[0].submenus.at(3).entries.at(0).checked);
+  const MenuEntry& open_recent = shell_.bars[0].submenus.at(1).entries.at(2);
+  ASSERT_EQ(open_recent.label, "Open Recent");
+  EXPECT_EQ(open_recent.entries.at(0).id, "recent::/docs/a.md");
+  const MenuEntry& details = shell_.bars[0].submenus.at(3).entries.at(0);
+  ASSERT_EQ(details.id, "toggle_fm");
+  EXPECT_FALSE(details.checked);
   EXPECT_TRUE(shell_.run_posted(5s));
 }
 

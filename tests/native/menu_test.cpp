@@ -113,7 +113,8 @@ TEST(MenuModel, EverySubmenuHoldsItsEntriesInOrder) {
 TEST(MenuModel, ViewCheckMarkFollowsTheFlagAndStaysEnabled) {
   for (bool shown : {true, false}) {
     SCOPED_TRACE(shown);
-    const MenuEntry* item = find_check(build_menu_model({}, shown), "toggle_fm");
+    const MenuBar bar = build_menu_model({}, shown);
+    const MenuEntry* item = find_check(bar, "toggle_fm");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->checked, shown);
     EXPECT_TRUE(item->enabled);
