@@ -1,0 +1,302 @@
+// The editor page itself: the editor's options and toolbar, the word count, the window
+// title, the dark theme, the page layout, and the page without the bridge.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { startSession } from './lib/webdriver.mjs';
+import { startServer } from './lib/server.mjs';
+
+let session;
+let server;
+
+before(async () => {
+  server = await startServer();
+  session = await startSession();
+});
+
+after(async () => {
+  await session?.close();
+  await server?.close();
+});
+
+// Loads the editor page (with the fake bridge when `fake` is given) and waits until the
+// start-up sequence has run.
+async function openPage(fake) {
+  await session.navigate(server.url('index.html', fake));
+  await session.waitFor(`return typeof editor !== 'undefined' && editor &&
+    document.title !== 'PenRook' && document.querySelector('.wordcount-toolbar-item')`, { timeout: 60000 });
+}
+
+const settle = (ms = 60) => session.execAsync(`await new Promise((r) => setTimeout(r, ${ms}));`);
+
+describe('editor construction', () => {
+  it('starts clean with the initial document in WYSIWYG mode', async () => {
+    await openPage({});
+    const state = await session.exec(`return {
+      markdown: editor.getMarkdown(), wysiwyg: editor.isWysiwygMode(), dirty, currentPath,
+      title: document.title, titles: window.__titles.slice(),
+      count: document.querySelector('.wordcount-toolbar-item').textContent,
+      heading: document.querySelector('.toastui-editor-ww-container h1').textContent }`);
+    assert.equal(state.markdown.trimEnd(), '# Untitled\n\nStart writing\u2026');
+    assert.equal(state.heading, 'Untitled');
+    assert.equal(state.wysiwyg, true);
+    assert.equal(state.dirty, false);
+    assert.equal(state.currentPath, null);
+    assert.equal(state.title, 'Untitled \u2014 PenRook');
+    assert.deepEqual(state.titles, ['Untitled \u2014 PenRook']);
+    assert.equal(state.count, '4 words');
+  });
+
+  it('previews Markdown in a tab, fills the page, sends no usage report, and runs the five plugins', async () => {
+    await openPage();
+    const r = await session.exec(`
+      editor.changeMode('markdown');
+      const tabs = document.querySelector('.toastui-editor-md-tab-container');
+      const ui = document.querySelector('#editor .toastui-editor-defaultUI');
+      return { tabsShown: getComputedStyle(tabs).display !== 'none',
+        tabStyle: ui.querySelector('.toastui-editor-md-tab-style') !== null,
+        vertical: ui.querySelector('.toastui-editor-md-vertical-style') !== null,
+        uiBottom: Math.round(ui.getBoundingClientRect().bottom), innerHeight };`);
+    assert.equal(r.tabsShown, true);
+    assert.equal(r.tabStyle, true);
+    assert.equal(r.vertical, false);
+    assert.equal(r.uiBottom, r.innerHeight);
+
+    await session.exec(`
+      editor.setMarkdown([
+        '$$chart', ',a,b', 'x,1,2', '', 'type: column', 'width: 2000', 'height: 1000', '$$', '',
+        '$$uml', 'Alice -> Bob', '$$', '',
+        '| a | b |', '| --- | --- |', '| @cols=2:both |', '',
+        '\`\`\`js', 'const answer = 42;', '\`\`\`', ''].join('\\n'));
+      document.querySelector('.toastui-editor-md-tab-container .tab-item:nth-child(2)').click();`);
+    const p = await session.waitFor(`
+      const p = document.querySelector('.toastui-editor-md-preview');
+      const canvas = p.querySelector('[data-chart-id] canvas');
+      if (!canvas) return null;
+      const keys = [];
+      for (let i = 0; i < localStorage.length; i++) keys.push(localStorage.key(i));
+      return { chart: [canvas.style.width, canvas.style.height],
+        uml: p.querySelector('img') && p.querySelector('img').getAttribute('src'),
+        merged: p.querySelector('td[colspan="2"], th[colspan="2"]') !== null,
+        prism: typeof Prism.highlight === 'function' && p.querySelector('code .token.keyword') !== null,
+        colorButton: document.querySelector('.toastui-editor-toolbar-icons.color') !== null,
+        stats: keys.filter((k) => k.startsWith('TOAST UI')) }`, { timeout: 30000 });
+    // The chart asked for 2000 × 1000 px and is held to the plugin's bounds.
+    assert.deepEqual(p.chart, ['600px', '300px']);
+    assert.match(p.uml, /plantuml/);
+    assert.equal(p.merged, true);
+    assert.equal(p.prism, true);
+    assert.equal(p.colorButton, true);
+    // With usage statistics on, the editor and the chart record their report here.
+    assert.deepEqual(p.stats, []);
+  });
+});
+
+describe('toolbar', () => {
+  it('holds six groups in order, the last with the dark-mode button and the word count', async () => {
+    await openPage();
+    const groups = await session.exec(`
+      const groups = [...document.querySelectorAll('.toastui-editor-defaultUI-toolbar > .toastui-editor-toolbar-group')]
+        .filter((g) => !g.querySelector('.more'));
+      return groups.map((g) => [...g.children]
+        .filter((c) => !c.classList.contains('toastui-editor-toolbar-divider'))
+        .map((c) => c.classList.contains('toastui-editor-toolbar-item-wrapper')
+          ? c.firstElementChild.className : c.getAttribute('aria-label')));`);
+    // "Text color" is the colour syntax plugin's item, which it adds to the first group.
+    assert.deepEqual(groups, [
+      ['Headings', 'Bold', 'Italic', 'Text color', 'Strike'],
+      ['Line', 'Blockquote'],
+      ['Unordered list', 'Ordered list', 'Task', 'Indent', 'Outdent'],
+      ['Insert table', 'Insert image', 'Insert link'],
+      ['Inline code', 'Insert codeBlock'],
+      ['custom-toolbar-btn', 'wordcount-toolbar-item'],
+    ]);
+
+    const tips = [];
+    for (const css of ['#editor .custom-toolbar-btn', '#editor .wordcount-toolbar-item']) {
+      await session.exec(`document.querySelector(arguments[0]).parentElement
+        .dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));`, css);
+      tips.push(await session.waitFor(`const t = document.querySelector('.toastui-editor-tooltip');
+        return t && getComputedStyle(t).display !== 'none' && t.textContent.trim();`));
+    }
+    assert.deepEqual(tips, ['Toggle dark mode', 'Word count']);
+  });
+
+  it('makes buttons with type, class, label, tooltip, accessible label and handler', async () => {
+    await openPage();
+    const r = await session.exec(`
+      let clicks = 0;
+      const b = makeBtn('L', 'Tip', () => clicks++);
+      b.click();
+      const plain = makeBtn('M', 'Other');
+      plain.click();
+      const dark = document.querySelector('#editor .custom-toolbar-btn');
+      return { b: [b.tagName, b.type, b.className, b.textContent, b.title, b.getAttribute('aria-label'), clicks],
+        dark: [dark.textContent, dark.title, dark.getAttribute('aria-label'), dark.type] }`);
+    assert.deepEqual(r.b, ['BUTTON', 'button', 'custom-toolbar-btn', 'L', 'Tip', 'Tip', 1]);
+    assert.deepEqual(r.dark, ['\u{1F319}', 'Toggle dark mode', 'Toggle dark mode', 'button']);
+
+    const styles = await session.exec(`
+      const pick = (el, keys) => { const cs = getComputedStyle(el); return keys.map((k) => cs.getPropertyValue(k)); };
+      const b = document.querySelector('#editor .custom-toolbar-btn');
+      const w = document.querySelector('#editor .wordcount-toolbar-item');
+      const mid = (el) => { const r = el.getBoundingClientRect(); return (r.top + r.bottom) / 2; };
+      return { b: pick(b, ['display', 'align-items', 'justify-content', 'width', 'height', 'margin-top',
+          'padding-left', 'background-color', 'border-top-style', 'cursor', 'font-size', 'line-height', 'vertical-align']),
+        w: pick(w, ['font-size', 'color', 'white-space', 'padding-left', 'padding-right', 'padding-top']),
+        centred: Math.abs(mid(w) - mid(b)) <= 2 }`);
+    assert.deepEqual(styles.b, ['inline-flex', 'center', 'center', '32px', '32px', '0px', '0px',
+      'rgba(0, 0, 0, 0)', 'none', 'pointer', '15px', '15px', 'top']);
+    assert.deepEqual(styles.w, ['12px', 'rgb(153, 153, 153)', 'nowrap', '6px', '6px', '0px']);
+    assert.equal(styles.centred, true);
+  });
+});
+
+describe('word count', () => {
+  // Counted on the Markdown source: in Markdown mode the editor keeps the text as given.
+  const cases = [
+    ['empty document', '', '0 words'],
+    ['one word', 'one', '1 word'],
+    ['four words', 'one two three four', '4 words'],
+    ['white space only', ' \t\n\n   \n', '0 words'],
+    ['Unicode spaces separate words', 'a\u00a0b\u2003c\u3000d\u2028e', '5 words'],
+    ['runs of white space count once', '  a \t\t b\n\n\nc  ', '3 words'],
+    ['markers standing apart count', '# Title\n\n- item', '4 words'],
+  ];
+  it('counts the words of the body on every change, never the frontmatter fields', async () => {
+    await openPage({});
+    await session.exec(`editor.changeMode('markdown');`);
+    for (const [what, text, label] of cases) {
+      const got = await session.exec(`editor.setMarkdown(arguments[0]);
+        return document.querySelector('.wordcount-toolbar-item').textContent;`, text);
+      assert.equal(got, label, what);
+    }
+    const got = await session.exec(`editor.setMarkdown('just two');
+      const f = document.getElementById('fm-name');
+      f.value = 'many words in the name'; f.dispatchEvent(new Event('input'));
+      return document.querySelector('.wordcount-toolbar-item').textContent;`);
+    assert.equal(got, '2 words');
+  });
+});
+
+describe('title', () => {
+  it('shows the unsaved mark and the base name of the bound file, on the page and on the window', async () => {
+    await openPage({});
+    const names = [
+      [null, 'Untitled'],
+      ['', 'Untitled'],
+      ['/home/me/skills/pdf/SKILL.md', 'SKILL.md'],
+      ['C:\\Users\\me\\notes.md', 'notes.md'],
+      ['/mixed\\parts/and\\last.txt', 'last.txt'],
+      ['plain.md', 'plain.md'],
+    ];
+    for (const [path, want] of names) {
+      assert.equal(await session.exec('return baseName(arguments[0]);', path), want, String(path));
+    }
+    const r = await session.execAsync(`
+      const out = [];
+      currentPath = '/skills/pdf/SKILL.md'; dirty = true; await updateTitle();
+      out.push(document.title);
+      dirty = false; await updateTitle();
+      out.push(document.title);
+      currentPath = null; dirty = true; await updateTitle();
+      out.push(document.title);
+      return { out, titles: window.__titles.slice(1) };`);
+    const want = ['\u25CF SKILL.md \u2014 PenRook', 'SKILL.md \u2014 PenRook', '\u25CF Untitled \u2014 PenRook'];
+    assert.deepEqual(r.out, want);
+    assert.deepEqual(r.titles, want);
+  });
+
+  it('sets the page title when the window cannot take it', async () => {
+    await openPage({});
+    const variants = [
+      ['setTitle rejects', `penrook.window.setTitle = () => Promise.reject('gone');`],
+      ['setTitle throws', `penrook.window.setTitle = () => { throw new Error('gone'); };`],
+      ['no window operations', `delete penrook.window;`],
+    ];
+    for (const [what, patch] of variants) {
+      const title = await session.execAsync(`${patch}
+        dirty = !dirty; await updateTitle(); return [dirty, document.title];`);
+      assert.equal(title[1], (title[0] ? '\u25CF ' : '') + 'Untitled \u2014 PenRook', what);
+    }
+  });
+
+  it('gets the unsaved mark from typing in the editor', async () => {
+    await openPage({});
+    const el = await session.find('.toastui-editor-ww-container .ProseMirror');
+    await session.click(el);
+    await session.type(el, 'x');
+    const r = await session.waitFor(`return dirty && { title: document.title, last: window.__titles.at(-1) };`);
+    assert.deepEqual(r, { title: '\u25CF Untitled \u2014 PenRook', last: '\u25CF Untitled \u2014 PenRook' });
+  });
+});
+
+describe('dark mode', () => {
+  it('toggles the editor theme and the button label, and back', async () => {
+    await openPage();
+    const btn = await session.find('#editor .custom-toolbar-btn');
+    const state = () => session.exec(`
+      const ui = document.querySelector('#editor .toastui-editor-defaultUI');
+      return [ui.classList.contains('toastui-editor-dark'),
+        document.querySelector('#editor .custom-toolbar-btn').textContent,
+        getComputedStyle(document.getElementById('fm-bar')).backgroundColor];`);
+    const light = ['\u{1F319}', 'rgb(247, 254, 231)'];
+    assert.deepEqual(await state(), [false, ...light]);
+    await session.click(btn);
+    assert.deepEqual(await state(), [true, '\u2600\uFE0F', light[1]]);
+    const dark = await session.exec(`return getComputedStyle(
+      document.querySelector('#editor .toastui-editor-defaultUI .toastui-editor-ww-container')).backgroundColor;`);
+    assert.notEqual(dark, 'rgb(255, 255, 255)');
+    await session.click(btn);
+    assert.deepEqual(await state(), [false, ...light]);
+  });
+});
+
+describe('page layout', () => {
+  it('lays out the bar above the editor and keeps print area and find dialog out of sight', async () => {
+    await openPage();
+    const r = await session.exec(`
+      const cs = (id) => getComputedStyle(document.getElementById(id));
+      const root = document.getElementById('app-root');
+      return {
+        order: [...document.body.children].filter((e) => e.id).map((e) => e.id),
+        rootChildren: [...root.children].map((e) => e.id),
+        html: [getComputedStyle(document.documentElement).overflow, getComputedStyle(document.body).overflow,
+          getComputedStyle(document.body).marginTop],
+        root: [cs('app-root').display, cs('app-root').flexDirection, Math.round(root.getBoundingClientRect().height), innerHeight],
+        bar: [cs('fm-bar').flexGrow, cs('fm-bar').flexShrink],
+        editor: [cs('editor').flexGrow, cs('editor').flexShrink, cs('editor').flexBasis, cs('editor').minHeight],
+        hidden: [cs('print-area').display, cs('fr-dialog').display],
+        pageScroll: document.scrollingElement.scrollHeight <= innerHeight };`);
+    assert.deepEqual(r.order.slice(0, 3), ['app-root', 'print-area', 'fr-dialog']);
+    assert.deepEqual(r.rootChildren, ['fm-bar', 'editor']);
+    assert.deepEqual(r.html, ['hidden', 'hidden', '0px']);
+    assert.deepEqual(r.root.slice(0, 2), ['flex', 'column']);
+    assert.equal(r.root[2], r.root[3]);
+    assert.deepEqual(r.bar, ['0', '0']);
+    assert.deepEqual(r.editor, ['1', '1', 'auto', '0px']);
+    assert.deepEqual(r.hidden, ['none', 'none']);
+    assert.equal(r.pageScroll, true);
+  });
+});
+
+describe('plain page without the bridge', () => {
+  it('edits, counts, toggles the theme, and leaves every file operation inert', async () => {
+    await openPage();
+    const el = await session.find('.toastui-editor-ww-container .ProseMirror');
+    await session.click(el);
+    await session.exec(`editor.setMarkdown('');`);
+    await session.type(el, 'hello plain page');
+    await session.waitFor(`return document.querySelector('.wordcount-toolbar-item').textContent === '3 words';`);
+    await session.click(await session.find('#editor .custom-toolbar-btn'));
+    const r = await session.execAsync(`
+      await doOpen(); await doSave(); await doSaveAs(); await openPath('/tmp/x.md'); await loadPendingFile();
+      await applyInitialFmVisibility();
+      return { bridge: typeof window.penrook, title: document.title, currentPath, dirty,
+        markdown: editor.getMarkdown(), dark: document.querySelector('.toastui-editor-defaultUI').classList.contains('toastui-editor-dark'),
+        bar: getComputedStyle(document.getElementById('fm-bar')).display };`);
+    assert.deepEqual(r, { bridge: 'undefined', title: '\u25CF Untitled \u2014 PenRook', currentPath: null, dirty: true,
+      markdown: 'hello plain page', dark: true, bar: 'flex' });
+    const fresh = await session.exec(`doNew(); return [document.title, editor.getMarkdown(), dirty];`);
+    assert.deepEqual(fresh, ['Untitled \u2014 PenRook', '', false]);
+  });
+});
