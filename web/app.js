@@ -132,13 +132,12 @@ function replaceDocument(markdown) {
 
 // ---- Skill frontmatter -------------------------------------------------------------
 
+// A lone quote character both begins and ends the value, so it unquotes to nothing.
 function fmUnquote(value) {
   const v = value.trim();
-  if (v.length >= 2) {
-    const first = v[0];
-    const last = v[v.length - 1];
-    if ((first === '"' && last === '"') || (first === "'" && last === "'")) return v.slice(1, -1);
-  }
+  const first = v[0];
+  const last = v[v.length - 1];
+  if ((first === '"' && last === '"') || (first === "'" && last === "'")) return v.slice(1, -1);
   return v;
 }
 
