@@ -32,9 +32,16 @@ timespec monotonic_deadline(std::chrono::milliseconds delay) {
 }
 
 // An absolute deadline makes a sleep that a signal interrupts go on for exactly the
-// time that remains.
+// time that remains. The clock is read again after every wake-up, since some systems
+// end an interrupted sleep without reporting EINTR.
 void sleep_until(const timespec& deadline) {
-  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  for (;;) {
+    ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec > deadline.tv_sec ||
+        (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec))
+      return;
   }
 }
 
