@@ -185,6 +185,15 @@ TEST_F(SkillCatalogue, DirKeepsTheRootAsPassedWithoutTrailingSlash) {
   }
 }
 
+TEST_F(SkillCatalogue, FolderWithoutOwnNameNeedsFrontmatterName) {
+  fs::create_directories(src_ / "sub");
+  const std::string root = src_.str() + "/sub/..";
+  skill(src_.path(), "no name here");
+  EXPECT_TRUE(scan_skills({root}).empty());
+  skill(src_.path(), named("given"));
+  EXPECT_EQ(scan_skills({root}), (std::vector<SkillInfo>{{"given", "", root, false}}));
+}
+
 TEST_F(SkillCatalogue, RootThatIsALinkIsListed) {
   skill(src_ / "real/s");
   fs::create_directory_symlink(src_ / "real", src_ / "via");
@@ -231,6 +240,24 @@ TEST_F(SkillCatalogue, SortsByLowerCaseNameStably) {
   EXPECT_EQ(names_of(scan_skills(roots)),
             (std::vector<std::string>{"_under", "ALPHA", "alpha", "Alpha", "beta", "eve", "Yakov",
                                       "zeta", "Émile", "Łódź", "αβ", "Ωmega", "яблоко", "Ёж"}));
+}
+
+TEST_F(SkillCatalogue, EqualLowerCaseNamesKeepFoundOrder) {
+  // Enough records that an unstable sort would visibly reorder them.
+  const char* spellings[] = {"Same", "same", "SAME", "sAme"};
+  std::vector<std::string> roots, want;
+  for (int i = 0; i < 40; ++i) {
+    const fs::path root = src_ / ("r" + std::to_string(i));
+    const std::string name = i % 3 == 0 ? "other" : spellings[i % 4];
+    skill(root, named(name, std::to_string(i)));
+    roots.push_back(root.string());
+    if (name != "other") want.push_back(std::to_string(i));
+  }
+  std::vector<std::string> got;
+  for (const auto& s : scan_skills(roots)) {
+    if (s.name != "other") got.push_back(s.description);
+  }
+  EXPECT_EQ(got, want);
 }
 
 TEST(SkillSortKey, LowerCasesEveryScript) {
