@@ -1,0 +1,453 @@
+// The menu bar of the running program: its shortcuts from the keyboard (in the editor
+// window and with the settings window in front), the settings window as a single
+// window, and the bar itself read and clicked from outside through the accessibility
+// bus: its entries, Open Recent, the Show Skill Details check mark and Clear Menu.
+import assert from 'node:assert/strict';
+import { execFile, execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { after, before, describe, test } from 'node:test';
+import { invoke, launch, makeHome, sleep, until, xWindows } from './lib/app.mjs';
+
+const run = promisify(execFile);
+const ATSPI_SCRIPT = join(dirname(fileURLToPath(import.meta.url)), 'lib', 'atspi_menu.py');
+// The system interpreter: it carries the pyatspi bindings.
+const PYTHON = '/usr/bin/python3';
+
+// Why the accessibility checks cannot run here, or null when they can. GTK starts the
+// accessibility bus itself through D-Bus activation, so a session bus is all it needs.
+function atspiUnavailable() {
+  if (!process.env.DBUS_SESSION_BUS_ADDRESS) return 'no D-Bus session bus (run the tests under dbus-run-session)';
+  try {
+    execFileSync(PYTHON, ['-c', 'import pyatspi'], { stdio: 'ignore' });
+  } catch {
+    return 'python3-pyatspi is not installed';
+  }
+  return null;
+}
+const NO_ATSPI = atspiUnavailable();
+
+// ---- The program from outside -------------------------------------------------------
+
+// A window can vanish between listing and measuring it (a dialog closing); list again.
+function windows() {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return xWindows();
+    } catch (e) {
+      if (attempt >= 5) throw e;
+    }
+  }
+}
+const editorWindow = () => until(() => windows().find((w) => w.name.endsWith('— PenRook')),
+  { timeout: 60000, what: 'the editor window' });
+const settingsWindows = () => windows().filter((w) => w.name === 'PenRook Settings');
+const pidOf = (windowId) => Number(execFileSync('xdotool', ['getwindowpid', windowId], { encoding: 'utf8' }).trim());
+const alive = (pid) => { try { process.kill(pid, 0); return true; } catch { return false; } };
+
+// Keys as typed by a person: the window gets the input focus first, then the keys go
+// through the X server's test extension.
+function press(windowId, key) {
+  execFileSync('xdotool', ['windowfocus', '--sync', windowId], { timeout: 30000 });
+  execFileSync('xdotool', ['key', '--clearmodifiers', key], { timeout: 30000 });
+}
+
+async function atspi(pid, ...args) {
+  try {
+    const { stdout } = await run(PYTHON, [ATSPI_SCRIPT, ...args, '--pid', String(pid)], { timeout: 90000 });
+    return JSON.parse(stdout);
+  } catch (e) {
+    throw new Error(`atspi_menu.py ${args.join(' ')} failed: ${e.stdout || ''}${e.stderr || e.message}`);
+  }
+}
+const readBar = (pid) => atspi(pid, 'list');
+const choose = (pid, ...path) => atspi(pid, 'activate', JSON.stringify(path));
+
+// The bar as compact rows "path | kind | enabled | checked | shortcut".
+const rows = (bar) => bar.map((e) => [e.path.join('/'), e.kind, e.enabled ? 'on' : 'off',
+  e.checked ? 'checked' : '-', e.shortcut ?? '-'].join(' | '));
+const recentRows = (bar) => rows(bar).filter((r) => r.startsWith('File/Open Recent/'));
+// Everything but the two parts that a rebuild may change: the recent files and the check mark.
+const withoutRecent = (rowList) => rowList.filter((r) => !r.startsWith('File/Open Recent/'))
+  .map((r) => r.replace(/^(View\/Show Skill Details \| check \| on) \| (checked|-)/, '$1 | ?'));
+
+// Records every event the native part sends to the editor page, next to the page's own
+// handling of it.
+async function recordEvents(session) {
+  await session.execAsync(`
+    window.__seen = [];
+    for (const name of ['menu', 'open-file', 'set_frontmatter'])
+      await window.penrook.listen(name, (e) => window.__seen.push({ event: name, payload: e.payload }));`);
+}
+const seen = (session) => session.exec('return window.__seen');
+const forget = (session) => session.exec('window.__seen = []');
+const waitSeen = (session, n, what) =>
+  until(async () => ((await seen(session)).length >= n ? seen(session) : null), { timeout: 30000, what });
+
+const readSettings = (home) => JSON.parse(readFileSync(home.settingsFile, 'utf8'));
+
+// ---- Shortcuts ----------------------------------------------------------------------
+
+// Every document and editing command of the bar with its key. Where the editor page
+// answers with a native dialog, the dialog's title is given; the test cancels it. (The
+// engine shows no print dialog to a page that is under automation, so Print has none.)
+const SHORTCUTS = [
+  { key: 'ctrl+o', payload: 'open', dialog: 'Open' },
+  { key: 'ctrl+s', payload: 'save' }, // the document is bound to a file: no dialog
+  { key: 'ctrl+shift+s', payload: 'save_as', dialog: 'Save' },
+  { key: 'ctrl+shift+p', payload: 'save_pdf', dialog: 'Save' },
+  { key: 'ctrl+p', payload: 'print' },
+  { key: 'ctrl+f', payload: 'find' },
+  { key: 'ctrl+r', payload: 'replace' },
+  { key: 'ctrl+n', payload: 'new' },
+];
+
+describe('shortcuts of the menu bar', () => {
+  let home;
+  let session;
+  let editor;
+  let pid;
+  let doc;
+
+  before(async () => {
+    home = makeHome();
+    const dir = join(home.home, 'docs');
+    mkdirSync(dir, { recursive: true });
+    doc = join(dir, 'bound.md');
+    writeFileSync(doc, '# Bound\n');
+    session = await launch({ home });
+    editor = await editorWindow();
+    pid = pidOf(editor.id);
+    await recordEvents(session);
+  });
+  after(async () => {
+    if (session) await session.close();
+    home.remove();
+  });
+
+  // Opens the document so that Save writes it without asking, then changes the text.
+  async function bindDocument(text) {
+    await session.execAsync('await openPath(a[0]); editor.setMarkdown(a[1]);', doc, text);
+    assert.equal(await session.exec('return currentPath'), doc);
+  }
+
+  // Presses every shortcut of the table in `target` and checks that each reaches the
+  // editor page as exactly one `menu` event with its id.
+  async function pressAll(target, label) {
+    const text = `# Saved from ${label}\n`;
+    await bindDocument(text);
+    await forget(session);
+    for (const c of SHORTCUTS) {
+      const known = new Set(windows().map((w) => w.id));
+      press(target.id, c.key);
+      if (c.dialog) {
+        // The page shows its dialog first; it is modal, so it is dealt with at once.
+        const dialog = await until(() => windows().find((w) => !known.has(w.id) && w.name === c.dialog),
+          { timeout: 60000, what: `the ${c.dialog} dialog after ${c.key}` });
+        press(dialog.id, 'Escape');
+        await until(() => !windows().some((w) => w.id === dialog.id), { timeout: 30000, what: `the ${c.dialog} dialog to close` });
+      }
+      const events = await waitSeen(session, 1, `the ${c.payload} event after ${c.key} in the ${label}`);
+      assert.deepEqual(events, [{ event: 'menu', payload: c.payload }], `${c.key} in the ${label}`);
+      if (c.payload === 'save') {
+        await until(() => readFileSync(doc, 'utf8').includes(`Saved from ${label}`), { what: 'the document to be saved' });
+      }
+      await forget(session);
+    }
+    assert.equal(await session.exec('return currentPath'), null, 'New left an untitled document');
+    assert.ok(alive(pid));
+  }
+
+  test('each command key reaches the editor page as its menu event', async () => {
+    await pressAll(editor, 'editor window');
+  });
+
+  test('Ctrl+, opens exactly one settings window however often it is pressed', async () => {
+    assert.equal(settingsWindows().length, 0);
+    press(editor.id, 'ctrl+comma');
+    const settings = await until(() => settingsWindows()[0], { timeout: 60000, what: 'the settings window' });
+    press(editor.id, 'ctrl+comma');
+    press(settings.id, 'ctrl+comma');
+    press(editor.id, 'ctrl+comma');
+    // Keys are handled in order: once the event of the last key has reached the page,
+    // every Ctrl+, before it has been handled too.
+    await forget(session);
+    press(settings.id, 'ctrl+f');
+    await waitSeen(session, 1, 'the find event behind the Ctrl+, presses');
+    await sleep(500);
+    assert.deepEqual(settingsWindows().map((w) => w.id), [settings.id]);
+    // The second window shows the settings page.
+    const handles = await session.windowHandles();
+    assert.equal(handles.length, 2);
+    const mine = await session.windowHandle();
+    const other = handles.find((h) => h !== mine);
+    await session.switchTo(other);
+    try {
+      await session.waitFor('return location.href.endsWith("settings.html") && document.readyState === "complete"', { timeout: 30000 });
+    } finally {
+      await session.switchTo(mine);
+    }
+  });
+
+  test('each command key reaches the editor page while the settings window is in front', async () => {
+    const settings = settingsWindows()[0];
+    assert.ok(settings, 'the settings window is open');
+    await pressAll(settings, 'settings window');
+    assert.equal(settingsWindows().length, 1);
+  });
+
+  test('Ctrl+W closes only the settings window; Ctrl+, then opens a new one', async () => {
+    const settings = settingsWindows()[0];
+    press(settings.id, 'ctrl+w');
+    await until(() => settingsWindows().length === 0, { timeout: 30000, what: 'the settings window to close' });
+    assert.ok(windows().some((w) => w.id === editor.id), 'the editor window stays');
+    press(editor.id, 'ctrl+comma');
+    const again = await until(() => settingsWindows()[0], { timeout: 60000, what: 'a new settings window' });
+    assert.notEqual(again.id, settings.id);
+    assert.equal(settingsWindows().length, 1);
+  });
+
+  test('Ctrl+Q ends the program at once, settings window and all', async () => {
+    assert.equal(settingsWindows().length, 1);
+    press(editor.id, 'ctrl+q');
+    await until(() => !alive(pid), { timeout: 30000, what: 'the program to end' });
+  });
+});
+
+// ---- The bar through the accessibility bus ------------------------------------------
+
+// The whole bar after start-up with no settings file: what a screen reader reads.
+const START_BAR = [
+  'PenRook | menu | on | - | -',
+  'PenRook/About PenRook | item | on | - | -',
+  'PenRook/ | separator | on | - | -',
+  'PenRook/Settings… | item | on | - | <Primary>comma',
+  'PenRook/ | separator | on | - | -',
+  'PenRook/Quit PenRook | item | on | - | <Primary>q',
+  'File | menu | on | - | -',
+  'File/New | item | on | - | <Primary>n',
+  'File/Open… | item | on | - | <Primary>o',
+  'File/Open Recent | menu | on | - | -',
+  'File/Open Recent/No Recent Files | item | off | - | -',
+  'File/ | separator | on | - | -',
+  'File/Save | item | on | - | <Primary>s',
+  'File/Save As… | item | on | - | <Primary><Shift>s',
+  'File/Save as PDF… | item | on | - | <Primary><Shift>p',
+  'File/ | separator | on | - | -',
+  'File/Print… | item | on | - | <Primary>p',
+  'File/ | separator | on | - | -',
+  'File/Close Window | item | on | - | <Primary>w',
+  'Edit | menu | on | - | -',
+  'Edit/Undo | item | on | - | <Primary>z',
+  'Edit/Redo | item | on | - | <Primary><Shift>z',
+  'Edit/ | separator | on | - | -',
+  'Edit/Cut | item | on | - | <Primary>x',
+  'Edit/Copy | item | on | - | <Primary>c',
+  'Edit/Paste | item | on | - | <Primary>v',
+  'Edit/Select All | item | on | - | <Primary>a',
+  'Edit/ | separator | on | - | -',
+  'Edit/Find… | item | on | - | <Primary>f',
+  'Edit/Find and Replace… | item | on | - | <Primary>r',
+  'View | menu | on | - | -',
+  'View/Show Skill Details | check | on | checked | -',
+  'View/ | separator | on | - | -',
+  'View/Toggle Full Screen | item | on | - | F11',
+  'Help | menu | on | - | -',
+  'Help/About PenRook | item | on | - | -',
+  'Help/Visit penrook.app | item | on | - | -',
+];
+
+const RECENT_TAIL = ['File/Open Recent/ | separator | on | - | -', 'File/Open Recent/Clear Menu | item | on | - | -'];
+const recentEntry = (label) => `File/Open Recent/${label} | item | on | - | -`;
+
+describe('the menu bar through the accessibility bus', { skip: NO_ATSPI || false }, () => {
+  let home;
+  let session;
+  let pid;
+  let dir;
+  let paths;
+  let opened;
+
+  before(async () => {
+    home = makeHome();
+    dir = join(home.home, 'docs');
+    mkdirSync(dir, { recursive: true });
+    paths = [];
+    for (let i = 1; i <= 12; i++) {
+      const p = join(dir, `r${String(i).padStart(2, '0')}.md`);
+      writeFileSync(p, `# Recent ${i}\n`);
+      paths.push(p);
+    }
+    // A stand-in for the desktop's URL opener that notes what it was asked to open.
+    const bin = join(home.home, 'bin');
+    mkdirSync(bin);
+    opened = join(home.home, 'opened.txt');
+    writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`, { mode: 0o755 });
+    session = await launch({ home, env: { PATH: `${bin}:${process.env.PATH}` } });
+    pid = pidOf((await editorWindow()).id);
+    await recordEvents(session);
+  });
+  after(async () => {
+    if (session) await session.close();
+    home.remove();
+  });
+
+  test('after start-up: five menus with every label, state and shortcut', async () => {
+    assert.deepEqual(rows(await readBar(pid)), START_BAR);
+  });
+
+  test('twelve add_recent calls: Open Recent lists the newest ten by file name', async () => {
+    for (const p of paths) assert.deepEqual(await invoke(session, 'add_recent', { path: p }), { ok: null }, p);
+    const newest = paths.slice(2).reverse();
+    assert.deepEqual(readSettings(home).recent, newest);
+    const bar = await readBar(pid);
+    assert.deepEqual(recentRows(bar), [...newest.map((p) => recentEntry(p.split('/').pop())), ...RECENT_TAIL]);
+    // The rest of the bar is rebuilt identical.
+    assert.deepEqual(withoutRecent(rows(bar)), withoutRecent(START_BAR));
+  });
+
+  test('choosing an entry sends its path as open-file; the page opens it and it moves to the top', async () => {
+    const chosen = paths[4];
+    await forget(session);
+    await choose(pid, 'File', 'Open Recent', 'r05.md');
+    assert.deepEqual(await waitSeen(session, 1, 'open-file'), [{ event: 'open-file', payload: chosen }]);
+    await session.waitFor('return currentPath === arguments[0]', { timeout: 30000 }, chosen);
+    assert.equal(await session.exec('return editor.getMarkdown().trim()'), '# Recent 5');
+    await until(() => readSettings(home).recent[0] === chosen, { what: 'the chosen file to head the list' });
+    assert.deepEqual(readSettings(home).recent, [chosen, ...paths.slice(2).reverse().filter((p) => p !== chosen)]);
+    const labels = recentRows(await readBar(pid));
+    assert.equal(labels.length, 12);
+    assert.equal(labels[0], recentEntry('r05.md'));
+  });
+
+  test('entries with equal labels keep their own paths', async () => {
+    const a = join(dir, 'a', 'SKILL.md');
+    const b = join(dir, 'b', 'SKILL.md');
+    const folder = join(dir, 'writer') + '/';
+    for (const p of [a, b, folder]) assert.deepEqual(await invoke(session, 'add_recent', { path: p }), { ok: null });
+    const labels = recentRows(await readBar(pid)).slice(0, 3);
+    assert.deepEqual(labels, [recentEntry('writer'), recentEntry('SKILL.md'), recentEntry('SKILL.md')]);
+    // The second "SKILL.md" is the older one, from folder a. Its file does not exist:
+    // it is sent all the same, and stays listed where it is.
+    await forget(session);
+    await choose(pid, 'File', 'Open Recent', ['SKILL.md', 2]);
+    assert.deepEqual(await waitSeen(session, 1, 'open-file'), [{ event: 'open-file', payload: a }]);
+    await sleep(500);
+    assert.deepEqual(readSettings(home).recent.slice(0, 3), [folder, b, a]);
+  });
+
+  test('View → Show Skill Details flips the check mark, the saved setting and the page', async () => {
+    const recent = readSettings(home).recent;
+    for (const value of [false, true]) {
+      await forget(session);
+      await choose(pid, 'View', 'Show Skill Details');
+      assert.deepEqual(await waitSeen(session, 1, 'set_frontmatter'), [{ event: 'set_frontmatter', payload: value }]);
+      assert.deepEqual(readSettings(home), { sources: [], recent, show_frontmatter: value });
+      const item = (await readBar(pid)).find((e) => e.path.join('/') === 'View/Show Skill Details');
+      assert.equal(item.checked, value);
+      assert.equal(item.enabled, true);
+      assert.equal(await session.exec('return document.getElementById("fm-bar").style.display'), value ? '' : 'none');
+    }
+  });
+
+  test('Open Recent → Clear Menu leaves only the disabled placeholder', async () => {
+    await choose(pid, 'View', 'Show Skill Details'); // leave the details hidden across the clear
+    await waitSeen(session, 1, 'set_frontmatter');
+    await forget(session);
+    await choose(pid, 'File', 'Open Recent', 'Clear Menu');
+    await until(async () => recentRows(await readBar(pid)).length === 1, { timeout: 30000, what: 'the cleared submenu' });
+    const bar = await readBar(pid);
+    assert.deepEqual(recentRows(bar), ['File/Open Recent/No Recent Files | item | off | - | -']);
+    assert.deepEqual(withoutRecent(rows(bar)), withoutRecent(START_BAR));
+    assert.equal(bar.find((e) => e.path.join('/') === 'View/Show Skill Details').checked, false);
+    assert.deepEqual(readSettings(home), { sources: [], recent: [], show_frontmatter: false });
+    // The placeholder cannot be chosen, and Clear Menu tells the pages nothing.
+    await assert.rejects(choose(pid, 'File', 'Open Recent', 'No Recent Files'), /disabled/);
+    assert.deepEqual(await seen(session), []);
+  });
+  test('About and Settings open one window each, from either About item; Visit opens the web site', async () => {
+    const named = (title) => windows().filter((w) => w.name === title);
+    await choose(pid, 'PenRook', 'About PenRook');
+    const about = await until(() => named('About PenRook')[0], { timeout: 60000, what: 'the About window' });
+    await choose(pid, 'Help', 'About PenRook');
+    await choose(pid, 'PenRook', 'About PenRook');
+    await choose(pid, 'PenRook', 'Settings…');
+    const settings = await until(() => named('PenRook Settings')[0], { timeout: 60000, what: 'the settings window' });
+    await choose(pid, 'PenRook', 'Settings…');
+    await choose(pid, 'Help', 'About PenRook');
+    await choose(pid, 'Help', 'Visit penrook.app');
+    // Choices are handled in order: once this one has reached the page, all before it
+    // have been handled.
+    await forget(session);
+    await choose(pid, 'Edit', 'Find…');
+    assert.deepEqual(await waitSeen(session, 1, 'the find event'), [{ event: 'menu', payload: 'find' }]);
+    await until(() => { try { return readFileSync(opened, 'utf8'); } catch { return ''; } }, { what: 'the URL opener' });
+    await sleep(500);
+    assert.deepEqual(named('About PenRook').map((w) => w.id), [about.id]);
+    assert.deepEqual(named('PenRook Settings').map((w) => w.id), [settings.id]);
+    assert.equal(readFileSync(opened, 'utf8'), 'https://penrook.app\n');
+    // Closed as a person does, with Close Window: destroying a window from outside
+    // (xdotool windowclose) makes the toolkit end the whole program on the X error.
+    for (const w of [about, settings]) {
+      press(w.id, 'ctrl+w');
+      await until(() => !windows().some((x) => x.id === w.id), { what: `${w.name} to close` });
+    }
+    assert.ok(alive(pid));
+  });
+});
+
+// ---- A settings file that cannot be written -----------------------------------------
+
+describe('menu actions while the settings cannot be saved', { skip: NO_ATSPI || false }, () => {
+  let home;
+  let session;
+  let pid;
+  let blocker;
+
+  before(async () => {
+    home = makeHome();
+    // A plain file where the settings folder belongs: every save fails.
+    blocker = join(home.config, 'app.penrook.PenRook');
+    writeFileSync(blocker, 'not a folder\n');
+    session = await launch({ home });
+    pid = pidOf((await editorWindow()).id);
+    await recordEvents(session);
+  });
+  after(async () => {
+    if (session) await session.close();
+    home.remove();
+  });
+
+  test('toggling starts from the unchanged defaults each time; the bar stays usable and the program lives', async () => {
+    for (let round = 1; round <= 2; round++) {
+      await forget(session);
+      await choose(pid, 'View', 'Show Skill Details');
+      assert.deepEqual(await waitSeen(session, 1, `set_frontmatter, round ${round}`),
+        [{ event: 'set_frontmatter', payload: false }], `round ${round}`);
+      const bar = await readBar(pid);
+      assert.equal(bar.find((e) => e.path.join('/') === 'View/Show Skill Details').checked, false, `round ${round}`);
+      assert.ok(alive(pid));
+    }
+    assert.equal(readFileSync(blocker, 'utf8'), 'not a folder\n');
+
+    // Recording a recent file fails with the save's error and leaves the submenu alone.
+    const added = await invoke(session, 'add_recent', { path: join(home.home, 'x.md') });
+    assert.equal(typeof added.err, 'string');
+    assert.ok(added.err.length > 0);
+    const bar = await readBar(pid);
+    assert.deepEqual(recentRows(bar), ['File/Open Recent/No Recent Files | item | off | - | -']);
+    assert.deepEqual(withoutRecent(rows(bar)), withoutRecent(START_BAR));
+
+    // The bar still answers the keyboard and the mouse.
+    const editor = await editorWindow();
+    await forget(session);
+    press(editor.id, 'ctrl+f');
+    assert.deepEqual(await waitSeen(session, 1, 'the find event'), [{ event: 'menu', payload: 'find' }]);
+    await forget(session);
+    await choose(pid, 'Edit', 'Find and Replace…');
+    assert.deepEqual(await waitSeen(session, 1, 'the replace event'), [{ event: 'menu', payload: 'replace' }]);
+    assert.ok(alive(pid));
+  });
+});
