@@ -45,7 +45,9 @@ describe('start-up', () => {
     const main = await until(() => xWindows().find((w) => w.name.endsWith('PenRook') && w.width >= 1100),
       { timeout: 30000, what: 'the editor window' });
     const pid = Number(execFileSync('xdotool', ['getwindowpid', main.id], { encoding: 'utf8' }).trim());
-    execFileSync('xdotool', ['windowclose', main.id]);
+    // Close it as a person does (Ctrl+W), not by destroying the X window from outside.
+    execFileSync('xdotool', ['windowfocus', '--sync', main.id]);
+    execFileSync('xdotool', ['key', 'ctrl+w']);
     await until(() => { try { process.kill(pid, 0); return false; } catch { return true; } },
       { timeout: 15000, what: 'the process to end' });
     await session.close();

@@ -55,13 +55,17 @@ export function xWindows() {
   } catch {
     return [];
   }
-  return ids.map((id) => {
-    const geo = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
-    const g = Object.fromEntries(geo.split('\n').filter(Boolean).map((l) => l.split('=')));
-    let name = '';
-    try { name = execFileSync('xdotool', ['getwindowname', id], { encoding: 'utf8' }).trim(); } catch {}
-    return { id, name, x: +g.X, y: +g.Y, width: +g.WIDTH, height: +g.HEIGHT };
-  }).filter((w) => w.width > 20 && w.height > 20);
+  const windows = [];
+  for (const id of ids) {
+    // A window may close between the search and the query: it is simply gone.
+    try {
+      const geo = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8', stdio: 'pipe' });
+      const g = Object.fromEntries(geo.split('\n').filter(Boolean).map((l) => l.split('=')));
+      const name = execFileSync('xdotool', ['getwindowname', id], { encoding: 'utf8', stdio: 'pipe' }).trim();
+      windows.push({ id, name, x: +g.X, y: +g.Y, width: +g.WIDTH, height: +g.HEIGHT });
+    } catch {}
+  }
+  return windows.filter((w) => w.width > 20 && w.height > 20);
 }
 
 // Sends keys to the X window, as a person at the keyboard would.
