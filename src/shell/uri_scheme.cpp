@@ -80,7 +80,8 @@ void register_app_scheme(WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(context, kAppScheme, handle_request, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
-  webkit_security_manager_register_uri_scheme_as_local(security, kAppScheme);
+  // Not registered as local: the engine refuses to read back any Blob made by a page of
+  // a local scheme ("NotReadableError"), and the PDF export reads its PDF as a Blob.
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
 }
 
