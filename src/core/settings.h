@@ -11,6 +11,10 @@
 
 namespace penrook {
 
+namespace json {
+class Reader;
+}
+
 struct Settings {
   std::vector<std::string> sources;
   std::vector<std::string> recent;
@@ -34,7 +38,20 @@ Status save_settings(const Settings& settings);
 std::string settings_to_text(const Settings& settings);
 
 // Strict reading of a settings value (object, or array of at most three values):
-// a wrong type, null, a duplicate key, trailing text or invalid UTF-8 fails.
+// a wrong type, null, one of the three keys given twice, trailing text or invalid
+// UTF-8 fails. Other keys are skipped whatever their (well-formed) value.
 Result<Settings> parse_settings(std::string_view json_text);
+
+// The record as compact JSON text, keys in field order (the result of get_settings).
+std::string settings_to_json(const Settings& settings);
+
+// Reads one settings value at the reader's position by the rules of parse_settings,
+// leaving the position after it; the value must start there (no white space before
+// it). On failure `why` says what was wrong, in words that can follow "key 'settings': ".
+bool read_settings_value(json::Reader& reader, Settings& out, std::string& why);
+
+// Creates `folder` and every missing folder above it (mode 0777 less the umask); an
+// existing folder is fine. Fails with the I/O error text.
+Status create_folders(const std::filesystem::path& folder);
 
 }  // namespace penrook

@@ -1,0 +1,130 @@
+#include "arguments.h"
+
+#include "strict_json.h"
+
+namespace penrook {
+
+namespace {
+
+std::string prefix(std::string_view command) {
+  std::string text = "invalid args for command '";
+  text += command;
+  text += "': ";
+  return text;
+}
+
+Error key_error(std::string_view command, std::string_view key, std::string_view what) {
+  std::string text = prefix(command);
+  text += "key '";
+  text += key;
+  text += "': ";
+  text += what;
+  return Error{std::move(text)};
+}
+
+Error malformed(std::string_view command, const json::Reader& reader) {
+  return Error{prefix(command) + "malformed JSON at offset " + std::to_string(reader.offset())};
+}
+
+// Reads one declared value into `out`; false with `why` when it has the wrong form.
+bool read_value(json::Reader& reader, ArgType type, ArgValue& out, std::string& why) {
+  switch (type) {
+    case ArgType::kText: {
+      std::string text;
+      if (!reader.read_string(&text)) break;
+      out = std::move(text);
+      return true;
+    }
+    case ArgType::kTextList: {
+      std::vector<std::string> list;
+      if (!reader.read_string_list(list)) break;
+      out = std::move(list);
+      return true;
+    }
+    case ArgType::kByteList: {
+      std::vector<std::uint8_t> bytes;
+      if (!reader.read_byte_list(bytes)) break;
+      out = std::move(bytes);
+      return true;
+    }
+    case ArgType::kSettings: {
+      Settings settings;
+      std::string detail;
+      if (!read_settings_value(reader, settings, detail)) {
+        why = "expected " + std::string(describe(type)) + ": " + detail;
+        return false;
+      }
+      out = std::move(settings);
+      return true;
+    }
+  }
+  why = "expected " + std::string(describe(type));
+  return false;
+}
+
+}  // namespace
+
+std::string_view describe(ArgType type) {
+  switch (type) {
+    case ArgType::kText:
+      return "a text (a JSON string)";
+    case ArgType::kTextList:
+      return "a list of texts (a JSON array of strings)";
+    case ArgType::kByteList:
+      return "a list of byte values (integers 0 to 255)";
+    case ArgType::kSettings:
+      return "a settings record";
+  }
+  return "a value";
+}
+
+Result<DecodedArgs> decode_arguments(std::string_view command, std::span<const ArgSpec> specs,
+                                     std::string_view args_json) {
+  std::vector<ArgValue> values(specs.size());
+  std::vector<bool> seen(specs.size(), false);
+
+  json::Reader reader(args_json);
+  reader.skip_ws();
+  bool empty = reader.at_end();
+  if (!empty && reader.peek() == 'n') {
+    // The literal null, alone.
+    for (char c : std::string_view("null"))
+      if (!reader.consume(c)) return malformed(command, reader);
+    empty = true;
+  } else if (!empty) {
+    if (!reader.consume('{')) return Error{prefix(command) + "the arguments must be a JSON object"};
+    reader.skip_ws();
+    if (!reader.consume('}')) {
+      std::string key;
+      for (;;) {
+        if (!reader.read_string(&key)) return malformed(command, reader);
+        reader.skip_ws();
+        if (!reader.consume(':')) return malformed(command, reader);
+        reader.skip_ws();
+        std::size_t index = 0;
+        while (index < specs.size() && specs[index].key != key) ++index;
+        if (index < specs.size()) {
+          if (seen[index]) return key_error(command, key, "given twice");
+          seen[index] = true;
+          std::string why;
+          if (!read_value(reader, specs[index].type, values[index], why))
+            return key_error(command, key, why);
+        } else if (!reader.skip_value()) {
+          return malformed(command, reader);
+        }
+        reader.skip_ws();
+        if (reader.consume('}')) break;
+        if (!reader.consume(',')) return malformed(command, reader);
+        reader.skip_ws();
+      }
+    }
+  }
+  reader.skip_ws();
+  if (!reader.at_end()) return malformed(command, reader);
+
+  for (std::size_t i = 0; i < specs.size(); ++i)
+    if (!seen[i]) return key_error(command, specs[i].key, "missing");
+  return DecodedArgs(std::move(values));
+}
+
+}  // namespace penrook

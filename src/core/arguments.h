@@ -1,0 +1,72 @@
+// Decoding of a command's argument object (Part 3.2): every declared key is decoded
+// from the JSON text before the command runs; a key that is missing, given twice or
+// of the wrong type fails the call with an error text that names the command and the
+// key. Keys that the command does not declare are checked as JSON and ignored.
+//
+// The decoder reads the text in one pass, in place: a byte list goes straight into
+// bytes, with no tree of JSON values, so a PDF of tens of megabytes costs little
+// more than its own bytes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "result.h"
+#include "settings.h"
+
+namespace penrook {
+
+enum class ArgType {
+  kText,      // JSON string
+  kTextList,  // JSON array of strings
+  kByteList,  // JSON array of integers 0 to 255
+  kSettings,  // settings object (or array of at most three values), strict as the load
+};
+
+struct ArgSpec {
+  std::string_view key;
+  ArgType type;
+};
+
+using ArgValue =
+    std::variant<std::string, std::vector<std::string>, std::vector<std::uint8_t>, Settings>;
+
+// The decoded values, in the order of the specs.
+class DecodedArgs {
+ public:
+  explicit DecodedArgs(std::vector<ArgValue> values) : values_(std::move(values)) {}
+  std::size_t size() const { return values_.size(); }
+  std::string& text(std::size_t i) { return std::get<std::string>(values_.at(i)); }
+  std::vector<std::string>& text_list(std::size_t i) {
+    return std::get<std::vector<std::string>>(values_.at(i));
+  }
+  std::vector<std::uint8_t>& bytes(std::size_t i) {
+    return std::get<std::vector<std::uint8_t>>(values_.at(i));
+  }
+  Settings& settings(std::size_t i) { return std::get<Settings>(values_.at(i)); }
+
+ private:
+  std::vector<ArgValue> values_;
+};
+
+// What a value of the type must be, as the error texts say it:
+// "a text (a JSON string)", "a list of texts (a JSON array of strings)",
+// "a list of byte values (integers 0 to 255)", "a settings record".
+std::string_view describe(ArgType type);
+
+// Decodes `args_json` for `command`. An empty text (or only white space) and the
+// literal null stand for an empty argument object; anything else must be one JSON
+// object, with only white space after it. Error texts all begin with
+// "invalid args for command '<command>': ", followed by for example
+//   "key 'data': expected a list of byte values (integers 0 to 255)",
+//   "key 'path': missing", "key 'path': given twice",
+//   "the arguments must be a JSON object", "malformed JSON at offset 12".
+// Never touches the file system.
+Result<DecodedArgs> decode_arguments(std::string_view command, std::span<const ArgSpec> specs,
+                                     std::string_view args_json);
+
+}  // namespace penrook

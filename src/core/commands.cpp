@@ -1,0 +1,133 @@
+// The command table of Part 3.2: eleven commands, looked up by exact name, their
+// arguments decoded before they run, their results handed back as compact JSON text.
+#include "commands.h"
+
+#include <array>
+#include <exception>
+#include <new>
+#include <span>
+
+#include "arguments.h"
+#include "documents.h"
+#include "menu.h"
+#include "settings.h"
+#include "skill_catalogue.h"
+#include "strict_json.h"
+#include "url_opener.h"
+
+namespace penrook {
+
+namespace {
+
+using Handler = Result<std::string> (*)(CommandContext&, DecodedArgs&);
+
+struct Command {
+  std::string_view name;
+  std::span<const ArgSpec> args;
+  Handler run;
+};
+
+const std::string kNull = "null";
+
+Result<std::string> null_or(const Status& status) {
+  if (!status) return Error{status.error()};
+  return kNull;
+}
+
+constexpr ArgSpec kPathArg[] = {{"path", ArgType::kText}};
+constexpr ArgSpec kWriteFileArgs[] = {{"path", ArgType::kText}, {"contents", ArgType::kText}};
+constexpr ArgSpec kWriteBinaryArgs[] = {{"path", ArgType::kText}, {"data", ArgType::kByteList}};
+constexpr ArgSpec kUrlArg[] = {{"url", ArgType::kText}};
+constexpr ArgSpec kSettingsArg[] = {{"settings", ArgType::kSettings}};
+constexpr ArgSpec kRootsArg[] = {{"roots", ArgType::kTextList}};
+constexpr ArgSpec kInstallArgs[] = {{"dir", ArgType::kText}, {"name", ArgType::kText}};
+constexpr ArgSpec kNameArg[] = {{"name", ArgType::kText}};
+
+Result<std::string> read_file(CommandContext&, DecodedArgs& args) {
+  auto content = read_text_file(args.text(0));
+  if (!content) return Error{content.error()};
+  return json::quote(*content);
+}
+
+Result<std::string> write_file(CommandContext&, DecodedArgs& args) {
+  return null_or(write_whole_file(args.text(0), args.text(1)));
+}
+
+Result<std::string> write_binary(CommandContext&, DecodedArgs& args) {
+  return null_or(write_whole_file(args.text(0), args.bytes(1)));
+}
+
+Result<std::string> take_pending_file(CommandContext& context, DecodedArgs&) {
+  auto path = context.pending.take();
+  if (!path) return kNull;
+  return json::quote(*path);
+}
+
+Result<std::string> run_add_recent(CommandContext& context, DecodedArgs& args) {
+  return null_or(add_recent(context.shell, args.text(0)));
+}
+
+Result<std::string> open_external(CommandContext& context, DecodedArgs& args) {
+  const std::string& url = args.text(0);
+  if (!is_web_url(url)) return Error{refused_url_text(url)};
+  context.shell.open_url(url);
+  return kNull;
+}
+
+Result<std::string> get_settings(CommandContext&, DecodedArgs&) {
+  return settings_to_json(load_settings());
+}
+
+Result<std::string> set_settings(CommandContext&, DecodedArgs& args) {
+  return null_or(save_settings(args.settings(0)));
+}
+
+Result<std::string> run_scan_skills(CommandContext&, DecodedArgs& args) {
+  return skills_to_json(scan_skills(args.text_list(0)))
+      .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+Result<std::string> run_install_skill(CommandContext&, DecodedArgs& args) {
+  return null_or(install_skill(args.text(0), args.text(1)));
+}
+
+Result<std::string> run_uninstall_skill(CommandContext&, DecodedArgs& args) {
+  return null_or(uninstall_skill(args.text(0)));
+}
+
+const std::array<Command, 11> kCommands = {{
+    {"read_file", kPathArg, read_file},
+    {"write_file", kWriteFileArgs, write_file},
+    {"write_binary", kWriteBinaryArgs, write_binary},
+    {"take_pending_file", {}, take_pending_file},
+    {"add_recent", kPathArg, run_add_recent},
+    {"open_external", kUrlArg, open_external},
+    {"get_settings", {}, get_settings},
+    {"set_settings", kSettingsArg, set_settings},
+    {"scan_skills", kRootsArg, run_scan_skills},
+    {"install_skill", kInstallArgs, run_install_skill},
+    {"uninstall_skill", kNameArg, run_uninstall_skill},
+}};
+
+}  // namespace
+
+Result<std::string> run_command(CommandContext& context, std::string_view name,
+                                std::string_view args_json) {
+  try {
+    for (const Command& command : kCommands) {
+      if (command.name != name) continue;
+      auto args = decode_arguments(command.name, command.args, args_json);
+      if (!args) return Error{args.error()};
+      return command.run(context, *args);
+    }
+    return Error{"unknown command '" + std::string(name) + "'"};
+  } catch (const std::bad_alloc&) {
+    return Error{"command '" + std::string(name) + "' failed: out of memory"};
+  } catch (const std::exception& e) {
+    return Error{"command '" + std::string(name) + "' failed: " + e.what()};
+  } catch (...) {
+    return Error{"command '" + std::string(name) + "' failed"};
+  }
+}
+
+}  // namespace penrook

@@ -1,0 +1,45 @@
+// The document file operations behind read_file, write_file and write_binary, and
+// the whole-file write that the settings save shares (Part 3.2).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.h"
+
+namespace penrook {
+
+// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates, nothing
+// above U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+// Reads the whole file at `path` (symbolic links followed) byte for byte. Fails with
+// the I/O error text, "stream did not contain valid UTF-8" when the content is not
+// UTF-8, or "file name contained an unexpected NUL byte".
+Result<std::string> read_text_file(const std::string& path);
+
+// Reads the whole file at `path` without any check of its content.
+Result<std::string> read_whole_file(const std::string& path);
+
+// Creates or truncates the file at `path` (mode 0666 less the umask) and writes all
+// `size` bytes, repeating interrupted writes and continuing partial ones. Folders on
+// the way are never created. Fails with the I/O error text, "failed to write whole
+// buffer" when the system accepts zero bytes, or the NUL-in-path text.
+Status write_whole_file(const std::string& path, const void* data, std::size_t size);
+
+// The write loop of write_whole_file on an open descriptor, with the system's write
+// replaceable so that tests can play interrupted, partial and zero-byte writes.
+using WriteFunction = long (*)(int fd, const void* data, std::size_t size);
+Status write_all(int fd, const void* data, std::size_t size, WriteFunction write_function);
+
+inline Status write_whole_file(const std::string& path, std::string_view bytes) {
+  return write_whole_file(path, bytes.data(), bytes.size());
+}
+inline Status write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  return write_whole_file(path, bytes.data(), bytes.size());
+}
+
+}  // namespace penrook

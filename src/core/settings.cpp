@@ -1,0 +1,211 @@
+#include "settings.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "app_info.h"
+#include "documents.h"
+#include "io_error.h"
+#include "strict_json.h"
+
+namespace penrook {
+
+namespace {
+
+constexpr std::string_view kNoHomeText =
+    "could not determine the home folder: HOME is not set and the user database has no "
+    "home folder for this user";
+
+// HOME when set and not empty, else the user database's entry for the real user.
+Result<std::string> home_folder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home);
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  for (;;) {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (rc == 0 && found && found->pw_dir && *found->pw_dir) return std::string(found->pw_dir);
+    return Error{std::string(kNoHomeText)};
+  }
+}
+
+void append_list(std::string& out, const std::vector<std::string>& items) {
+  if (items.empty()) {
+    out += "[]";
+    return;
+  }
+  out += "[\n";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    out += "    ";
+    json::append_string(out, items[i]);
+    if (i + 1 < items.size()) out += ',';
+    out += '\n';
+  }
+  out += "  ]";
+}
+
+void append_compact_list(std::string& out, const std::vector<std::string>& items) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    json::append_string(out, items[i]);
+  }
+  out += ']';
+}
+
+}  // namespace
+
+Result<std::filesystem::path> settings_file_path() {
+  std::filesystem::path config;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+    config = xdg;
+  } else {
+    auto home = home_folder();
+    if (!home) return Error{home.error()};
+    config = std::filesystem::path(*home) / ".config";
+  }
+  return config / std::string(kAppId) / "settings.json";
+}
+
+Settings load_settings() {
+  auto path = settings_file_path();
+  if (!path) return {};
+  auto text = read_text_file(path->string());
+  if (!text) return {};
+  auto settings = parse_settings(*text);
+  if (!settings) return {};
+  return std::move(*settings);
+}
+
+Status create_folders(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};
+  if (::mkdir(folder.c_str(), 0777) == 0) return {};
+  int error = errno;
+  if (error == ENOENT) {
+    std::filesystem::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder) {
+      if (auto made = create_folders(parent); !made) return made;
+      if (::mkdir(folder.c_str(), 0777) == 0) return {};
+      error = errno;
+    }
+  }
+  struct stat st;
+  if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return io_error(error);
+}
+
+Status save_settings(const Settings& settings) {
+  auto path = settings_file_path();
+  if (!path) return Error{path.error()};
+  if (auto made = create_folders(path->parent_path()); !made) return made;
+  return write_whole_file(path->string(), settings_to_text(settings));
+}
+
+std::string settings_to_text(const Settings& settings) {
+  std::string out = "{\n  \"sources\": ";
+  append_list(out, settings.sources);
+  out += ",\n  \"recent\": ";
+  append_list(out, settings.recent);
+  out += ",\n  \"show_frontmatter\": ";
+  out += settings.show_frontmatter ? "true" : "false";
+  out += "\n}";
+  return out;
+}
+
+std::string settings_to_json(const Settings& settings) {
+  std::string out = "{\"sources\":";
+  append_compact_list(out, settings.sources);
+  out += ",\"recent\":";
+  append_compact_list(out, settings.recent);
+  out += ",\"show_frontmatter\":";
+  out += settings.show_frontmatter ? "true" : "false";
+  out += '}';
+  return out;
+}
+
+bool read_settings_value(json::Reader& reader, Settings& out, std::string& why) {
+  auto fail = [&why](std::string text) {
+    why = std::move(text);
+    return false;
+  };
+  out = Settings{};
+  if (reader.consume('[')) {
+    // The array form: sources, recent, show_frontmatter, trailing ones may be absent.
+    reader.skip_ws();
+    if (reader.consume(']')) return true;
+    for (int index = 0;; ++index) {
+      switch (index) {
+        case 0:
+          if (!reader.read_string_list(out.sources))
+            return fail("\"sources\" must be a list of texts");
+          break;
+        case 1:
+          if (!reader.read_string_list(out.recent))
+            return fail("\"recent\" must be a list of texts");
+          break;
+        case 2:
+          if (!reader.read_bool(out.show_frontmatter))
+            return fail("\"show_frontmatter\" must be true or false");
+          break;
+        default:
+          return fail("a settings array holds at most three values");
+      }
+      reader.skip_ws();
+      if (reader.consume(']')) return true;
+      if (!reader.consume(',')) return fail("malformed JSON");
+      reader.skip_ws();
+    }
+  }
+  if (!reader.consume('{')) return fail("expected a settings object");
+  reader.skip_ws();
+  if (reader.consume('}')) return true;
+  bool seen_sources = false, seen_recent = false, seen_show = false;
+  std::string key;
+  for (;;) {
+    if (!reader.read_string(&key)) return fail("malformed JSON");
+    reader.skip_ws();
+    if (!reader.consume(':')) return fail("malformed JSON");
+    reader.skip_ws();
+    if (key == "sources" || key == "recent") {
+      bool& seen = key == "sources" ? seen_sources : seen_recent;
+      if (seen) return fail("\"" + key + "\" is given twice");
+      seen = true;
+      if (!reader.read_string_list(key == "sources" ? out.sources : out.recent))
+        return fail("\"" + key + "\" must be a list of texts");
+    } else if (key == "show_frontmatter") {
+      if (seen_show) return fail("\"show_frontmatter\" is given twice");
+      seen_show = true;
+      if (!reader.read_bool(out.show_frontmatter))
+        return fail("\"show_frontmatter\" must be true or false");
+    } else if (!reader.skip_value()) {
+      return fail("malformed JSON");
+    }
+    reader.skip_ws();
+    if (reader.consume('}')) return true;
+    if (!reader.consume(',')) return fail("malformed JSON");
+    reader.skip_ws();
+  }
+}
+
+Result<Settings> parse_settings(std::string_view json_text) {
+  json::Reader reader(json_text);
+  reader.skip_ws();
+  Settings settings;
+  std::string why;
+  if (!read_settings_value(reader, settings, why)) return Error{why};
+  reader.skip_ws();
+  if (!reader.at_end()) return Error{"trailing text after the settings value"};
+  return settings;
+}
+
+}  // namespace penrook
