@@ -1,5 +1,5 @@
 // Times write_binary through the command table on a PDF-sized byte list against
-// copying the same file, in the same run (Part 3.2, the performance rule):
+// copying the same file, in the same run:
 //
 //   ours:  run_command("write_binary", {"path": ..., "data": [37,80,68,...]}) — the
 //          JSON argument text of a 20 MB file, decoded straight into bytes and written;

@@ -1,4 +1,4 @@
-// libFuzzer target: the command argument decoder (Part 3.2) on arbitrary argument
+// libFuzzer target: the command argument decoder on arbitrary argument
 // texts, for the signatures of the command table. Decoding only: no command runs, so
 // nothing touches the file system. Besides crashes and leaks it checks that
 //  - an argument text with no declared keys is accepted exactly when the JSON library

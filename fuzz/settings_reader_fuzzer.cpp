@@ -1,4 +1,4 @@
-// libFuzzer target: the strict settings reader (Part 3.1) on arbitrary file contents.
+// libFuzzer target: the strict settings reader on arbitrary file contents.
 // Besides crashes and leaks it checks three properties:
 //  - whatever the reader accepts, the JSON library accepts too (it is never laxer);
 //  - an accepted record written in the file's text form reads back unchanged;

@@ -1,4 +1,4 @@
-// Decoding of a command's argument object (Part 3.2): every declared key is decoded
+// Decoding of a command's argument object: every declared key is decoded
 // from the JSON text before the command runs; a key that is missing, given twice or
 // of the wrong type fails the call with an error text that names the command and the
 // key. Keys that the command does not declare are checked as JSON and ignored.

@@ -1,4 +1,4 @@
-// The command table of Part 3.2: eleven commands, looked up by exact name, their
+// The command table: eleven commands, looked up by exact name, their
 // arguments decoded before they run, their results handed back as compact JSON text.
 #include "commands.h"
 

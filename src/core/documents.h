@@ -1,5 +1,5 @@
 // The document file operations behind read_file, write_file and write_binary, and
-// the whole-file write that the settings save shares (Part 3.2).
+// the whole-file write that the settings save shares.
 #pragma once
 
 #include <cstddef>

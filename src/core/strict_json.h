@@ -1,8 +1,8 @@
 // A strict, allocation-light JSON reader (RFC 8259) working in place on a text, and
 // the JSON string writer that the command results and the settings file share.
 //
-// The reader serves the settings file and the command arguments, where the
-// specification asks for strictness (duplicate keys, trailing text, invalid UTF-8 and
+// The reader serves the settings file and the command arguments, which call for
+// strictness (duplicate keys, trailing text, invalid UTF-8 and
 // lone surrogates are errors) and for speed (a byte list of millions of values is
 // decoded straight into bytes, with no tree of JSON values). Nesting is handled
 // without recursion, so no input can exhaust the stack.

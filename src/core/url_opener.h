@@ -1,4 +1,4 @@
-// The URL opener (Part 3.2): which texts may be opened, and starting the desktop's
+// The URL opener: which texts may be opened, and starting the desktop's
 // opener for one of them.
 #pragma once
 

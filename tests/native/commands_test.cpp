@@ -1,4 +1,4 @@
-// The command table of Part 3.2: each command's main paths and error texts, the
+// The command table: each command's main paths and error texts, the
 // argument decoding that runs before every command, and the URL opener.
 #include "commands.h"
 

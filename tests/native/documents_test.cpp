@@ -1,4 +1,4 @@
-// read_file, write_file and write_binary underneath the command table (Part 3.2):
+// read_file, write_file and write_binary underneath the command table:
 // byte-exact reads with the UTF-8 check, the whole-file write and its error texts.
 #include "documents.h"
 

@@ -1,4 +1,4 @@
-// The I/O error text of Part 3.2: the C library's message, " (os error N)", and the
+// The I/O error text: the C library's message, " (os error N)", and the
 // three fixed texts.
 #include "io_error.h"
 

@@ -1,4 +1,4 @@
-// The settings store of Part 3.1: file location, exact text form, strict reading with
+// The settings store: file location, exact text form, strict reading with
 // the default record for every damaged form, saving, and get_settings/set_settings.
 #include "settings.h"
 
