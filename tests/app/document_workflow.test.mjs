@@ -17,6 +17,29 @@ const HAVE_ATSPI = spawnSync('/usr/bin/python3', ['-c', 'import pyatspi'], { std
 
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
+// The program started by the current session: its process and its X windows only, so
+// that a PenRook left running by another test on the same display is never mistaken
+// for it.
+let programPid = 0;
+function adopt(session) {
+  programPid = Number(execFileSync('pgrep', ['-P', String(session.driver.proc.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
+  return session;
+}
+// Running, and not merely a zombie its parent has not collected yet.
+function alive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+  } catch {
+    return false;
+  }
+}
+function windows() {
+  return xWindows().filter((w) => {
+    try { return Number(xdotool('getwindowpid', w.id)) === programPid; } catch { return false; }
+  });
+}
+
 // Real key presses (XTEST) into the window, after giving it the keyboard focus.
 async function keys(win, ...combo) {
   xdotool('windowfocus', '--sync', win.id);
@@ -34,7 +57,7 @@ async function typeText(win, text) {
 // typed into the location field, or just Return to take what the dialog proposes, or
 // Escape (path null) to cancel.
 async function answerDialog(title, path) {
-  const dialog = await until(() => xWindows().find((w) => w.name === title),
+  const dialog = await until(() => windows().find((w) => w.name === title),
     { timeout: 30000, what: `the ${title} dialog` });
   xdotool('windowfocus', '--sync', dialog.id);
   await sleep(400);
@@ -42,6 +65,9 @@ async function answerDialog(title, path) {
     xdotool('key', '--clearmodifiers', 'Escape');
   } else {
     if (path !== undefined) {
+      // Alt+Home leaves the Recent view first, where a typed path is not always taken.
+      xdotool('key', '--clearmodifiers', 'alt+Home');
+      await sleep(400);
       xdotool('key', '--clearmodifiers', 'ctrl+l');
       await sleep(300);
       xdotool('type', '--delay', '20', path);
@@ -49,7 +75,7 @@ async function answerDialog(title, path) {
     }
     xdotool('key', '--clearmodifiers', 'Return');
   }
-  await until(() => !xWindows().some((w) => w.name === title),
+  await until(() => !windows().some((w) => w.name === title),
     { timeout: 15000, what: `the ${title} dialog to close` });
 }
 
@@ -79,30 +105,29 @@ async function openRecentEntry(win, n) {
 }
 
 // The menu bar as the accessibility bus shows it.
-function menuEntries(win) {
-  const pid = xdotool('getwindowpid', win.id);
-  const out = execFileSync('/usr/bin/python3', [ATSPI_MENU, 'list', '--pid', pid], { encoding: 'utf8' });
+function menuEntries() {
+  const out = execFileSync('/usr/bin/python3', [ATSPI_MENU, 'list', '--pid', String(programPid)], { encoding: 'utf8' });
   return JSON.parse(out);
 }
 
-const editorWindow = () => until(() => xWindows().find((w) => w.name.endsWith('— PenRook') && w.width >= 1100),
+const editorWindow = () => until(() => windows().find((w) => w.name.endsWith('— PenRook') && w.width >= 1100),
   { timeout: 30000, what: 'the editor window' });
 
 // Quit PenRook (Ctrl+Q) as a user would and wait until its windows are gone; ending
 // the WebDriver session alone leaves the program running.
 async function quit(session, win) {
   if (!session) return;
-  if (win && xWindows().some((w) => w.id === win.id)) {
-    const pid = Number(xdotool('getwindowpid', win.id));
-    await keys(win, 'ctrl+q');
-    try {
-      await until(() => xWindows().length === 0, { timeout: 30000, what: 'the program to end' });
-    } finally {
-      // A test that failed with a dialog open leaves the program waiting on it.
-      try { process.kill(pid, 'SIGTERM'); } catch {}
+  const pid = programPid;
+  try {
+    if (win && alive(pid)) {
+      await keys(win, 'ctrl+q');
+      await until(() => !alive(pid), { timeout: 30000, what: 'the program to end' });
     }
+  } finally {
+    // A test that failed with a dialog open leaves the program waiting on it.
+    if (alive(pid)) process.kill(pid, 'SIGTERM');
+    await session.close();
   }
-  await session.close();
 }
 
 const windowTitle = (win) => xdotool('getwindowname', win.id);
@@ -161,7 +186,7 @@ describe('document workflow', () => {
     notesPath = join(work, 'notes.md');
     writeFileSync(skillPath, skillText);
     writeFileSync(notesPath, fixture('workflow-notes.md'));
-    session = await launch({ home, cwd: work, args: [skillPath] });
+    session = adopt(await launch({ home, cwd: work, args: [skillPath] }));
     win = await editorWindow();
   });
   after(async () => {
@@ -268,7 +293,7 @@ describe('document workflow', () => {
       '}',
     ].join('\n'));
     if (!HAVE_ATSPI) return;
-    const recent = menuEntries(win).filter((e) => e.path[0] === 'File' && e.path[1] === 'Open Recent' && e.path.length === 3);
+    const recent = menuEntries().filter((e) => e.path[0] === 'File' && e.path[1] === 'Open Recent' && e.path.length === 3);
     assert.deepEqual(recent.map((e) => e.label), ['notes.md', 'SKILL.md', '', 'Clear Menu']);
   });
 
@@ -278,7 +303,7 @@ describe('document workflow', () => {
     await until(() => readFileSync(home.settingsFile, 'utf8').includes('"show_frontmatter": false'),
       { timeout: 10000, what: 'the choice to be saved' });
     if (HAVE_ATSPI) {
-      const item = menuEntries(win).find((e) => e.path.join('/') === 'View/Show Skill Details');
+      const item = menuEntries().find((e) => e.path.join('/') === 'View/Show Skill Details');
       assert.equal(item.checked, false);
     }
 
@@ -317,7 +342,7 @@ describe('document workflow', () => {
     await quit(session, win);
     session = null;
 
-    session = await launch({ home, cwd: work, args: [skillPath] });
+    session = adopt(await launch({ home, cwd: work, args: [skillPath] }));
     win = await editorWindow();
     await waitTitle(win, 'SKILL.md — PenRook');
     await session.waitFor('return getComputedStyle(document.getElementById("fm-bar")).display === "none"', { timeout: 15000 });
@@ -325,7 +350,7 @@ describe('document workflow', () => {
     assert.equal(hidden.name, 'release-notes', 'the block is split off while the bar is hidden');
     assert.equal(hidden.markdown.startsWith('# Release notes'), true);
     if (HAVE_ATSPI) {
-      const item = menuEntries(win).find((e) => e.path.join('/') === 'View/Show Skill Details');
+      const item = menuEntries().find((e) => e.path.join('/') === 'View/Show Skill Details');
       assert.equal(item.checked, false);
     }
 
@@ -367,7 +392,7 @@ describe('untouched text stays untouched', () => {
     home = makeHome();
     work = join(home.home, 'work');
     mkdirSync(work);
-    session = await launch({ home, cwd: work });
+    session = adopt(await launch({ home, cwd: work }));
     win = await editorWindow();
   });
   after(async () => {

@@ -1,0 +1,358 @@
+// One whole piece of work as a new user does it: a skill library added in the settings
+// window, the skill found and installed, its SKILL.md opened in the editor, its
+// description and a word changed, saved, exported as a PDF, reopened from Open Recent,
+// and the skill removed again. Afterwards every file on disk must hold exactly what
+// that work leaves behind, and nothing else in the library may have changed.
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import {
+  cpSync, existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, readlinkSync, statSync, writeFileSync,
+} from 'node:fs';
+import { dirname, join, relative } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+import { launch, makeHome, sleep, until, xWindows } from './lib/app.mjs';
+
+const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
+const HAVE_OCR = spawnSync('tesseract', ['--version'], { stdio: 'ignore' }).status === 0;
+
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+// The program started by the current session: its process and its X windows only, so
+// that a PenRook left running by another test on the same display is never mistaken
+// for it.
+let programPid = 0;
+function adopt(session) {
+  programPid = Number(execFileSync('pgrep', ['-P', String(session.driver.proc.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
+  return session;
+}
+// Running, and not merely a zombie its parent has not collected yet.
+function alive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+  } catch {
+    return false;
+  }
+}
+function windows() {
+  return xWindows().filter((w) => {
+    try { return Number(xdotool('getwindowpid', w.id)) === programPid; } catch { return false; }
+  });
+}
+
+async function keys(win, ...combo) {
+  xdotool('windowfocus', '--sync', win.id);
+  await sleep(200);
+  xdotool('key', '--clearmodifiers', ...combo);
+}
+
+async function typeText(win, text) {
+  xdotool('windowfocus', '--sync', win.id);
+  await sleep(200);
+  xdotool('type', '--delay', '30', text);
+}
+
+// Answers the program's file dialog titled `title`: the path typed into its location
+// field, or just Return to take what it proposes.
+async function answerDialog(title, path) {
+  const dialog = await until(() => windows().find((w) => w.name === title),
+    { timeout: 30000, what: `the ${title} dialog` });
+  xdotool('windowfocus', '--sync', dialog.id);
+  await sleep(400);
+  if (path !== undefined) {
+    // Alt+Home leaves the Recent view first: there a folder dialog takes only what is
+    // selected in the list and ignores a typed path.
+    xdotool('key', '--clearmodifiers', 'alt+Home');
+    await sleep(400);
+    xdotool('key', '--clearmodifiers', 'ctrl+l');
+    await sleep(300);
+    xdotool('type', '--delay', '20', path);
+    await sleep(500);
+  }
+  xdotool('key', '--clearmodifiers', 'Return');
+  await until(() => !windows().some((w) => w.name === title),
+    { timeout: 15000, what: `the ${title} dialog to close` });
+}
+
+const windowTitle = (win) => xdotool('getwindowname', win.id);
+const waitTitle = (win, title) => until(() => windowTitle(win) === title,
+  { timeout: 15000, what: `the window title "${title}"` });
+
+// Every entry below `root`: kind, mode, size and content hash, or a link's target.
+function listing(root) {
+  const out = {};
+  const walk = (dir) => {
+    for (const name of readdirSync(dir).sort()) {
+      const path = join(dir, name);
+      const st = lstatSync(path);
+      const key = relative(root, path);
+      if (st.isSymbolicLink()) out[key] = `link -> ${readlinkSync(path)}`;
+      else if (st.isDirectory()) { out[key] = `dir ${(st.mode & 0o7777).toString(8)}`; walk(path); }
+      else {
+        const hash = createHash('sha256').update(readFileSync(path)).digest('hex');
+        out[key] = `file ${(st.mode & 0o7777).toString(8)} ${st.size} ${hash}`;
+      }
+    }
+  };
+  walk(root);
+  return out;
+}
+
+const page = (session) => session.exec(`return {
+  name: document.getElementById('fm-name').value,
+  description: document.getElementById('fm-desc').value,
+  note: document.getElementById('fm-note').textContent,
+  markdown: editor.getMarkdown(),
+}`);
+
+describe('a skill from library to PDF and back', () => {
+  let home;
+  let work;
+  let library;
+  let skillDir;
+  let skillMd;
+  let link;
+  let before_;
+  let session;
+  let mainHandle;
+  let settingsHandle;
+  let win;
+  const pdf = () => join(work, 'release-notes.pdf');
+  const NEW_DESCRIPTION = 'Drafts release notes from the project history.';
+  const SAVED = [
+    '---',
+    'name: release-notes',
+    `description: ${NEW_DESCRIPTION}`,
+    'license: MIT',
+    'allowed-tools: Read, Grep',
+    '---',
+    '',
+    '# Release notes',
+    '',
+    'Read the history since the last tag and group the changes.',
+    '',
+    '## Steps',
+    '',
+    '1. Collect the history entries with `scripts/collect.sh`.',
+    '2. Group the entries by area: fixes, features, docs.',
+    '3. Write one short sentence per change.',
+    '',
+    '> Never invent a change that the history does not list.',
+  ].join('\n');
+
+  before(async () => {
+    home = makeHome();
+    work = join(home.home, 'work');
+    mkdirSync(work);
+    // The library: the skill with its other files, and a second skill in another group.
+    library = join(home.home, 'Skill Library');
+    skillDir = join(library, 'writing', 'release-notes');
+    cpSync(join(FIXTURES, 'journey-release-notes'), skillDir, { recursive: true });
+    mkdirSync(join(library, 'team', 'tone'), { recursive: true });
+    writeFileSync(join(library, 'team', 'tone', 'SKILL.md'),
+      '---\nname: tone-check\ndescription: Checks the tone of a text.\n---\n\n# Tone\n');
+    skillMd = join(skillDir, 'SKILL.md');
+    link = join(home.skillsDir, 'release-notes');
+    before_ = listing(library);
+
+    session = adopt(await launch({ home, cwd: work }));
+    mainHandle = await session.windowHandle();
+    win = await until(() => windows().find((w) => w.name === 'Untitled — PenRook'),
+      { timeout: 30000, what: 'the editor window' });
+  });
+  after(async () => {
+    // Quit (Ctrl+Q) as a user would; a test that failed with a dialog open leaves the
+    // program waiting on it, and ending the WebDriver session leaves it running.
+    const pid = programPid;
+    if (session && win && alive(pid)) {
+      try {
+        await keys(win, 'ctrl+q');
+        await until(() => !alive(pid), { timeout: 30000, what: 'the program to end' });
+      } catch {}
+      if (alive(pid)) process.kill(pid, 'SIGTERM');
+    }
+    await session?.close();
+    home?.remove();
+  });
+
+  async function toSettingsPage() {
+    if (settingsHandle) return session.switchTo(settingsHandle);
+    const handles = await until(async () => {
+      const all = await session.windowHandles();
+      return all.length >= 2 ? all : null;
+    }, { timeout: 30000, what: 'the settings page' });
+    settingsHandle = handles.find((h) => h !== mainHandle);
+    await session.switchTo(settingsHandle);
+    await session.waitFor('return location.href.endsWith("/settings.html") && !!document.querySelector("#sources > *")',
+      { timeout: 20000 });
+  }
+
+  // The WebDriver id of a button on the skill's card.
+  const cardButton = async (label) => {
+    const ref = await session.exec(`
+      const card = [...document.querySelectorAll('#skills .skill')]
+        .find((c) => c.querySelector('.name').textContent === 'release-notes');
+      return card && [...card.querySelectorAll('.actions button')].find((b) => b.textContent === arguments[0]) || null;`, label);
+    assert.ok(ref, `a "${label}" button on the card`);
+    return Object.values(ref)[0];
+  };
+
+  test('the library is added in the settings window, searched, and the skill installed', async () => {
+    await keys(win, 'ctrl+comma');
+    const settingsWin = await until(() => windows().find((w) => w.name === 'PenRook Settings'),
+      { timeout: 30000, what: 'the settings window' });
+    await toSettingsPage();
+
+    await session.click(await session.find('#add-folder'));
+    await answerDialog('Choose Folder', library + '/');
+    await session.waitFor('return document.querySelectorAll("#sources .source").length === 1', { timeout: 20000 });
+
+    await session.click(await session.find('#search'));
+    await session.waitFor('return document.querySelectorAll("#skills .skill").length === 2', { timeout: 30000 });
+    assert.deepEqual(await session.exec(`return [...document.querySelectorAll('#skills .skill')]
+      .map((c) => [c.querySelector('.name').textContent, c.querySelector('.desc').textContent])`), [
+      ['release-notes', 'Drafts release notes from the changelog.'],
+      ['tone-check', 'Checks the tone of a text.'],
+    ]);
+
+    await session.click(await cardButton('Install'));
+    await session.waitFor(`return !!document.querySelector('#skills .skill .installed')`, { timeout: 20000 });
+    assert.equal(readlinkSync(link), skillDir);
+    assert.ok(windows().some((w) => w.id === settingsWin.id), 'the settings window stays open');
+  });
+
+  test('the skill file is opened from the editor, its description and a word changed, and saved', async () => {
+    await session.switchTo(mainHandle);
+    await keys(win, 'ctrl+o');
+    await answerDialog('Open', skillMd);
+    await waitTitle(win, 'SKILL.md — PenRook');
+    assert.deepEqual(await page(session), {
+      name: 'release-notes',
+      description: 'Drafts release notes from the changelog.',
+      note: '+ 2 more keys preserved',
+      markdown: readFileSync(skillMd, 'utf8').split('---\n\n')[1].trimEnd(),
+    });
+
+    // A new description, typed over the old one.
+    await session.click(await session.find('#fm-desc'));
+    await keys(win, 'ctrl+a');
+    await typeText(win, NEW_DESCRIPTION);
+    await waitTitle(win, '● SKILL.md — PenRook');
+
+    // Find and Replace: every "changelog" in the text becomes "history".
+    await keys(win, 'ctrl+r');
+    await session.waitFor('const d = document.getElementById("fr-dialog"); return !d.hidden && d.classList.contains("replace-mode") && document.activeElement.id === "fr-find"',
+      { timeout: 15000 });
+    await typeText(win, 'changelog');
+    await keys(win, 'Tab');
+    await session.waitFor('return document.activeElement.id === "fr-replace"', { timeout: 5000 });
+    await typeText(win, 'history');
+    await session.click(await session.find('#fr-replace-all'));
+    await session.waitFor('return document.getElementById("fr-status").textContent !== ""', { timeout: 10000 });
+    assert.equal(await session.exec('return document.getElementById("fr-status").textContent'), 'Replaced 3 matches');
+    await session.click(await session.find('#fr-close'));
+
+    await keys(win, 'ctrl+s');
+    await until(() => readFileSync(skillMd, 'utf8') !== readFileSync(join(FIXTURES, 'journey-release-notes', 'SKILL.md'), 'utf8'),
+      { timeout: 20000, what: 'the skill file to be saved' });
+    await waitTitle(win, 'SKILL.md — PenRook');
+  });
+
+  test('Save as PDF proposes the skill name; the PDF is written to the working folder', async () => {
+    await keys(win, 'ctrl+shift+p');
+    await answerDialog('Save');
+    // Written in one piece once the page has rendered it.
+    let size = -1;
+    await until(() => {
+      if (!existsSync(pdf())) return false;
+      const now = statSync(pdf()).size;
+      const stable = now > 0 && now === size;
+      size = now;
+      return stable;
+    }, { timeout: 120000, interval: 1000, what: 'the PDF to be written' });
+    assert.equal(windowTitle(win), 'SKILL.md — PenRook', 'exporting leaves the document as it was');
+  });
+
+  test('File → Open Recent reopens the saved skill file', async () => {
+    await keys(win, 'ctrl+n');
+    await waitTitle(win, 'Untitled — PenRook');
+    // F10 opens the bar on its first menu; File is next, Open Recent its third item.
+    await keys(win, 'F10');
+    await sleep(400);
+    xdotool('key', 'Right');
+    await sleep(300);
+    xdotool('key', 'Down', 'Down', 'Down');
+    await sleep(300);
+    xdotool('key', 'Right');
+    await sleep(400);
+    xdotool('key', 'Return');
+    await waitTitle(win, 'SKILL.md — PenRook');
+    assert.deepEqual(await page(session), {
+      name: 'release-notes',
+      description: NEW_DESCRIPTION,
+      note: '+ 2 more keys preserved',
+      markdown: SAVED.split('---\n\n')[1],
+    });
+  });
+
+  test('the skill is removed in the settings window', async () => {
+    const settingsWin = windows().find((w) => w.name === 'PenRook Settings');
+    xdotool('windowfocus', '--sync', settingsWin.id);
+    await toSettingsPage();
+    await session.click(await cardButton('Remove'));
+    await session.waitFor(`return !document.querySelector('#skills .skill .installed')`, { timeout: 20000 });
+    assert.equal(await session.exec('return document.getElementById("status").textContent'), '');
+    await session.switchTo(mainHandle);
+  });
+
+  test('the files on disk hold exactly what the work left', () => {
+    assert.equal(readFileSync(skillMd, 'utf8'), SAVED);
+
+    assert.throws(() => lstatSync(link), { code: 'ENOENT' }, 'the link is gone');
+    assert.deepEqual(readdirSync(home.skillsDir), [], 'the skills folder stays, empty');
+
+    assert.equal(readFileSync(home.settingsFile, 'utf8'), [
+      '{',
+      '  "sources": [',
+      `    ${JSON.stringify(library)}`,
+      '  ],',
+      '  "recent": [',
+      `    ${JSON.stringify(skillMd)}`,
+      '  ],',
+      '  "show_frontmatter": true',
+      '}',
+    ].join('\n'));
+
+    // Only SKILL.md changed in the library; nothing was added or removed.
+    const after_ = listing(library);
+    const changed = Object.keys({ ...before_, ...after_ }).filter((k) => before_[k] !== after_[k]);
+    assert.deepEqual(changed, ['writing/release-notes/SKILL.md']);
+    const mode = before_['writing/release-notes/SKILL.md'].split(' ')[1];
+    assert.match(after_['writing/release-notes/SKILL.md'], new RegExp(`^file ${mode} ${Buffer.byteLength(SAVED)} `),
+      'rewritten in place, with its mode kept');
+    assert.deepEqual(readdirSync(work), ['release-notes.pdf']);
+  });
+
+  test('the PDF is one A4 page', () => {
+    const info = execFileSync('pdfinfo', [pdf()], { encoding: 'utf8' });
+    assert.match(info, /^Pages:\s+1$/m);
+    assert.match(info, /^Page size:\s+595\.2\d? x 841\.8\d? pts \(A4\)$/m);
+  });
+
+  // The page rasterises the document into the PDF, so its words are read back from the
+  // picture of the page.
+  test('the PDF shows the name, the new description and the changed text',
+    { skip: !HAVE_OCR && 'tesseract is not installed' }, () => {
+      const prefix = join(home.home, 'page');
+      execFileSync('pdftoppm', ['-r', '150', '-png', '-singlefile', pdf(), prefix]);
+      const text = execFileSync('tesseract', [`${prefix}.png`, '-'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
+        .replace(/\s+/g, ' ');
+      for (const words of ['release-notes', NEW_DESCRIPTION, 'Read the history since the last tag',
+        'Never invent a change that the history does not list.']) {
+        assert.ok(text.includes(words), `"${words}" in: ${text}`);
+      }
+      assert.ok(!/changelog/i.test(text), 'no "changelog" left on the page');
+    });
+});
