@@ -4,7 +4,7 @@
 // files that come back byte for byte when nothing in them was edited.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, statSync, utimesSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
@@ -227,6 +227,27 @@ describe('document workflow', () => {
       '',
       'Write the notes in short sentences. Keep them friendly.',
     ].join('\n'));
+    await waitTitle(win, 'SKILL.md — PenRook');
+  });
+
+  test('Save As of a saved file proposes that file; confirming the replacement rewrites it', async () => {
+    const saved = readFileSync(skillPath, 'utf8');
+    const since = backdate(skillPath);
+    await keys(win, 'ctrl+shift+s');
+    await until(() => windows().some((w) => w.name === 'Save'), { timeout: 30000, what: 'the Save dialog' });
+    await sleep(400);
+    xdotool('windowfocus', '--sync', windows().find((w) => w.name === 'Save').id);
+    await sleep(300);
+    xdotool('key', '--clearmodifiers', 'Return');
+    // The dialog asks, in an untitled window of its own, before replacing a file.
+    const question = await until(() => windows().find((w) => w.name === ''),
+      { timeout: 15000, what: 'the question whether to replace SKILL.md' });
+    xdotool('windowfocus', '--sync', question.id);
+    await sleep(300);
+    xdotool('key', '--clearmodifiers', 'Return');
+    await waitWritten(skillPath, since);
+    assert.equal(readFileSync(skillPath, 'utf8'), saved);
+    assert.deepEqual(readdirSync(work).sort(), ['SKILL.md', 'notes.md']);
     await waitTitle(win, 'SKILL.md — PenRook');
   });
 
