@@ -1,0 +1,223 @@
+// The About window reached through the menu bar with the keyboard, its link handed to
+// the desktop's URL opener, and the sliding bar of the splash screen.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launch, makeHome, sleep, until, xWindows as listWindows } from './lib/app.mjs';
+
+// A window may vanish while it is being listed; the next poll sees the settled list.
+const xWindows = () => { try { return listWindows(); } catch { return []; } };
+
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+function geometry(id) {
+  const out = xdotool('getwindowgeometry', '--shell', id);
+  const g = Object.fromEntries(out.split('\n').filter(Boolean).map((l) => l.split('=')));
+  return { width: +g.WIDTH, height: +g.HEIGHT };
+}
+
+// An xdg-open stand-in first on PATH: it writes each call's arguments as one line.
+function fakeOpener(home) {
+  const bin = join(home.home, 'fake-bin');
+  const log = join(home.home, 'opened.log');
+  mkdirSync(bin, { recursive: true });
+  writeFileSync(join(bin, 'xdg-open'),
+    `#!/bin/sh\n{ for a in "$@"; do printf '[%s]' "$a"; done; echo; } >> '${log}'\n`);
+  chmodSync(join(bin, 'xdg-open'), 0o755);
+  return {
+    env: { PATH: `${bin}:${process.env.PATH}` },
+    calls: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []),
+  };
+}
+
+describe('About window', () => {
+  let home;
+  let opener;
+  let session;
+  let mainHandle;
+  let editor;
+
+  before(async () => {
+    home = makeHome();
+    opener = fakeOpener(home);
+    session = await launch({ home, env: opener.env });
+    mainHandle = await session.windowHandle();
+    editor = await until(() => xWindows().find((w) => w.name.endsWith('PenRook') && w.width >= 1100),
+      { timeout: 30000, what: 'the editor window' });
+  });
+  after(async () => {
+    await session?.close();
+    home?.remove();
+  });
+
+  // Walks the editor's menu bar with the keyboard: F10 opens the first menu (PenRook),
+  // Left wraps round to the last one (Help); About PenRook heads both.
+  async function chooseAbout(from) {
+    xdotool('windowfocus', '--sync', editor.id);
+    await sleep(300);
+    xdotool('key', '--clearmodifiers', 'F10');
+    if (from === 'Help') {
+      await sleep(600);
+      xdotool('key', 'Left');
+    }
+    // The open menu is a small window of its own, under its title in the bar.
+    const popup = await until(() => xWindows().find((w) => w.id !== editor.id && w.height < 200 && w.y > editor.y),
+      { timeout: 10000, what: `the ${from} menu` });
+    await sleep(300);
+    if (from === 'Help') assert.ok(popup.x > editor.x + 150, `the Help menu stands at the right (${popup.x})`);
+    else assert.equal(popup.x, editor.x, 'the PenRook menu stands at the left');
+    xdotool('key', 'Down');
+    await sleep(300);
+    xdotool('key', 'Return');
+  }
+
+  const aboutWindows = () => xWindows().filter((w) => w.name === 'About PenRook');
+
+  async function aboutPage() {
+    const handles = await until(async () => {
+      const all = await session.windowHandles();
+      return all.length >= 2 ? all : null;
+    }, { timeout: 30000, what: 'the About page to be listed' });
+    for (const h of handles) {
+      if (h === mainHandle) continue;
+      await session.switchTo(h);
+      if ((await session.exec('return location.href')).endsWith('/about.html')) {
+        await session.waitFor('return document.readyState === "complete"', { timeout: 20000 });
+        return h;
+      }
+    }
+    throw new Error('no About page among ' + handles.join(', '));
+  }
+
+  test('PenRook → About PenRook opens a fixed 380 × 480 window with the version and date', async () => {
+    await chooseAbout('PenRook');
+    const win = await until(() => aboutWindows()[0], { timeout: 30000, what: 'the About window' });
+    assert.deepEqual(geometry(win.id), { width: 380, height: 480 });
+    // Fixed size: the window asks the window manager for equal minimum and maximum.
+    // (Under the bare test server there is no window manager to hold it to that.)
+    const hints = execFileSync('xprop', ['-id', win.id, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
+    assert.match(hints, /minimum size: 380 by 480/);
+    assert.match(hints, /maximum size: 380 by 480/);
+
+    await aboutPage();
+    assert.deepEqual(await session.exec(`return {
+      version: document.getElementById('version').textContent,
+      date: document.getElementById('date').textContent,
+      link: document.getElementById('site').textContent,
+      name: document.querySelector('.name').textContent,
+    }`), { version: '0.0.1', date: '2026-07-09', link: 'penrook.app', name: 'PenRook' });
+    assert.equal(await session.exec('return document.querySelector("img.icon").naturalWidth > 0'), true,
+      'the icon loads from the app scheme');
+  });
+
+  test('the link goes to the URL opener and the page stays where it is', async () => {
+    await aboutPage();
+    const href = await session.exec('return location.href');
+    await session.click(await session.find('#site'));
+    const calls = await until(() => (opener.calls().length ? opener.calls() : null),
+      { timeout: 20000, what: 'the URL opener to be started' });
+    assert.deepEqual(calls, ['[https://penrook.app]']);
+    assert.equal(await session.exec('return location.href'), href);
+    assert.equal(await session.exec('return history.length'), 1);
+    assert.equal((await session.windowHandles()).length, 2, 'no new window');
+  });
+
+  test('Help → About PenRook brings the open window forward instead of opening another', async () => {
+    await aboutPage();
+    await session.exec('window.__sameAboutPage = true');
+    const open = aboutWindows()[0];
+    await chooseAbout('Help');
+    await until(() => xdotool('getwindowfocus') === open.id, { timeout: 10000, what: 'the About window to take the focus' });
+    await sleep(1000);
+    assert.equal(aboutWindows().length, 1);
+    assert.equal((await session.windowHandles()).length, 2);
+    await aboutPage();
+    assert.equal(await session.exec('return window.__sameAboutPage === true'), true, 'the page was not loaded again');
+
+    // Once closed (Close Window, Ctrl+W), the next choice opens a fresh window.
+    await session.switchTo(mainHandle);
+    xdotool('windowfocus', '--sync', aboutWindows()[0].id);
+    await sleep(200);
+    xdotool('key', '--clearmodifiers', 'ctrl+w');
+    await until(() => aboutWindows().length === 0, { timeout: 15000, what: 'the About window to close' });
+    await until(async () => (await session.windowHandles()).length === 1, { timeout: 15000, what: 'the page to go' });
+    await chooseAbout('Help');
+    const win = await until(() => aboutWindows()[0], { timeout: 30000, what: 'a new About window' });
+    assert.deepEqual(geometry(win.id), { width: 380, height: 480 });
+    await aboutPage();
+    assert.equal(await session.exec('return window.__sameAboutPage'), null);
+    assert.equal(await session.exec('return document.getElementById("version").textContent'), '0.0.1');
+  });
+});
+
+// Where the bar's track (#D9F99D) and its sliding segment (#65A30D) stand in a raw
+// RGB image of the splash window: the rows that hold the track, and the columns of
+// the segment within them. The icon uses the segment's colour too, but never the track's.
+function barSignature(rgb, width, height) {
+  const near = (i, r, g, b) => Math.abs(rgb[i] - r) < 28 && Math.abs(rgb[i + 1] - g) < 28 && Math.abs(rgb[i + 2] - b) < 28;
+  const segment = new Set();
+  let rows = 0;
+  for (let y = 0; y < height; y++) {
+    let track = 0;
+    const seg = [];
+    for (let x = 0; x < width; x++) {
+      const i = (y * width + x) * 3;
+      if (near(i, 0xd9, 0xf9, 0x9d)) track++;
+      else if (near(i, 0x65, 0xa3, 0x0d)) seg.push(x);
+    }
+    if (track + seg.length >= 100 && track >= 20) {
+      rows++;
+      for (const x of seg) segment.add(x);
+    }
+  }
+  if (!rows) return null;
+  const xs = [...segment].sort((a, b) => a - b);
+  return xs.length ? `${xs[0]}-${xs[xs.length - 1]}` : 'hidden';
+}
+
+describe('splash screen', () => {
+  let home;
+  before(() => { home = makeHome(); });
+  after(() => home.remove());
+
+  test('its bar slides while the program starts', async () => {
+    // The splash stands for about three seconds; a machine too busy to paint it in
+    // that time gets one more start.
+    let seen = [];
+    for (let attempt = 0; attempt < 2; attempt++) {
+      const sessionPromise = launch({ home });
+      sessionPromise.catch(() => {});
+      seen = [];
+      try {
+        const splash = await until(() => xWindows().find((w) => w.width === 440 && w.height === 320),
+          { timeout: 60000, interval: 50, what: 'the splash screen' });
+        for (let shot = 0; shot < 12 && new Set(seen).size < 2; shot++) {
+          let raw;
+          try {
+            raw = execFileSync('import', ['-window', splash.id, '-depth', '8', 'rgb:-'],
+              { maxBuffer: 1 << 24, timeout: 8000, killSignal: 'SIGKILL', stdio: ['ignore', 'pipe', 'ignore'] });
+          } catch {
+            break; // the window has gone
+          }
+          if (raw.length !== 440 * 320 * 3) break;
+          const signature = barSignature(raw, 440, 320);
+          if (signature) seen.push(signature);
+          await sleep(150);
+        }
+      } finally {
+        let timer;
+        const started = await Promise.race([sessionPromise,
+          new Promise((resolve) => { timer = setTimeout(resolve, 120000, null); })]);
+        clearTimeout(timer);
+        await started?.close();
+      }
+      if (new Set(seen).size >= 2) break;
+    }
+    assert.ok(seen.length >= 2, `the bar was caught on screen at least twice (${seen.join(', ')})`);
+    // A segment that stood still would show in one place every time (or, with no
+    // animation at all, always at the track's left end).
+    assert.ok(new Set(seen).size >= 2, `the segment stands in different places: ${seen.join(', ')}`);
+  });
+});

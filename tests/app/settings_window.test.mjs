@@ -1,0 +1,274 @@
+// The settings window as a new user meets it: opened with Ctrl+, from the editor,
+// a source folder added through the real folder dialog, the skills found below it,
+// and installing and removing them as links in ~/.claude/skills.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { lstatSync, mkdirSync, readFileSync, readlinkSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { invoke, launch, makeHome, sleep, until, xWindows as listWindows } from './lib/app.mjs';
+
+// A window may vanish while it is being listed; the next poll sees the settled list.
+const xWindows = () => { try { return listWindows(); } catch { return []; } };
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+function geometry(id) {
+  const out = xdotool('getwindowgeometry', '--shell', id);
+  const g = Object.fromEntries(out.split('\n').filter(Boolean).map((l) => l.split('=')));
+  return { width: +g.WIDTH, height: +g.HEIGHT };
+}
+
+function skill(dir, frontmatter) {
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, 'SKILL.md'), `---\n${frontmatter}\n---\n\n# Instructions\n`);
+}
+
+// Chooses `folder` in the program's folder dialog from the keyboard: Alt+Home leaves
+// the Recent view (where a typed folder cannot be chosen), Ctrl+L opens the location
+// entry, and Delete drops the entry's inline completion before Return.
+async function chooseFolder(folder) {
+  const dialog = await until(() => xWindows().find((w) => w.name === 'Choose Folder'),
+    { timeout: 30000, what: 'the folder dialog' });
+  xdotool('windowfocus', '--sync', dialog.id);
+  await sleep(300);
+  for (const [keys, pause] of [['alt+Home', 800], ['ctrl+l', 500]]) {
+    xdotool('key', '--clearmodifiers', keys);
+    await sleep(pause);
+  }
+  xdotool('type', '--delay', '20', folder);
+  await sleep(800);
+  xdotool('key', '--clearmodifiers', 'Delete');
+  await sleep(300);
+  xdotool('key', '--clearmodifiers', 'Return');
+  await until(() => !xWindows().some((w) => w.name === 'Choose Folder'),
+    { timeout: 15000, what: 'the folder dialog to close' });
+}
+
+const skillCards = (session) => session.exec(`return [...document.querySelectorAll('#skills .skill')].map((card) => ({
+  name: card.querySelector('.name').textContent,
+  desc: card.querySelector('.desc').textContent,
+  dir: card.querySelector('.dir').textContent,
+  actions: [...card.querySelectorAll('.actions button')].map((b) => (b.disabled ? '[' + b.textContent + ']' : b.textContent)),
+}))`);
+
+const cardButton = (session, name, label) => session.exec(`
+  const card = [...document.querySelectorAll('#skills .skill')].find((c) => c.querySelector('.name').textContent === arguments[0]);
+  const b = card && [...card.querySelectorAll('.actions button')].find((x) => x.textContent === arguments[1]);
+  return b || null;`, name, label).then((el) => (el ? Object.values(el)[0] : null));
+
+const text = (session, css) => session.exec('return document.querySelector(arguments[0]).textContent', css);
+
+describe('settings window', () => {
+  let home;
+  let session;
+  let mainHandle;
+  let editor;
+  let source;
+  const recentFile = '/home/someone/notes/Grüße.md';
+
+  before(async () => {
+    home = makeHome();
+    // Three skills at different depths, one of them without a description, and one
+    // in node_modules that the catalogue passes over.
+    source = join(home.home, 'My Skills');
+    skill(join(source, 'writing'), 'name: Writer\ndescription: Drafts and edits prose.');
+    skill(join(source, 'team', 'pdf'), 'name: "pdf-tools"\ndescription: \'Reads and fills PDF forms.\'');
+    skill(join(source, 'archive', '2025', 'misc', 'changelog'), 'name: changelog');
+    skill(join(source, 'node_modules', 'dep'), 'name: dependency\ndescription: not a skill of ours');
+
+    session = await launch({ home });
+    mainHandle = await session.windowHandle();
+    editor = await until(() => xWindows().find((w) => w.name.endsWith('PenRook') && w.width >= 1100),
+      { timeout: 30000, what: 'the editor window' });
+    // The View choice is made before the settings window opens.
+    assert.deepEqual(await invoke(session, 'set_settings', { settings: { sources: [], recent: [], show_frontmatter: false } }),
+      { ok: null });
+  });
+  after(async () => {
+    await session?.close();
+    home?.remove();
+  });
+
+  async function openSettings() {
+    xdotool('windowfocus', '--sync', editor.id);
+    await sleep(200);
+    xdotool('key', '--clearmodifiers', 'ctrl+comma');
+  }
+
+  async function settingsPage() {
+    const handles = await until(async () => {
+      const all = await session.windowHandles();
+      return all.length >= 2 ? all : null;
+    }, { timeout: 30000, what: 'the settings page to be listed' });
+    for (const h of handles) {
+      if (h === mainHandle) continue;
+      await session.switchTo(h);
+      const url = await session.exec('return location.href');
+      if (url.endsWith('/settings.html')) {
+        await session.waitFor('return document.readyState === "complete" && !!document.querySelector("#sources > *")',
+          { timeout: 20000 });
+        return h;
+      }
+    }
+    throw new Error('no settings page among ' + handles.join(', '));
+  }
+
+  test('Ctrl+, opens one settings window of 720 × 560 that cannot shrink below 560 × 420', async () => {
+    await openSettings();
+    const win = await until(() => xWindows().find((w) => w.name === 'PenRook Settings'),
+      { timeout: 30000, what: 'the settings window' });
+    assert.deepEqual(geometry(win.id), { width: 720, height: 560 });
+    await settingsPage();
+    assert.equal(await session.title(), 'PenRook Settings');
+    assert.equal(await text(session, 'h1'), 'Claude Skills');
+    assert.equal(await text(session, '#sources'), 'No folders yet — add one below.');
+    assert.equal(await text(session, '#skills'), 'Click Search to catalogue skills from your source folders.');
+
+    // A second Ctrl+, brings the same window forward instead of opening another.
+    await openSettings();
+    await until(() => xdotool('getwindowfocus') === win.id, { timeout: 10000, what: 'the settings window to take the focus' });
+    await sleep(1000);
+    assert.equal(xWindows().filter((w) => w.name === 'PenRook Settings').length, 1);
+    assert.equal((await session.windowHandles()).length, 2);
+
+    // The window can be made smaller than it opened, but not below its minimum.
+    xdotool('windowsize', win.id, '600', '450');
+    await until(() => { const g = geometry(win.id); return g.width === 600 && g.height === 450; },
+      { timeout: 10000, what: 'the settings window to take 600 × 450' });
+    xdotool('windowsize', win.id, '300', '200');
+    await sleep(1500);
+    const small = await until(() => { const g = geometry(win.id); return g.width >= 560 && g.height >= 420 ? g : null; },
+      { timeout: 10000, what: 'the settings window to keep its minimum size' });
+    assert.deepEqual(small, { width: 560, height: 420 });
+    const hints = execFileSync('xprop', ['-id', win.id, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
+    assert.match(hints, /minimum size: 560 by 420/);
+    assert.doesNotMatch(hints, /maximum size/);
+    xdotool('windowsize', win.id, '720', '560');
+  });
+
+  test('a folder added through the dialog is kept with the recent list and the View choice', async () => {
+    await settingsPage();
+    // The editor records a recent file while the settings page is already open, so
+    // the page's own copy of the settings is older than the file.
+    await session.switchTo(mainHandle);
+    assert.deepEqual(await invoke(session, 'add_recent', { path: recentFile }), { ok: null });
+    await settingsPage();
+
+    await session.click(await session.find('#add-folder'));
+    await chooseFolder(source);
+    await session.waitFor('return document.querySelectorAll("#sources .source").length === 1', { timeout: 20000 });
+    assert.equal(await text(session, '#sources .source .path'), source);
+    await until(() => { try { return readFileSync(home.settingsFile, 'utf8').includes('My Skills'); } catch { return false; } },
+      { timeout: 10000, what: 'the settings file to list the folder' });
+    assert.equal(readFileSync(home.settingsFile, 'utf8'), [
+      '{',
+      '  "sources": [',
+      `    "${source}"`,
+      '  ],',
+      '  "recent": [',
+      `    "${recentFile}"`,
+      '  ],',
+      '  "show_frontmatter": false',
+      '}',
+    ].join('\n'));
+  });
+
+  test('Search lists the skills sorted, with descriptions and folders', async () => {
+    await settingsPage();
+    await session.click(await session.find('#search'));
+    await session.waitFor('return document.querySelectorAll("#skills .skill").length > 0', { timeout: 30000 });
+    assert.deepEqual(await skillCards(session), [
+      { name: 'changelog', desc: '(no description)', dir: `${source}/archive/2025/misc/changelog`, actions: ['Install'] },
+      { name: 'pdf-tools', desc: 'Reads and fills PDF forms.', dir: `${source}/team/pdf`, actions: ['Install'] },
+      { name: 'Writer', desc: 'Drafts and edits prose.', dir: `${source}/writing`, actions: ['Install'] },
+    ]);
+    assert.equal(await text(session, '#status'), '');
+  });
+
+  test('Install links the skill into ~/.claude/skills; Remove takes the link away', async () => {
+    await settingsPage();
+    const link = join(home.skillsDir, 'pdf-tools');
+    await session.click(await cardButton(session, 'pdf-tools', 'Install'));
+    await session.waitFor(`return [...document.querySelectorAll('#skills .skill')].some((c) =>
+      c.querySelector('.name').textContent === 'pdf-tools' && c.querySelector('.installed'))`, { timeout: 20000 });
+    assert.ok(lstatSync(link).isSymbolicLink());
+    assert.equal(readlinkSync(link), `${source}/team/pdf`);
+    assert.deepEqual((await skillCards(session)).map((c) => c.actions),
+      [['Install'], ['[✓ Installed]', 'Remove'], ['Install']]);
+
+    await session.click(await cardButton(session, 'pdf-tools', 'Remove'));
+    await session.waitFor(`return [...document.querySelectorAll('#skills .skill')].every((c) => !c.querySelector('.installed'))`,
+      { timeout: 20000 });
+    assert.throws(() => lstatSync(link), { code: 'ENOENT' });
+    assert.ok(readdirSync(join(source, 'team', 'pdf')).includes('SKILL.md'), 'the skill itself stays');
+    assert.equal(await text(session, '#status'), '');
+  });
+
+  test('a real folder in the way is not overwritten, and the button comes back', async () => {
+    await settingsPage();
+    const inTheWay = join(home.skillsDir, 'Writer');
+    mkdirSync(inTheWay, { recursive: true });
+    writeFileSync(join(inTheWay, 'SKILL.md'), 'my own copy');
+    await session.click(await cardButton(session, 'Writer', 'Install'));
+    await session.waitFor('return document.getElementById("status").textContent !== ""', { timeout: 20000 });
+    assert.equal(await text(session, '#status'),
+      "Install failed: 'Writer' already exists in ~/.claude/skills and is not a symlink — not overwriting.");
+    const button = await session.exec(`
+      const card = [...document.querySelectorAll('#skills .skill')].find((c) => c.querySelector('.name').textContent === 'Writer');
+      const b = card.querySelector('.actions button');
+      return { text: b.textContent, disabled: b.disabled };`);
+    assert.deepEqual(button, { text: 'Install', disabled: false });
+    assert.ok(lstatSync(inTheWay).isDirectory());
+    assert.equal(readFileSync(join(inTheWay, 'SKILL.md'), 'utf8'), 'my own copy');
+
+    // The next action starts with an empty status line.
+    await session.click(await cardButton(session, 'changelog', 'Install'));
+    await session.waitFor(`return !!document.querySelector('#skills .installed')`, { timeout: 20000 });
+    assert.equal(await text(session, '#status'), '');
+    assert.equal(readlinkSync(join(home.skillsDir, 'changelog')), `${source}/archive/2025/misc/changelog`);
+  });
+
+  test('closed and opened again, the page starts afresh with the saved folders', async () => {
+    await session.switchTo(mainHandle);
+    // Close Window (Ctrl+W) on the settings window, as a user closes it.
+    const win = xWindows().find((w) => w.name === 'PenRook Settings');
+    xdotool('windowfocus', '--sync', win.id);
+    await sleep(200);
+    xdotool('key', '--clearmodifiers', 'ctrl+w');
+    await until(() => !xWindows().some((w) => w.name === 'PenRook Settings'), { timeout: 15000, what: 'the window to close' });
+    await until(async () => (await session.windowHandles()).length === 1, { timeout: 15000, what: 'the page to go' });
+    assert.ok(xWindows().some((w) => w.id === editor.id), 'the editor window stays');
+
+    await openSettings();
+    await until(() => xWindows().find((w) => w.name === 'PenRook Settings'), { timeout: 30000, what: 'the settings window' });
+    await settingsPage();
+    await session.waitFor('return document.querySelectorAll("#sources .source").length === 1', { timeout: 20000 });
+    assert.equal(await text(session, '#sources .source .path'), source);
+    assert.equal(await text(session, '#skills'), 'Click Search to catalogue skills from your source folders.');
+    // The installed state comes from the links themselves.
+    await session.click(await session.find('#search'));
+    await session.waitFor('return document.querySelectorAll("#skills .skill").length === 3', { timeout: 30000 });
+    assert.deepEqual((await skillCards(session)).map((c) => [c.name, c.actions]), [
+      ['changelog', ['[✓ Installed]', 'Remove']],
+      ['pdf-tools', ['Install']],
+      ['Writer', ['Install']],
+    ]);
+  });
+
+  test('removing the last folder keeps the recent list and the View choice', async () => {
+    await settingsPage();
+    await session.click(await session.find('#sources .source button.x'));
+    await session.waitFor('return document.querySelector("#sources").textContent === "No folders yet — add one below."',
+      { timeout: 20000 });
+    await until(() => readFileSync(home.settingsFile, 'utf8').includes('"sources": []'),
+      { timeout: 10000, what: 'the settings file to lose the folder' });
+    assert.equal(readFileSync(home.settingsFile, 'utf8'),
+      `{\n  "sources": [],\n  "recent": [\n    "${recentFile}"\n  ],\n  "show_frontmatter": false\n}`);
+    // Search without folders says so and leaves the list as it was.
+    const before = await text(session, '#skills');
+    await session.click(await session.find('#search'));
+    await session.waitFor('return document.getElementById("status").textContent !== ""', { timeout: 10000 });
+    assert.equal(await text(session, '#status'), 'Add at least one source folder first.');
+    assert.equal(await text(session, '#skills'), before);
+  });
+});
