@@ -1,0 +1,200 @@
+// Find and replace as a user meets it in the running program: Ctrl+F and Ctrl+R from
+// the keyboard, the query typed into the dialog, the engine's own find-in-page, Replace
+// All, and Ctrl+S writing the edited skill back to its file.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launch, makeHome, sleep, until, xWindows as listWindows } from './lib/app.mjs';
+
+const FRONTMATTER = '---\nname: changelog-helper\ndescription: Turns a draft changelog into release notes.\n---\n';
+const SKILL = `${FRONTMATTER}
+# Changelog helper
+
+Read the draft first. Every Draft entry needs a date and an author, and an Entry without them waits.
+
+- keep the release_tag in the title
+- a DRAFT is never published
+- one ENTRY for each change
+`;
+
+// A window may vanish while it is being listed; the next poll sees the settled list.
+const xWindows = () => { try { return listWindows(); } catch { return []; } };
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+describe('find and replace in the running program', () => {
+  let home;
+  let file;
+  let session;
+  let editorWindow;
+
+  before(async () => {
+    home = makeHome();
+    const dir = mkdtempSync(join(home.home, 'work-'));
+    file = join(dir, 'SKILL.md');
+    writeFileSync(file, SKILL);
+    session = await launch({ home, cwd: dir, args: ['SKILL.md'] });
+    await session.waitFor('return currentPath !== null && editor.getMarkdown().includes("Changelog helper")',
+      { timeout: 30000 });
+    editorWindow = await until(() => xWindows().find((w) => w.name === 'SKILL.md — PenRook'),
+      { timeout: 30000, what: 'the editor window with the skill' });
+  });
+  after(async () => {
+    await session?.close();
+    home?.remove();
+  });
+
+  const windowTitle = () => xWindows().find((w) => w.id === editorWindow.id)?.name;
+
+  // Keys pressed in the editor window, as at the keyboard.
+  async function keys(...sequence) {
+    xdotool('windowfocus', '--sync', editorWindow.id);
+    await sleep(200);
+    for (const k of sequence) {
+      xdotool('key', '--clearmodifiers', k);
+      await sleep(250);
+    }
+  }
+  async function typeText(text) {
+    xdotool('windowfocus', '--sync', editorWindow.id);
+    await sleep(200);
+    xdotool('type', '--delay', '40', text);
+    await sleep(300);
+  }
+
+  const dialog = () => session.exec(`
+    const d = document.getElementById('fr-dialog');
+    const shown = (id) => getComputedStyle(document.getElementById(id)).display !== 'none';
+    return {
+      open: !d.hidden && shown('fr-dialog'),
+      replaceMode: d.classList.contains('replace-mode'),
+      active: [...d.querySelectorAll('.active')].map((e) => e.id),
+      replaceShown: shown('fr-replace') && shown('fr-replace-all'),
+      focus: document.activeElement.id,
+      find: document.getElementById('fr-find').value,
+      status: document.getElementById('fr-status').textContent,
+    };`);
+
+  const clickButton = async (id) => session.click(await session.find(`#${id}`));
+
+  test('Ctrl+F and Ctrl+R open the dialog in their modes, Escape closes it', async () => {
+    // A word selected in the document becomes the query.
+    await session.exec(`
+      const h1 = document.querySelector('.toastui-editor-ww-container h1');
+      const text = h1.firstChild;
+      const range = document.createRange();
+      range.setStart(text, text.data.indexOf('helper'));
+      range.setEnd(text, text.data.indexOf('helper') + 'helper'.length);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);`);
+    const cases = [
+      // keys, replace mode, active tab
+      ['ctrl+f', false, 'fr-tab-find'],
+      ['ctrl+r', true, 'fr-tab-replace'],
+      ['ctrl+f', false, 'fr-tab-find'],
+    ];
+    for (const [key, replaceMode, tab] of cases) {
+      await keys(key);
+      await session.waitFor('return !document.getElementById("fr-dialog").hidden', { timeout: 10000 });
+      assert.deepEqual(await dialog(), {
+        open: true, replaceMode, active: [tab], replaceShown: replaceMode, focus: 'fr-find', find: 'helper', status: '',
+      }, key);
+    }
+    await keys('Escape');
+    await session.waitFor('return document.getElementById("fr-dialog").hidden', { timeout: 10000 });
+    assert.equal(await session.exec('return document.getElementById("editor").contains(document.activeElement)'), true,
+      'the focus is back in the editor');
+    assert.equal(windowTitle(), 'SKILL.md — PenRook');
+    assert.equal(await session.exec('return dirty'), false);
+  });
+
+  test('Find Next walks through the matches on the page with Enter, any case, and never edits', async () => {
+    const markdown = await session.exec('return editor.getMarkdown()');
+    await keys('ctrl+f');
+    await typeText('ENTRY');
+    const seen = [];
+    for (let i = 0; i < 4; i++) {
+      await keys('Return');
+      const hit = await session.exec(`
+        const s = getSelection();
+        if (!s.rangeCount) return null;
+        const r = s.getRangeAt(0);
+        const block = r.startContainer.parentElement.closest('p, li, h1');
+        return { text: String(s), inEditor: document.getElementById('editor').contains(r.startContainer),
+          where: block ? block.textContent.slice(0, 12) + '@' + r.startOffset : null };`);
+      assert.ok(hit, `press ${i + 1}: something is selected`);
+      assert.equal(hit.text.toLowerCase(), 'entry', `press ${i + 1}`);
+      assert.equal(hit.inEditor, true, `press ${i + 1}: the match is in the document, not the dialog`);
+      seen.push(hit.where);
+    }
+    // Three matches in the body; the fourth press wraps around to the first.
+    assert.equal(new Set(seen.slice(0, 3)).size, 3, `distinct matches: ${seen}`);
+    assert.equal(seen[3], seen[0], 'wraps to the first match');
+    assert.equal(await session.exec('return document.getElementById("fr-status").textContent'), '');
+
+    await keys('ctrl+f');
+    await typeText('zebra');
+    await keys('Return');
+    await session.waitFor('return document.getElementById("fr-status").textContent === "No matches"', { timeout: 10000 });
+
+    assert.equal(await session.exec('return editor.getMarkdown()'), markdown, 'Enter never reached the text');
+    assert.equal(await session.exec('return dirty'), false);
+    assert.equal(windowTitle(), 'SKILL.md — PenRook');
+    await keys('Escape');
+  });
+
+  test('Replace All without a match says "No matches" and leaves the title clean', async () => {
+    const markdown = await session.exec('return editor.getMarkdown()');
+    const mtime = statSync(file).mtimeMs;
+    await keys('ctrl+r');
+    await typeText('zebra');
+    await keys('Tab');
+    await typeText('horse');
+    await clickButton('fr-replace-all');
+    await session.waitFor('return document.getElementById("fr-status").textContent === "No matches"', { timeout: 10000 });
+    await sleep(500);
+    assert.equal(windowTitle(), 'SKILL.md — PenRook');
+    assert.equal(await session.title(), 'SKILL.md — PenRook');
+    assert.equal(await session.exec('return dirty'), false);
+    assert.equal(await session.exec('return editor.getMarkdown()'), markdown);
+    assert.equal(statSync(file).mtimeMs, mtime);
+    await keys('Escape');
+  });
+
+  test('Replace All edits the document and Ctrl+S writes the replacement to the file', async () => {
+    const cases = [
+      // query as typed, replacement, status
+      ['DRAFT', 'final copy', 'Replaced 3 matches'],
+      // Typed as it looks on screen; the source holds the underscore escaped.
+      ['release_tag', 'version', 'Replaced 1 match'],
+    ];
+    for (const [query, replacement, status] of cases) {
+      await keys('ctrl+r');
+      await typeText(query);
+      await keys('Tab');
+      await typeText(replacement);
+      assert.deepEqual(await session.exec(`return [document.getElementById('fr-find').value,
+        document.getElementById('fr-replace').value]`), [query, replacement], 'the fields hold the typed texts');
+      await clickButton('fr-replace-all');
+      await session.waitFor('return document.getElementById("fr-status").textContent === arguments[0]',
+        { timeout: 10000 }, status);
+    }
+    await until(() => windowTitle() === '● SKILL.md — PenRook', { timeout: 10000, what: 'the unsaved mark' });
+    await keys('Escape');
+
+    await keys('ctrl+s');
+    await until(() => windowTitle() === 'SKILL.md — PenRook', { timeout: 15000, what: 'the title without the mark' });
+    const saved = readFileSync(file, 'utf8');
+    // The frontmatter is the bar's, not the document's: its "draft" stays.
+    assert.ok(saved.startsWith(FRONTMATTER), `frontmatter kept:\n${saved}`);
+    const body = saved.slice(FRONTMATTER.length);
+    assert.doesNotMatch(body, /draft/i);
+    assert.doesNotMatch(body, /release/);
+    assert.match(body, /Read the final copy first\. Every final copy entry needs a date and an author,/);
+    assert.match(body, /keep the version in the title/);
+    assert.match(body, /a final copy is never published/);
+    assert.doesNotMatch(body, /\\/, 'no escape left behind by the replacement');
+    assert.equal(await session.exec('return dirty'), false);
+  });
+});

@@ -1,0 +1,325 @@
+// Save as PDF as a user meets it: a skill opened from the command line, Ctrl+Shift+P,
+// the proposed name accepted in the real save dialog, and the written PDF checked with
+// poppler's tools: paper, page count, the skill's header on page one, and no line of
+// text cut where one page ends and the next begins.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launch, makeHome, sleep, until, xWindows as listWindows } from './lib/app.mjs';
+
+const FIXTURE = new URL('./fixtures/pdf-skill.md', import.meta.url);
+const SKILL_NAME = 'release-notes-writer';
+const SKILL_DESC = 'Drafts release notes from merged changes, grouped by area, in the voice of the project.';
+
+// The document is laid out 703 px wide for a 186 mm content box, i.e. at 96 px per
+// inch; one page's content box holds this many px of it.
+const PAGE_H = (271 / 186) * 703;
+// Pages are rendered at 192 dpi: two image rows per px of the laid-out document.
+const DPI = 192;
+const PX = DPI / 96;
+const MM = DPI / 25.4;
+const CONTENT = { top: 12 * MM, bottom: (297 - 14) * MM, left: 12 * MM, right: (210 - 12) * MM };
+// Moved blocks start 4 px below a seam and every page keeps 10 px free at its foot,
+// less a fraction of a px of drift per page; these strips must stay blank.
+const SEAM_TOP_PX = 3;
+const SEAM_BOTTOM_PX = 6;
+const BLANK = 230; // darkest grey still counted as paper (JPEG noise, very light rules)
+
+// A window may vanish while it is being listed; the next poll sees the settled list.
+const xWindows = () => { try { return listWindows(); } catch { return []; } };
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+// A binary greyscale PGM as written by pdftoppm -gray.
+function readPgm(file) {
+  const buf = readFileSync(file);
+  const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(buf.subarray(0, 64).toString('latin1'));
+  assert.ok(header, `${file} is not an 8-bit PGM`);
+  const [whole, width, height] = header;
+  const data = buf.subarray(whole.length);
+  const at = (x, y) => data[y * +width + x];
+  return { width: +width, height: +height, at };
+}
+
+// The darkest pixel of rows y0..y1 (inclusive) across the content box, and where it is.
+function darkest(img, y0, y1) {
+  let min = 255;
+  let where = null;
+  const x0 = Math.ceil(CONTENT.left);
+  const x1 = Math.floor(CONTENT.right);
+  for (let y = y0; y <= y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const v = img.at(x, y);
+      if (v < min) { min = v; where = { x, y }; }
+    }
+  }
+  return { min, where };
+}
+
+// Columns of rows y0..y1 that hold a pixel darker than `threshold`: first and last.
+function inkColumns(img, y0, y1, threshold) {
+  let left = Infinity;
+  let right = -Infinity;
+  let min = 255;
+  for (let y = Math.round(y0); y <= Math.round(y1); y++) {
+    for (let x = Math.ceil(CONTENT.left); x < Math.floor(CONTENT.right); x++) {
+      const v = img.at(x, y);
+      min = Math.min(min, v);
+      if (v < threshold) { left = Math.min(left, x); right = Math.max(right, x); }
+    }
+  }
+  return { left, right, min };
+}
+
+const pdfInfo = (file) => execFileSync('pdfinfo', [file], { encoding: 'utf8' });
+
+// Waits until the PDF is there and complete: poppler reads it and its size holds still.
+async function writtenPdf(file, session) {
+  let last = -1;
+  await until(async () => {
+    const failed = await session.exec('return window.__exportErrors.slice()');
+    if (failed.length) throw new Error(`the page logged: ${JSON.stringify(failed)}`);
+    if (!existsSync(file)) return false;
+    const size = statSync(file).size;
+    const settled = size === last && size > 0;
+    last = size;
+    if (!settled) return false;
+    try { pdfInfo(file); return true; } catch { return false; }
+  }, { timeout: 180000, interval: 500, what: `${file} to be written` });
+}
+
+describe('Save as PDF in the running program', () => {
+  let home;
+  let dir;
+  let skillFile;
+  let original;
+  let session;
+  let editorWindow;
+
+  before(async () => {
+    home = makeHome();
+    dir = mkdtempSync(join(home.home, 'work-'));
+    skillFile = join(dir, 'SKILL.md');
+    copyFileSync(FIXTURE, skillFile);
+    original = { bytes: readFileSync(skillFile), mtime: statSync(skillFile).mtimeMs };
+    session = await launch({ home, cwd: dir, args: ['SKILL.md'] });
+    await session.waitFor('return currentPath !== null && document.getElementById("fm-name").value !== ""',
+      { timeout: 30000 });
+    editorWindow = await until(() => xWindows().find((w) => w.name === 'SKILL.md — PenRook'),
+      { timeout: 30000, what: 'the editor window with the skill' });
+    // A failed export only reaches the page's console; keep it for the test's message.
+    await session.exec(`window.__exportErrors = [];
+      const log = console.error;
+      console.error = (...a) => { window.__exportErrors.push(a.map((x) => String(x && x.message || x)).join(' ')); log.apply(console, a); };`);
+  });
+  after(async () => {
+    await session?.close();
+    home?.remove();
+  });
+
+  // What the user sees of the document: the window's title and the file on disk.
+  async function documentState() {
+    return {
+      windowTitle: xWindows().find((w) => w.id === editorWindow.id)?.name,
+      pageTitle: await session.title(),
+      dirty: await session.exec('return dirty'),
+      path: await session.exec('return currentPath'),
+      file: readFileSync(skillFile).equals(original.bytes) && statSync(skillFile).mtimeMs === original.mtime,
+    };
+  }
+
+  // Ctrl+Shift+P in the editor window; resolves with the save dialog's window.
+  async function saveAsPdf() {
+    xdotool('windowfocus', '--sync', editorWindow.id);
+    await sleep(300);
+    xdotool('key', '--clearmodifiers', 'ctrl+shift+p');
+    return until(() => xWindows().find((w) => w.name === 'Save'), { timeout: 30000, what: 'the save dialog' });
+  }
+
+  // Presses `key` in the dialog until it closes: a key pressed while the dialog is
+  // still settling may be lost, and the dialog is modal, so a repeat cannot reach
+  // the editor behind it.
+  async function answer(dialog, key) {
+    const open = () => xWindows().some((w) => w.id === dialog.id);
+    for (let attempt = 0; open(); attempt++) {
+      if (attempt === 3) throw new Error(`the save dialog did not take ${key}`);
+      try {
+        xdotool('windowfocus', '--sync', dialog.id);
+      } catch {
+        continue; // closed meanwhile
+      }
+      await sleep(500);
+      xdotool('key', '--clearmodifiers', key);
+      await until(() => !open(), { timeout: 10000, what: 'the dialog to close' }).catch(() => {});
+    }
+  }
+
+  // The paginated layout of the export, measured in the page the way the export lays
+  // it out: height, blocks moved, blocks taller than a page, and the header's boxes
+  // relative to the top left corner of the document.
+  const layout = () => session.exec(`
+    const H = arguments[0];
+    const c = buildPdfContainer();
+    c.style.position = 'absolute';
+    c.style.left = '0';
+    c.style.top = '0';
+    c.style.visibility = 'hidden';
+    document.body.appendChild(c);
+    try {
+      const blocks = Array.from(c.children);
+      const moved = paginatePdfContainer(c);
+      const origin = c.getBoundingClientRect();
+      const rel = (r) => ({ top: r.top - origin.top, bottom: r.bottom - origin.top,
+        left: r.left - origin.left, right: r.right - origin.left });
+      const textBox = (el) => { const r = document.createRange(); r.selectNodeContents(el); return rel(r.getBoundingClientRect()); };
+      const header = c.querySelector(':scope > .fm-print');
+      const h1 = header && header.querySelector('h1');
+      const p = header && header.querySelector('p');
+      return {
+        height: origin.height, moved,
+        tall: blocks.filter((b) => b.getBoundingClientRect().height > H).length,
+        header: header && { box: rel(header.getBoundingClientRect()),
+          name: h1 && { text: h1.textContent, box: textBox(h1) },
+          desc: p && { text: p.textContent, box: textBox(p) } },
+      };
+    } finally {
+      c.remove();
+    }`, PAGE_H);
+
+  // Renders every page and checks the header on page one and the strips on both
+  // sides of every seam.
+  function checkPages(pdf, pages, header) {
+    const prefix = join(dir, 'page');
+    for (const f of readdirSync(dir)) if (f.startsWith('page-')) rmSync(join(dir, f));
+    execFileSync('pdftoppm', ['-r', String(DPI), '-gray', pdf, prefix]);
+    const files = readdirSync(dir).filter((f) => f.startsWith('page-')).sort();
+    assert.equal(files.length, pages);
+    const imgs = files.map((f) => readPgm(join(dir, f)));
+
+    // Page one opens with the skill's name in the heading's dark ink, then the
+    // description in grey, then the header's rule across the content box.
+    const first = imgs[0];
+    const y = (px) => CONTENT.top + px * PX;
+    const x = (px) => CONTENT.left + px * PX;
+    assert.ok(darkest(first, Math.ceil(CONTENT.top), Math.floor(y(header.name.box.top)) - 1).min >= BLANK,
+      'nothing above the skill name');
+    const name = inkColumns(first, y(header.name.box.top), y(header.name.box.bottom), 128);
+    assert.ok(name.min < 80, `the name is set in dark ink (darkest ${name.min})`);
+    assert.ok(Math.abs(name.left - x(header.name.box.left)) <= 8 && Math.abs(name.right - x(header.name.box.right)) <= 8,
+      `the name's ink spans ${name.left}..${name.right}, its text ${x(header.name.box.left)}..${x(header.name.box.right)}`);
+    const desc = inkColumns(first, y(header.desc.box.top), y(header.desc.box.bottom), 170);
+    assert.ok(desc.min > 50 && desc.min < 140, `the description is grey (darkest ${desc.min})`);
+    assert.ok(Math.abs(desc.left - x(header.desc.box.left)) <= 8 && Math.abs(desc.right - x(header.desc.box.right)) <= 8,
+      `the description's ink spans ${desc.left}..${desc.right}, its text ${x(header.desc.box.left)}..${x(header.desc.box.right)}`);
+    const ruleRows = [];
+    for (let r = Math.floor(y(header.desc.box.bottom)); r <= Math.ceil(y(header.box.bottom)) + 1; r++) {
+      let grey = 0;
+      const x0 = Math.ceil(CONTENT.left) + 2;
+      const x1 = Math.floor(CONTENT.right) - 2;
+      for (let c = x0; c < x1; c++) if (first.at(c, r) >= 190 && first.at(c, r) <= 240) grey++;
+      if (grey >= 0.98 * (x1 - x0)) ruleRows.push(r);
+    }
+    assert.ok(ruleRows.length >= 1, 'the header ends with a rule across the page');
+
+    // The seams: the foot of every page but the last and the head of every page but
+    // the first are paper.
+    const topRows = [Math.ceil(CONTENT.top), Math.ceil(CONTENT.top) + SEAM_TOP_PX * PX - 1];
+    const bottomRows = [Math.ceil(CONTENT.bottom - SEAM_BOTTOM_PX * PX), Math.floor(CONTENT.bottom) - 1];
+    for (let i = 0; i < imgs.length; i++) {
+      assert.ok(Math.abs(imgs[i].width - 210 * MM) < 1.5, `page ${i + 1} is ${imgs[i].width} px wide`);
+      if (i < imgs.length - 1) {
+        const foot = darkest(imgs[i], ...bottomRows);
+        assert.ok(foot.min >= BLANK,
+          `page ${i + 1}: ink ${foot.min} at ${JSON.stringify(foot.where)} in the last ${SEAM_BOTTOM_PX} px above the bottom margin`);
+      }
+      if (i > 0) {
+        const head = darkest(imgs[i], ...topRows);
+        assert.ok(head.min >= BLANK,
+          `page ${i + 1}: ink ${head.min} at ${JSON.stringify(head.where)} in the first ${SEAM_TOP_PX} px below the top margin`);
+      }
+      // Not a blank capture: each page carries part of the document.
+      assert.ok(darkest(imgs[i], Math.ceil(CONTENT.top), Math.floor(CONTENT.bottom) - 1).min < 80, `page ${i + 1} holds text`);
+    }
+  }
+
+  // pdfinfo's paper and page count, and one JPEG image per page at 192 ppi: the
+  // document rasterised at twice its 96 px per inch layout.
+  function checkPaper(pdf, pages) {
+    const info = pdfInfo(pdf);
+    const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+    assert.ok(size, info);
+    assert.ok(Math.abs(+size[1] - 595.276) < 0.5 && Math.abs(+size[2] - 841.89) < 0.5, `A4 portrait: ${size[0]}`);
+    assert.match(info, /Page rot:\s+0\b/);
+    assert.equal(Number(/Pages:\s+(\d+)/.exec(info)[1]), pages);
+    const images = execFileSync('pdfimages', ['-list', pdf], { encoding: 'utf8' })
+      .split('\n').slice(2).filter(Boolean).map((l) => l.trim().split(/\s+/));
+    assert.deepEqual(images.map((c) => Number(c[0])), Array.from({ length: pages }, (_, i) => i + 1), 'one image a page');
+    for (const c of images) {
+      assert.equal(c[8], 'jpeg', `page ${c[0]} encoding`);
+      assert.deepEqual([c[12], c[13]], ['192', '192'], `page ${c[0]} resolution`);
+    }
+  }
+
+  test('Ctrl+Shift+P saves the skill as "<name>.pdf": A4, paginated, headed by the skill, no line cut', async () => {
+    const before = await documentState();
+    assert.equal(before.dirty, false);
+    assert.equal(before.windowTitle, 'SKILL.md — PenRook');
+
+    const measured = await layout();
+    const pages = Math.ceil(measured.height / PAGE_H);
+    const fill = (measured.height / PAGE_H) % 1;
+    // The fixture is meant to show pagination at work: five pages or more, blocks that
+    // had to be moved off a seam, none too tall to be moved, and a last page neither
+    // nearly empty nor nearly full, so that the page count is not a matter of rounding.
+    assert.ok(pages >= 5 && pages <= 8, `the fixture fills ${measured.height} px: ${pages} pages`);
+    assert.ok(measured.moved >= 3, `only ${measured.moved} blocks moved`);
+    assert.equal(measured.tall, 0, 'no block taller than a page');
+    assert.ok(fill > 0.05 && fill < 0.95, `last page filled to ${fill}`);
+    assert.deepEqual([measured.header?.name?.text, measured.header?.desc?.text], [SKILL_NAME, SKILL_DESC]);
+
+    const dialog = await saveAsPdf();
+    await answer(dialog, 'Return');
+    const pdf = join(dir, `${SKILL_NAME}.pdf`);
+    await writtenPdf(pdf, session);
+    assert.deepEqual(readdirSync(dir).sort(), ['SKILL.md', `${SKILL_NAME}.pdf`]);
+    assert.equal(readFileSync(pdf).subarray(0, 5).toString('latin1'), '%PDF-');
+
+    checkPaper(pdf, pages);
+    checkPages(pdf, pages, measured.header);
+
+    assert.deepEqual(await documentState(), before, 'the document is untouched');
+    assert.equal(await session.exec(`return document.querySelectorAll(
+      'body > .markdown-body, body > .html2pdf__overlay').length`), 0, 'nothing of the export stays in the page');
+  });
+
+  test('unsaved edits go into the PDF and stay unsaved; a cancelled dialog writes nothing', async () => {
+    // Rename the skill in the details bar, from the keyboard.
+    await session.exec('const f = document.getElementById("fm-name"); f.focus(); f.select();');
+    xdotool('windowfocus', '--sync', editorWindow.id);
+    await sleep(200);
+    xdotool('type', '--delay', '30', 'notes-draft');
+    await until(() => xWindows().some((w) => w.id === editorWindow.id && w.name === '● SKILL.md — PenRook'),
+      { timeout: 15000, what: 'the unsaved mark in the window title' });
+    const edited = await documentState();
+    assert.equal(edited.dirty, true);
+    assert.equal(edited.file, true, 'nothing saved yet');
+    const listing = readdirSync(dir).sort();
+
+    await answer(await saveAsPdf(), 'Escape');
+    await sleep(2000);
+    assert.deepEqual(readdirSync(dir).sort(), listing, 'a cancelled dialog writes nothing');
+    assert.deepEqual(await documentState(), edited);
+
+    const measured = await layout();
+    assert.equal(measured.header.name.text, 'notes-draft');
+    const pages = Math.ceil(measured.height / PAGE_H);
+    await answer(await saveAsPdf(), 'Return');
+    const pdf = join(dir, 'notes-draft.pdf');
+    await writtenPdf(pdf, session);
+    checkPaper(pdf, pages);
+    // The header's ink matches the new, narrower name.
+    checkPages(pdf, pages, measured.header);
+    assert.deepEqual(await documentState(), edited, 'still unsaved, the file untouched');
+  });
+});
