@@ -124,6 +124,12 @@ WebKitWebView* GtkShell::create_web_view() {
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   attach_bridge(view, manager.get(), this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  // A page (or an automation session ending) asking to close its view closes its window.
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer) {
+                     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(v));
+                     if (GTK_IS_WINDOW(top)) gtk_window_close(GTK_WINDOW(top));
+                   }),
+                   nullptr);
   // No web view is a drop target: a dropped file opens nothing and never navigates.
   gtk_drag_dest_unset(GTK_WIDGET(view));
   return view;

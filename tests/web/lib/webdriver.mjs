@@ -1,6 +1,7 @@
 // A small W3C WebDriver client for WebKitWebDriver: enough to start a browser (the
 // engine's MiniBrowser or PenRook itself), run scripts, find elements, type and click.
 import { spawn } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -113,7 +114,27 @@ class Driver {
     this.proc = proc;
     this.port = port;
   }
+  // The browser the driver started, and anything it started in turn.
+  browserProcesses() {
+    const all = [this.proc.pid];
+    for (let i = 0; i < all.length; i++) {
+      for (const entry of readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+          const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+          if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === all[i]) all.push(Number(entry));
+        } catch {}
+      }
+    }
+    return all.slice(1);
+  }
   async stop() {
+    // A browser left running after its session would linger on the shared display.
+    const leftovers = this.browserProcesses();
+    const end = Date.now() + 5000;
+    while (Date.now() < end && leftovers.some((p) => { try { process.kill(p, 0); return true; } catch { return false; } }))
+      await sleep(100);
+    for (const p of leftovers) try { process.kill(p, 'SIGKILL'); } catch {}
     if (this.proc.exitCode !== null) return;
     this.proc.kill('SIGTERM');
     await new Promise((r) => {
