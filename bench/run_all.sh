@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every benchmark of bench/ and prints each one's table: PenRook's figure beside
+# a peer's from the same run. Builds what it needs into build/ first.
+#   bench/run_all.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+cmake --build build -j"$(nproc)" --target write_binary_bench scan_skills_bench >/dev/null
+
+section() { printf '\n== %s\n' "$1"; }
+export WEBKIT_DISABLE_DMABUF_RENDERER=1
+section "write_binary: 20 MB as a JSON byte list, against copying the file"
+build/write_binary_bench
+section "scan_skills: a generated tree, against GNU find doing the same walk"
+build/scan_skills_bench
+section "start-up to a ready editor page, against MiniBrowser on the same page"
+xvfb-run -a -s "-screen 0 1600x1000x24" node bench/startup_bench.mjs build/penrook
+section "Save as PDF of about 20 pages, against WebKit's vector print-to-PDF"
+xvfb-run -a -s "-screen 0 1600x1000x24" node bench/pdf_export_bench.mjs build/penrook
