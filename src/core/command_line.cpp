@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "launch.h"
+#include "utf8.h"
 
 namespace penrook {
 
@@ -40,7 +41,7 @@ std::optional<std::string> scan_command_line(int argc, const char* const* argv) 
     const char* arg = argv[i];
     if (arg == nullptr) continue;
     // A path the program could not hand to a page as text is not taken.
-    if (utf8_lossy(arg) != arg) continue;
+    if (!is_valid_utf8(arg)) continue;
     if (is_regular_file(arg)) return std::string(arg);
   }
   return std::nullopt;

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "result.h"
+#include "utf8.h"
 
 namespace penrook {
-
-// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates, nothing
-// above U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
 
 // Reads the whole file at `path` (symbolic links followed) byte for byte. Fails with
 // the I/O error text, "stream did not contain valid UTF-8" when the content is not

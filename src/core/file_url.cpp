@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "launch.h"
+#include "utf8.h"
 
 namespace penrook {
 
@@ -47,54 +48,7 @@ std::optional<std::string> percent_decode(std::string_view text) {
   return bytes;
 }
 
-// Length of the well-formed UTF-8 sequence at the start of `s`, or, when it is not
-// well formed, minus the length of its maximal ill-formed prefix (at least 1).
-int utf8_sequence(std::string_view s) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  int length;
-  unsigned char low = 0x80, high = 0xBF;  // range of the first continuation byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-  } else {
-    return -1;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<std::size_t>(i) >= s.size()) return -i;
-    const unsigned char c = byte(i);
-    const unsigned char lo = i == 1 ? low : 0x80;
-    const unsigned char hi = i == 1 ? high : 0xBF;
-    if (c < lo || c > hi) return -i;
-  }
-  return length;
-}
-
 }  // namespace
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const int n = utf8_sequence(bytes);
-    if (n > 0) {
-      text.append(bytes.substr(0, n));
-      bytes.remove_prefix(n);
-    } else {
-      text.append("\xEF\xBF\xBD");
-      bytes.remove_prefix(-n);
-    }
-  }
-  return text;
-}
 
 std::optional<std::string> file_url_to_path(const std::string& url) {
   const std::size_t colon = url.find(':');

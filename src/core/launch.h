@@ -25,9 +25,6 @@ std::optional<std::string> scan_command_line(int argc, const char* const* argv);
 // with invalid UTF-8 replaced by U+FFFD; nothing for any other text.
 std::optional<std::string> file_url_to_path(const std::string& url);
 
-// `bytes` as UTF-8 text: each maximal ill-formed sequence becomes U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 // Arguments that look like URLs form the document-open request of a launch: a scheme
 // of at least two characters (a letter, then letters, digits, "+", "-" or "."), then
 // ":". Whether the URL names a file is decided when it is converted.

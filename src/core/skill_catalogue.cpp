@@ -17,110 +17,14 @@
 
 #include "io_error.h"
 #include "skill_frontmatter.h"
+#include "unique_fd.h"
+#include "utf8.h"
 
 namespace penrook {
 
 namespace {
 
 constexpr int kMaxDepth = 12;
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-constexpr char32_t kInvalid = 0x110000;                    // no code point has this value
-
-// ---- UTF-8 ---------------------------------------------------------------------------
-
-// Decodes the code point at the start of `s`. Returns its length in bytes, or, for
-// bytes that start no valid sequence, the length of the longest prefix that could
-// have started one (at least 1) with `cp` set to kInvalid: the "maximal subpart"
-// rule, so each broken sequence becomes one replacement character.
-std::size_t decode_utf8(std::string_view s, char32_t& cp) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  const unsigned char b0 = p[0];
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
-  cp = kInvalid;
-  std::size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range allowed for the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 1;
-  }
-  char32_t value = b0 & (0xFF >> (len + 1));
-  for (std::size_t i = 1; i < len; ++i) {
-    if (i >= n) return i;
-    const unsigned char b = p[i];
-    if (i == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return i;
-    value = (value << 6) | (b & 0x3F);
-  }
-  cp = value;
-  return len;
-}
-
-bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    // Skip plain ASCII eight bytes at a time.
-    while (i + 8 <= s.size()) {
-      std::uint64_t chunk;
-      std::memcpy(&chunk, s.data() + i, 8);
-      if (chunk & 0x8080808080808080ULL) break;
-      i += 8;
-    }
-    if (i >= s.size()) break;
-    char32_t cp;
-    const std::size_t len = decode_utf8(s.substr(i), cp);
-    if (cp == kInvalid) return false;
-    i += len;
-  }
-  return true;
-}
-
-// Text form of a path or file name: invalid sequences become U+FFFD.
-std::string lossy_utf8(std::string_view s) {
-  if (is_valid_utf8(s)) return std::string(s);
-  std::string out;
-  out.reserve(s.size() + 8);
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp;
-    const std::size_t len = decode_utf8(s.substr(i), cp);
-    if (cp == kInvalid) {
-      out += kReplacement;
-    } else {
-      out.append(s.substr(i, len));
-    }
-    i += len;
-  }
-  return out;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // ---- Lower case ------------------------------------------------------------------------
 
@@ -253,25 +157,12 @@ struct CloseDir {
 };
 using DirHandle = std::unique_ptr<DIR, CloseDir>;
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Reads a whole regular file, opened relative to its folder without following a
 // link; anything that turns out not to be a regular file is refused before a read
 // could block on it.
 bool read_regular_file(int dir_fd, const char* name, std::string& out) {
-  const Fd fd(::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  const UniqueFd fd(
+      ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return false;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -360,13 +251,13 @@ class Walker {
     if (fm.name.empty()) {
       const auto own_name = last_component(dir);
       if (!own_name) return;
-      info.name = lossy_utf8(*own_name);
+      info.name = utf8_lossy(*own_name);
     } else {
       info.name = std::move(fm.name);
     }
     info.description = std::move(fm.description);
     info.installed = is_installed(info.name);
-    info.dir = lossy_utf8(dir);
+    info.dir = utf8_lossy(dir);
     out_.push_back(std::move(info));
   }
 
@@ -429,8 +320,8 @@ std::string skill_sort_key(std::string_view name) {
     }
     char32_t cp;
     i += decode_utf8(name.substr(i), cp);
-    if (cp == kInvalid) {
-      key += kReplacement;
+    if (cp == kInvalidCodePoint) {
+      key += kReplacementCharacter;
     } else if (cp == 0x0130) {  // İ lower-cases to two code points
       key += "i\xCC\x87";
     } else {

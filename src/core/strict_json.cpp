@@ -1,5 +1,7 @@
 #include "strict_json.h"
 
+#include "utf8.h"
+
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -9,42 +11,11 @@ namespace penrook::json {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at `p` whose lead byte is >= 0x80, or
-// 0 when it is not well formed (overlong, surrogate, above U+10FFFF, cut short).
+// The length of the well-formed UTF-8 sequence at `p`, or 0 when it is not well formed.
 std::size_t utf8_sequence(const char* p, const char* end) {
-  auto b = [&](std::size_t i) { return static_cast<unsigned char>(p[i]); };
-  std::size_t left = static_cast<std::size_t>(end - p);
-  unsigned char c = b(0);
-  if (c >= 0xC2 && c <= 0xDF) return left >= 2 && (b(1) & 0xC0) == 0x80 ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (left < 3) return 0;
-    unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-    return b(1) >= lo && b(1) <= hi && (b(2) & 0xC0) == 0x80 ? 3 : 0;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (left < 4) return 0;
-    unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-    return b(1) >= lo && b(1) <= hi && (b(2) & 0xC0) == 0x80 && (b(3) & 0xC0) == 0x80 ? 4 : 0;
-  }
-  return 0;
-}
-
-void append_utf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  char32_t cp;
+  const std::size_t n = decode_utf8(std::string_view(p, static_cast<std::size_t>(end - p)), cp);
+  return cp == kInvalidCodePoint ? 0 : n;
 }
 
 bool is_digit(char c) {

@@ -24,17 +24,37 @@ struct WindowSpec {
   bool always_on_top = false;
 };
 
-inline constexpr WindowSpec kSplashWindow{
-    "splashscreen", "splashscreen.html", std::nullopt, 440, 320, std::nullopt, std::nullopt,
-    true,           true,                false,        false, true, true};
-inline constexpr WindowSpec kMainWindow{"main", "index.html", "PenRook", 1100, 760, 640, 420,
+inline constexpr WindowSpec kSplashWindow{"splashscreen",
+                                          "splashscreen.html",
+                                          std::nullopt,
+                                          440,
+                                          320,
+                                          std::nullopt,
+                                          std::nullopt,
+                                          true,
+                                          true,
+                                          false,
+                                          false,
+                                          true,
+                                          true};
+inline constexpr WindowSpec kMainWindow{"main", "index.html", "PenRook", 1100, 760,   640,  420,
                                         true,   false,        true,      true, false, false};
-inline constexpr WindowSpec kSettingsWindow{
-    "settings", "settings.html", "PenRook Settings", 720, 560, 560, 420, false, false, true,
-    true,       true,            false};
-inline constexpr WindowSpec kAboutWindow{"about", "about.html", "About PenRook", 380, 480,
-                                         std::nullopt, std::nullopt, false, false, false,
-                                         true, true, false};
+inline constexpr WindowSpec kSettingsWindow{"settings",
+                                            "settings.html",
+                                            "PenRook Settings",
+                                            720,
+                                            560,
+                                            560,
+                                            420,
+                                            false,
+                                            false,
+                                            true,
+                                            true,
+                                            true,
+                                            false};
+inline constexpr WindowSpec kAboutWindow{
+    "about", "about.html", "About PenRook", 380,  480,  std::nullopt, std::nullopt,
+    false,   false,        false,           true, true, false};
 
 // Created by the start-up, in this order.
 inline constexpr std::array<const WindowSpec*, 2> kStartupWindows{&kSplashWindow, &kMainWindow};

@@ -21,6 +21,7 @@
 #include "menu.h"
 #include "settings.h"
 #include "test_support.h"
+#include "utf8.h"
 
 namespace penrook {
 namespace {
