@@ -54,6 +54,34 @@ describe('start-up', () => {
   });
 });
 
+describe('bad input', () => {
+  let home;
+  before(() => { home = makeHome(); });
+  after(() => home.remove());
+
+  test('malformed bridge messages, unknown commands and missing pages are answered, never fatal', async () => {
+    const session = await launch({ home });
+    try {
+      const replies = await session.execAsync(`
+        const post = (m) => window.webkit.messageHandlers.penrook.postMessage(m)
+          .then((t) => JSON.parse(t), (e) => ({ rejected: String(e) }));
+        return [await post(42), await post({ k: 'invoke' }), await post({ k: 'nonsense' }),
+                await post({ k: 'invoke', c: 'read_file', a: '{"path": ' })];`);
+      for (const r of replies) assert.ok('err' in r, JSON.stringify(r));
+      assert.match(replies[3].err, /read_file/);
+      assert.deepEqual(await invoke(session, 'no_such_command', {}), { err: "unknown command 'no_such_command'" });
+
+      const status = await session.execAsync(
+        "const r = await fetch('penrook://app/missing-page.html'); return [r.status, await r.text()];");
+      assert.equal(status[0], 404);
+      // The program is still there and still answers.
+      assert.deepEqual(await invoke(session, 'take_pending_file'), { ok: null });
+    } finally {
+      await session.close();
+    }
+  });
+});
+
 describe('documents handed over at launch', () => {
   let home;
   let dir;
