@@ -140,8 +140,8 @@ test('Replace walks forward past its own insertions and wraps to the start', asy
     assert.equal(st.status, '');
     assert.equal(st.dirty, true);
     assert.ok(st.title.startsWith('\u25CF '));
-    // The page shows an occurrence of what was inserted.
-    assert.equal(st.selection.toLowerCase(), 'cats');
+    // The page shows an occurrence of what was inserted (once the editor has redrawn).
+    await s.waitFor("return String(window.getSelection()).toLowerCase() === 'cats';", { timeout: 3000 });
   }
 });
 
