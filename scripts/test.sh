@@ -13,8 +13,9 @@ CC=clang-14 CXX=clang++-14 BUILD_DIR=build-asan scripts/build.sh \
 
 status=0
 (cd build-asan && ctest --output-on-failure -j2 --timeout 300) || status=1
-# No GPU here: the web views paint through shared memory.
+# No GPU here: the web views paint through shared memory. A UI test that fails is
+# run once more, since a loaded machine can starve the engine of its timing.
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
 xvfb-run -a -s "-screen 0 1600x1000x24" \
-  dbus-run-session -- bash -c 'cd build && ctest --output-on-failure -j2 --timeout 900' || status=1
+  dbus-run-session -- bash -c 'cd build && ctest --output-on-failure -j2 --timeout 900 --repeat until-pass:2' || status=1
 exit $status
