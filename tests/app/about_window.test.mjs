@@ -5,32 +5,12 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeHome, sleep, until, xWindows as listWindows } from './lib/app.mjs';
+import { launch, makeHome, sleep, until } from './lib/app.mjs';
+import { fakeOpener, geometry, xWindows, xdotool } from './lib/desktop.mjs';
 
-// A window may vanish while it is being listed; the next poll sees the settled list.
-const xWindows = () => { try { return listWindows(); } catch { return []; } };
 
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
-function geometry(id) {
-  const out = xdotool('getwindowgeometry', '--shell', id);
-  const g = Object.fromEntries(out.split('\n').filter(Boolean).map((l) => l.split('=')));
-  return { width: +g.WIDTH, height: +g.HEIGHT };
-}
 
-// An xdg-open stand-in first on PATH: it writes each call's arguments as one line.
-function fakeOpener(home) {
-  const bin = join(home.home, 'fake-bin');
-  const log = join(home.home, 'opened.log');
-  mkdirSync(bin, { recursive: true });
-  writeFileSync(join(bin, 'xdg-open'),
-    `#!/bin/sh\n{ for a in "$@"; do printf '[%s]' "$a"; done; echo; } >> '${log}'\n`);
-  chmodSync(join(bin, 'xdg-open'), 0o755);
-  return {
-    env: { PATH: `${bin}:${process.env.PATH}` },
-    calls: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []),
-  };
-}
 
 describe('About window', () => {
   let home;

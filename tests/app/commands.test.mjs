@@ -8,23 +8,11 @@ import {
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, launch, makeHome, sleep, until } from './lib/app.mjs';
+import { fakeOpener } from './lib/desktop.mjs';
 
 const INVALID_UTF8 = 'stream did not contain valid UTF-8';
 const ENOENT = 'No such file or directory (os error 2)';
 
-// An xdg-open stand-in first on PATH: it writes each call's arguments as one line.
-function fakeOpener(home) {
-  const bin = join(home.home, 'fake-bin');
-  const log = join(home.home, 'opened.log');
-  mkdirSync(bin, { recursive: true });
-  writeFileSync(join(bin, 'xdg-open'),
-    `#!/bin/sh\n{ for a in "$@"; do printf '[%s]' "$a"; done; echo; } >> '${log}'\n`);
-  chmodSync(join(bin, 'xdg-open'), 0o755);
-  return {
-    env: { PATH: `${bin}:${process.env.PATH}` },
-    calls: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []),
-  };
-}
 
 function skill(dir, name, description) {
   mkdirSync(dir, { recursive: true });

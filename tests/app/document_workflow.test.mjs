@@ -9,75 +9,23 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { launch, makeHome, sleep, until, xWindows } from './lib/app.mjs';
+import { Program, keys, typeText, xdotool } from './lib/desktop.mjs';
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
 const fixture = (name) => readFileSync(join(FIXTURES, name), 'utf8');
 const ATSPI_MENU = join(dirname(fileURLToPath(import.meta.url)), 'lib', 'atspi_menu.py');
 const HAVE_ATSPI = spawnSync('/usr/bin/python3', ['-c', 'import pyatspi'], { stdio: 'ignore' }).status === 0;
 
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
-// The program started by the current session: its process and its X windows only, so
-// that a PenRook left running by another test on the same display is never mistaken
-// for it.
-let programPid = 0;
+// The program the current session started, told apart from any other on the display.
+let program = null;
 function adopt(session) {
-  programPid = Number(execFileSync('pgrep', ['-P', String(session.driver.proc.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
+  program = new Program(session);
   return session;
 }
-// Running, and not merely a zombie its parent has not collected yet.
-function alive(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
-  } catch {
-    return false;
-  }
-}
-function windows() {
-  return xWindows().filter((w) => {
-    try { return Number(xdotool('getwindowpid', w.id)) === programPid; } catch { return false; }
-  });
-}
-
-// Real key presses (XTEST) into the window, after giving it the keyboard focus.
-async function keys(win, ...combo) {
-  xdotool('windowfocus', '--sync', win.id);
-  await sleep(200);
-  xdotool('key', '--clearmodifiers', ...combo);
-}
-
-async function typeText(win, text) {
-  xdotool('windowfocus', '--sync', win.id);
-  await sleep(200);
-  xdotool('type', '--delay', '30', text);
-}
-
-// Answers the program's file dialog titled `title` as a keyboard user would: the path
-// typed into the location field, or just Return to take what the dialog proposes, or
-// Escape (path null) to cancel.
-async function answerDialog(title, path) {
-  const dialog = await until(() => windows().find((w) => w.name === title),
-    { timeout: 30000, what: `the ${title} dialog` });
-  xdotool('windowfocus', '--sync', dialog.id);
-  await sleep(400);
-  if (path === null) {
-    xdotool('key', '--clearmodifiers', 'Escape');
-  } else {
-    if (path !== undefined) {
-      // Alt+Home leaves the Recent view first, where a typed path is not always taken.
-      xdotool('key', '--clearmodifiers', 'alt+Home');
-      await sleep(400);
-      xdotool('key', '--clearmodifiers', 'ctrl+l');
-      await sleep(300);
-      xdotool('type', '--delay', '20', path);
-      await sleep(500);
-    }
-    xdotool('key', '--clearmodifiers', 'Return');
-  }
-  await until(() => !windows().some((w) => w.name === title),
-    { timeout: 15000, what: `the ${title} dialog to close` });
-}
+const windows = () => program.windows();
+const answerDialog = (title, path) => program.answerDialog(title, path);
+const aliveProcess = (pid) => pid > 0 && program.alive();
 
 // Menu choices by keyboard, as the toolkit offers them: F10 opens the bar on its first
 // menu (PenRook), Right moves along the bar, Down walks the items, Right opens a submenu.
@@ -106,7 +54,7 @@ async function openRecentEntry(win, n) {
 
 // The menu bar as the accessibility bus shows it.
 function menuEntries() {
-  const out = execFileSync('/usr/bin/python3', [ATSPI_MENU, 'list', '--pid', String(programPid)], { encoding: 'utf8' });
+  const out = execFileSync('/usr/bin/python3', [ATSPI_MENU, 'list', '--pid', String(program.pid)], { encoding: 'utf8' });
   return JSON.parse(out);
 }
 
@@ -117,15 +65,15 @@ const editorWindow = () => until(() => windows().find((w) => w.name.endsWith('â€
 // the WebDriver session alone leaves the program running.
 async function quit(session, win) {
   if (!session) return;
-  const pid = programPid;
+  const pid = program ? program.pid : 0;
   try {
-    if (win && alive(pid)) {
+    if (win && aliveProcess(pid)) {
       await keys(win, 'ctrl+q');
-      await until(() => !alive(pid), { timeout: 30000, what: 'the program to end' });
+      await until(() => !aliveProcess(pid), { timeout: 30000, what: 'the program to end' });
     }
   } finally {
     // A test that failed with a dialog open leaves the program waiting on it.
-    if (alive(pid)) process.kill(pid, 'SIGTERM');
+    if (aliveProcess(pid)) process.kill(pid, 'SIGTERM');
     await session.close();
   }
 }

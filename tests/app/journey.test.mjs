@@ -13,68 +13,21 @@ import { dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { launch, makeHome, sleep, until, xWindows } from './lib/app.mjs';
+import { Program, keys, typeText, xdotool } from './lib/desktop.mjs';
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
 const HAVE_OCR = spawnSync('tesseract', ['--version'], { stdio: 'ignore' }).status === 0;
 
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
-// The program started by the current session: its process and its X windows only, so
-// that a PenRook left running by another test on the same display is never mistaken
-// for it.
-let programPid = 0;
+// The program the current session started, told apart from any other on the display.
+let program = null;
 function adopt(session) {
-  programPid = Number(execFileSync('pgrep', ['-P', String(session.driver.proc.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
+  program = new Program(session);
   return session;
 }
-// Running, and not merely a zombie its parent has not collected yet.
-function alive(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
-  } catch {
-    return false;
-  }
-}
-function windows() {
-  return xWindows().filter((w) => {
-    try { return Number(xdotool('getwindowpid', w.id)) === programPid; } catch { return false; }
-  });
-}
-
-async function keys(win, ...combo) {
-  xdotool('windowfocus', '--sync', win.id);
-  await sleep(200);
-  xdotool('key', '--clearmodifiers', ...combo);
-}
-
-async function typeText(win, text) {
-  xdotool('windowfocus', '--sync', win.id);
-  await sleep(200);
-  xdotool('type', '--delay', '30', text);
-}
-
-// Answers the program's file dialog titled `title`: the path typed into its location
-// field, or just Return to take what it proposes.
-async function answerDialog(title, path) {
-  const dialog = await until(() => windows().find((w) => w.name === title),
-    { timeout: 30000, what: `the ${title} dialog` });
-  xdotool('windowfocus', '--sync', dialog.id);
-  await sleep(400);
-  if (path !== undefined) {
-    // Alt+Home leaves the Recent view first: there a folder dialog takes only what is
-    // selected in the list and ignores a typed path.
-    xdotool('key', '--clearmodifiers', 'alt+Home');
-    await sleep(400);
-    xdotool('key', '--clearmodifiers', 'ctrl+l');
-    await sleep(300);
-    xdotool('type', '--delay', '20', path);
-    await sleep(500);
-  }
-  xdotool('key', '--clearmodifiers', 'Return');
-  await until(() => !windows().some((w) => w.name === title),
-    { timeout: 15000, what: `the ${title} dialog to close` });
-}
+const windows = () => program.windows();
+const answerDialog = (title, path) => program.answerDialog(title, path);
+const aliveProcess = (pid) => pid > 0 && program.alive();
 
 const windowTitle = (win) => xdotool('getwindowname', win.id);
 const waitTitle = (win, title) => until(() => windowTitle(win) === title,
@@ -165,13 +118,13 @@ describe('a skill from library to PDF and back', () => {
   after(async () => {
     // Quit (Ctrl+Q) as a user would; a test that failed with a dialog open leaves the
     // program waiting on it, and ending the WebDriver session leaves it running.
-    const pid = programPid;
-    if (session && win && alive(pid)) {
+    const pid = program ? program.pid : 0;
+    if (session && win && aliveProcess(pid)) {
       try {
         await keys(win, 'ctrl+q');
-        await until(() => !alive(pid), { timeout: 30000, what: 'the program to end' });
+        await until(() => !aliveProcess(pid), { timeout: 30000, what: 'the program to end' });
       } catch {}
-      if (alive(pid)) process.kill(pid, 'SIGTERM');
+      if (aliveProcess(pid)) process.kill(pid, 'SIGTERM');
     }
     await session?.close();
     home?.remove();

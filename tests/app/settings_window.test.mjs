@@ -6,17 +6,10 @@ import { execFileSync } from 'node:child_process';
 import { lstatSync, mkdirSync, readFileSync, readlinkSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { invoke, launch, makeHome, sleep, until, xWindows as listWindows } from './lib/app.mjs';
+import { invoke, launch, makeHome, sleep, until } from './lib/app.mjs';
+import { geometry, xWindows, xdotool } from './lib/desktop.mjs';
 
-// A window may vanish while it is being listed; the next poll sees the settled list.
-const xWindows = () => { try { return listWindows(); } catch { return []; } };
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
-function geometry(id) {
-  const out = xdotool('getwindowgeometry', '--shell', id);
-  const g = Object.fromEntries(out.split('\n').filter(Boolean).map((l) => l.split('=')));
-  return { width: +g.WIDTH, height: +g.HEIGHT };
-}
 
 function skill(dir, frontmatter) {
   mkdirSync(dir, { recursive: true });
