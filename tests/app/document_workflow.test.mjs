@@ -23,9 +23,6 @@ function adopt(session) {
   program = new Program(session);
   return session;
 }
-const windows = () => program.windows();
-const answerDialog = (title, path) => program.answerDialog(title, path);
-const aliveProcess = (pid) => pid > 0 && program.alive();
 
 // Menu choices by keyboard, as the toolkit offers them: F10 opens the bar on its first
 // menu (PenRook), Right moves along the bar, Down walks the items, Right opens a submenu.
@@ -58,25 +55,32 @@ function menuEntries() {
   return JSON.parse(out);
 }
 
-const editorWindow = () => until(() => windows().find((w) => w.name.endsWith('— PenRook') && w.width >= 1100),
+const editorWindow = () => until(() => program.windows().find((w) => w.name.endsWith('— PenRook') && w.width >= 1100),
   { timeout: 30000, what: 'the editor window' });
 
-// Quit PenRook (Ctrl+Q) as a user would and wait until its windows are gone; ending
-// the WebDriver session alone leaves the program running.
+// Quit PenRook (Ctrl+Q) as a user would and wait until it has ended.
 async function quit(session, win) {
   if (!session) return;
-  const pid = program ? program.pid : 0;
   try {
-    if (win && aliveProcess(pid)) {
-      await keys(win, 'ctrl+q');
-      await until(() => !aliveProcess(pid), { timeout: 30000, what: 'the program to end' });
-    }
+    if (program) await program.quit(win);
   } finally {
-    // A test that failed with a dialog open leaves the program waiting on it.
-    if (aliveProcess(pid)) process.kill(pid, 'SIGTERM');
     await session.close();
   }
 }
+
+// The skill file as saved: the recomposed block and the body's heading, before the
+// paragraph that the tests edit.
+const SAVED_SKILL_HEAD = [
+  '---',
+  'name: release-notes',
+  'description: Writes release notes from a changelog.',
+  'license: MIT',
+  'allowed-tools: Read, Write',
+  '---',
+  '',
+  '# Release notes',
+  '',
+];
 
 const windowTitle = (win) => xdotool('getwindowname', win.id);
 
@@ -164,15 +168,7 @@ describe('document workflow', () => {
     await keys(win, 'ctrl+s');
     await waitWritten(skillPath, since);
     assert.equal(readFileSync(skillPath, 'utf8'), [
-      '---',
-      'name: release-notes',
-      'description: Writes release notes from a changelog.',
-      'license: MIT',
-      'allowed-tools: Read, Write',
-      '---',
-      '',
-      '# Release notes',
-      '',
+      ...SAVED_SKILL_HEAD,
       'Write the notes in short sentences. Keep them friendly.',
     ].join('\n'));
     await waitTitle(win, 'SKILL.md — PenRook');
@@ -182,13 +178,13 @@ describe('document workflow', () => {
     const saved = readFileSync(skillPath, 'utf8');
     const since = backdate(skillPath);
     await keys(win, 'ctrl+shift+s');
-    await until(() => windows().some((w) => w.name === 'Save'), { timeout: 30000, what: 'the Save dialog' });
+    await until(() => program.windows().some((w) => w.name === 'Save'), { timeout: 30000, what: 'the Save dialog' });
     await sleep(400);
-    xdotool('windowfocus', '--sync', windows().find((w) => w.name === 'Save').id);
+    xdotool('windowfocus', '--sync', program.windows().find((w) => w.name === 'Save').id);
     await sleep(300);
     xdotool('key', '--clearmodifiers', 'Return');
     // The dialog asks, in an untitled window of its own, before replacing a file.
-    const question = await until(() => windows().find((w) => w.name === ''),
+    const question = await until(() => program.windows().find((w) => w.name === ''),
       { timeout: 15000, what: 'the question whether to replace SKILL.md' });
     xdotool('windowfocus', '--sync', question.id);
     await sleep(300);
@@ -212,7 +208,7 @@ describe('document workflow', () => {
     await typeText(win, 'Scratch text');
     await waitTitle(win, '● Untitled — PenRook');
     await keys(win, 'ctrl+o');
-    await answerDialog('Open', notesPath);
+    await program.answerDialog('Open', notesPath);
     await waitTitle(win, 'notes.md — PenRook');
     assert.deepEqual(await page(session), {
       name: '',
@@ -234,14 +230,14 @@ describe('document workflow', () => {
 
     // Ctrl+S of a document that has no file yet asks like Save As; Escape cancels.
     await keys(win, 'ctrl+s');
-    await answerDialog('Save', null);
+    await program.answerDialog('Save', null);
     await sleep(500);
     assert.equal(windowTitle(win), '● Untitled — PenRook');
     assert.ok(!existsSync(join(work, 'document.md')));
 
     // Save As proposes document.md in the folder the program was started from.
     await keys(win, 'ctrl+shift+s');
-    await answerDialog('Save');
+    await program.answerDialog('Save');
     await waitWritten(join(work, 'document.md'));
     assert.equal(readFileSync(join(work, 'document.md'), 'utf8'), 'Fresh thoughts');
     await waitTitle(win, 'document.md — PenRook');
@@ -291,15 +287,7 @@ describe('document workflow', () => {
     await keys(win, 'ctrl+s');
     await waitWritten(skillPath, since);
     assert.equal(readFileSync(skillPath, 'utf8'), [
-      '---',
-      'name: release-notes',
-      'description: Writes release notes from a changelog.',
-      'license: MIT',
-      'allowed-tools: Read, Write',
-      '---',
-      '',
-      '# Release notes',
-      '',
+      ...SAVED_SKILL_HEAD,
       'Write the notes in short sentences. Keep them friendly. Link each change.',
     ].join('\n'));
     await waitTitle(win, 'SKILL.md — PenRook');
@@ -371,7 +359,7 @@ describe('untouched text stays untouched', () => {
 
   async function openThroughDialog(path) {
     await keys(win, 'ctrl+o');
-    await answerDialog('Open', path);
+    await program.answerDialog('Open', path);
     await session.waitFor('return currentPath === arguments[0] && !dirty', { timeout: 15000 }, path);
     await waitTitle(win, `${path.split('/').pop()} — PenRook`);
   }

@@ -25,9 +25,6 @@ function adopt(session) {
   program = new Program(session);
   return session;
 }
-const windows = () => program.windows();
-const answerDialog = (title, path) => program.answerDialog(title, path);
-const aliveProcess = (pid) => pid > 0 && program.alive();
 
 const windowTitle = (win) => xdotool('getwindowname', win.id);
 const waitTitle = (win, title) => until(() => windowTitle(win) === title,
@@ -112,19 +109,15 @@ describe('a skill from library to PDF and back', () => {
 
     session = adopt(await launch({ home, cwd: work }));
     mainHandle = await session.windowHandle();
-    win = await until(() => windows().find((w) => w.name === 'Untitled — PenRook'),
+    win = await until(() => program.windows().find((w) => w.name === 'Untitled — PenRook'),
       { timeout: 30000, what: 'the editor window' });
   });
   after(async () => {
-    // Quit (Ctrl+Q) as a user would; a test that failed with a dialog open leaves the
-    // program waiting on it, and ending the WebDriver session leaves it running.
-    const pid = program ? program.pid : 0;
-    if (session && win && aliveProcess(pid)) {
+    // Quit (Ctrl+Q) as a user would; a program stuck behind a dialog is ended.
+    if (session && program) {
       try {
-        await keys(win, 'ctrl+q');
-        await until(() => !aliveProcess(pid), { timeout: 30000, what: 'the program to end' });
+        await program.quit(win);
       } catch {}
-      if (aliveProcess(pid)) process.kill(pid, 'SIGTERM');
     }
     await session?.close();
     home?.remove();
@@ -154,12 +147,12 @@ describe('a skill from library to PDF and back', () => {
 
   test('the library is added in the settings window, searched, and the skill installed', async () => {
     await keys(win, 'ctrl+comma');
-    const settingsWin = await until(() => windows().find((w) => w.name === 'PenRook Settings'),
+    const settingsWin = await until(() => program.windows().find((w) => w.name === 'PenRook Settings'),
       { timeout: 30000, what: 'the settings window' });
     await toSettingsPage();
 
     await session.click(await session.find('#add-folder'));
-    await answerDialog('Choose Folder', library + '/');
+    await program.answerDialog('Choose Folder', library + '/');
     await session.waitFor('return document.querySelectorAll("#sources .source").length === 1', { timeout: 20000 });
 
     await session.click(await session.find('#search'));
@@ -173,13 +166,13 @@ describe('a skill from library to PDF and back', () => {
     await session.click(await cardButton('Install'));
     await session.waitFor(`return !!document.querySelector('#skills .skill .installed')`, { timeout: 20000 });
     assert.equal(readlinkSync(link), skillDir);
-    assert.ok(windows().some((w) => w.id === settingsWin.id), 'the settings window stays open');
+    assert.ok(program.windows().some((w) => w.id === settingsWin.id), 'the settings window stays open');
   });
 
   test('the skill file is opened from the editor, its description and a word changed, and saved', async () => {
     await session.switchTo(mainHandle);
     await keys(win, 'ctrl+o');
-    await answerDialog('Open', skillMd);
+    await program.answerDialog('Open', skillMd);
     await waitTitle(win, 'SKILL.md — PenRook');
     assert.deepEqual(await page(session), {
       name: 'release-notes',
@@ -215,7 +208,7 @@ describe('a skill from library to PDF and back', () => {
 
   test('Save as PDF proposes the skill name; the PDF is written to the working folder', async () => {
     await keys(win, 'ctrl+shift+p');
-    await answerDialog('Save');
+    await program.answerDialog('Save');
     // Written in one piece once the page has rendered it.
     let size = -1;
     await until(() => {
@@ -251,7 +244,7 @@ describe('a skill from library to PDF and back', () => {
   });
 
   test('the skill is removed in the settings window', async () => {
-    const settingsWin = windows().find((w) => w.name === 'PenRook Settings');
+    const settingsWin = program.windows().find((w) => w.name === 'PenRook Settings');
     xdotool('windowfocus', '--sync', settingsWin.id);
     await toSettingsPage();
     await session.click(await cardButton('Remove'));

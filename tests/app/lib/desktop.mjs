@@ -36,6 +36,19 @@ export class Program {
     }
   }
 
+  // Quits with Ctrl+Q as a user would; a program still running afterwards (say, stuck
+  // behind a dialog a failed test left open) is ended.
+  async quit(win) {
+    try {
+      if (win && this.alive()) {
+        await keys(win, 'ctrl+q');
+        await until(() => !this.alive(), { timeout: 30000, what: 'the program to end' });
+      }
+    } finally {
+      if (this.alive()) process.kill(this.pid, 'SIGTERM');
+    }
+  }
+
   windows() {
     return xWindows().filter((w) => {
       try { return Number(xdotool('getwindowpid', w.id)) === this.pid; } catch { return false; }
