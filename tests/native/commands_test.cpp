@@ -621,21 +621,26 @@ TEST(UrlOpener, StartsXdgOpenWithTheUrlAsItsOnlyArgumentAndReapsIt) {
   if (!fs::exists("/proc/self/task")) GTEST_SKIP() << "needs /proc";
   TempDir tmp;
   const fs::path out = tmp / "args.txt";
+  // The opener records its arguments, then holds on until the test releases it (or
+  // gives up after 30 s). If spawning waited for the opener, the release would only
+  // come after that, and the opener would report that it was never released.
   write_text(tmp / "bin" / "xdg-open",
              "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$PENROOK_OUT.tmp\"\n"
-             "sleep 0.3\n/bin/mv \"$PENROOK_OUT.tmp\" \"$PENROOK_OUT\"\n");
+             "n=0\nwhile [ ! -e \"$PENROOK_OUT.go\" ] && [ $n -lt 600 ]; do /bin/sleep 0.05; "
+             "n=$((n+1)); done\n"
+             "if [ -e \"$PENROOK_OUT.go\" ]; then echo released; else echo 'never released'; fi"
+             " >> \"$PENROOK_OUT.tmp\"\n"
+             "/bin/mv \"$PENROOK_OUT.tmp\" \"$PENROOK_OUT\"\n");
   fs::permissions(tmp / "bin" / "xdg-open", fs::perms::owner_all);
   ScopedEnv path("PATH", (tmp / "bin").c_str());
   ScopedEnv target("PENROOK_OUT", out.c_str());
 
   const std::string url = "https://example.com/?q=$(touch pwned)&a=1;b|c 'd' \"e\"";
-  auto start = std::chrono::steady_clock::now();
   spawn_url_opener(url);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250))
-      << "the opener is not waited for";
+  write_text(out.string() + ".go", "");
 
-  ASSERT_TRUE(wait_until([&] { return fs::exists(out); }, std::chrono::seconds(10)));
-  EXPECT_EQ(read_text(out), "1\n" + url + "\n");
+  ASSERT_TRUE(wait_until([&] { return fs::exists(out); }, std::chrono::seconds(60)));
+  EXPECT_EQ(read_text(out), "1\n" + url + "\nreleased\n") << "the opener is not waited for";
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_TRUE(wait_until([] { return child_processes().empty(); }, std::chrono::seconds(10)))
       << "the child was reaped, no zombie remains";
@@ -644,9 +649,12 @@ TEST(UrlOpener, StartsXdgOpenWithTheUrlAsItsOnlyArgumentAndReapsIt) {
 TEST(UrlOpener, TheChildStartsWithDefaultSignals) {
   TempDir tmp;
   const fs::path out = tmp / "signals.txt";
-  // SigIgn and SigBlk of the opener, from its own status.
+  // SigIgn and SigBlk of the opener, read by the shell itself. A child such as grep
+  // reading /proc/$$/status would race the shell, which blocks every signal while
+  // it sets up waiting for that child.
   write_text(tmp / "bin" / "xdg-open",
-             "#!/bin/sh\n/bin/grep -E '^Sig(Ign|Blk)' /proc/$$/status > \"$PENROOK_OUT.tmp\"\n"
+             "#!/bin/sh\nwhile read -r key value; do case $key in SigIgn:|SigBlk:) "
+             "echo \"$key $value\";; esac; done < /proc/$$/status > \"$PENROOK_OUT.tmp\"\n"
              "/bin/mv \"$PENROOK_OUT.tmp\" \"$PENROOK_OUT\"\n");
   fs::permissions(tmp / "bin" / "xdg-open", fs::perms::owner_all);
   ScopedEnv path("PATH", (tmp / "bin").c_str());

@@ -185,7 +185,7 @@ TEST(ReadFile, FollowsSymbolicLinks) {
 }
 
 TEST(ReadFile, UnreadableFileGivesPermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  PENROOK_NEEDS_BINDING_PERMISSIONS();
   TempDir dir;
   write_text(dir / "secret.md", "x");
   fs::permissions(dir / "secret.md", fs::perms::none);
@@ -282,7 +282,7 @@ TEST(WriteFile, NulInPathFailsAndCreatesNothing) {
 }
 
 TEST(WriteFile, ReadOnlyFolderGivesPermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  PENROOK_NEEDS_BINDING_PERMISSIONS();
   TempDir dir;
   fs::create_directory(dir / "locked");
   fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);

@@ -141,16 +141,11 @@ class MenuDispatchSettings : public ::testing::Test {
   // The settings folder cannot be created while a plain file takes its name.
   void block_settings_folder() { testing::write_text(settings_path().parent_path(), "a file"); }
 
-  // A settings file that can be read but not written. Permissions do not stop a
-  // privileged user, so the caller skips when the file is still writable.
-  bool make_settings_read_only() {
+  // A settings file that can be read but not written.
+  void make_settings_read_only() {
     std::filesystem::permissions(settings_path(), std::filesystem::perms::owner_read |
                                                       std::filesystem::perms::group_read |
                                                       std::filesystem::perms::others_read);
-    const int fd = ::open(settings_path().c_str(), O_WRONLY);
-    if (fd < 0) return true;
-    ::close(fd);
-    return false;
   }
 
   bool check_mark(std::size_t bar) {
@@ -246,8 +241,9 @@ TEST_F(MenuDispatchSettings, UnsavableClearMenuStillShowsTheEmptySubmenu) {
 TEST_F(MenuDispatchSettings, ReadOnlySettingsFileKeepsItsValuesAcrossToggleAndClear) {
   Settings stored;
   stored.recent = {"/a.md"};
+  PENROOK_NEEDS_BINDING_PERMISSIONS();
   ASSERT_TRUE(save_settings(stored).ok());
-  if (!make_settings_read_only()) GTEST_SKIP() << "file permissions do not bind this user";
+  make_settings_read_only();
 
   handle_menu_event(shell_, "toggle_fm");
   handle_menu_event(shell_, "clear_recent");

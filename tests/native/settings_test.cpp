@@ -278,11 +278,10 @@ TEST_F(SettingsTest, NoFileGivesTheDefaultAndCreatesNothing) {
 }
 
 TEST_F(SettingsTest, UnreadableFileGivesTheDefault) {
+  PENROOK_NEEDS_BINDING_PERMISSIONS();
   store(R"({"show_frontmatter": false})");
   fs::permissions(file, fs::perms::none);
-  if (::geteuid() != 0) {
-    EXPECT_EQ(load_settings(), Settings{});
-  }
+  EXPECT_EQ(load_settings(), Settings{});
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
 }
 

@@ -1,6 +1,7 @@
 // Helpers shared by the native suites: temporary folders and a recording shell.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -50,6 +51,25 @@ inline std::string read_text(const std::filesystem::path& p) {
   s << in.rdbuf();
   return s.str();
 }
+
+// Whether file modes bind this process. Root (or anyone holding CAP_DAC_OVERRIDE)
+// reads and writes a file whatever its mode; the test script runs the suites without
+// that power, so the permission-denied cases run everywhere.
+inline bool file_permissions_bind() {
+  TempDir dir;
+  const auto probe = dir / "probe";
+  write_text(probe, "x");
+  std::filesystem::permissions(probe, std::filesystem::perms::none);
+  const int fd = ::open(probe.c_str(), O_RDONLY);
+  if (fd < 0) return true;
+  ::close(fd);
+  return false;
+}
+
+#define PENROOK_NEEDS_BINDING_PERMISSIONS()                               \
+  if (!::penrook::testing::file_permissions_bind())                       \
+  GTEST_SKIP() << "file permissions do not bind this process (root with " \
+                  "CAP_DAC_OVERRIDE); scripts/test.sh runs the suites without it"
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
