@@ -2,15 +2,11 @@
 // the desktop's URL opener, and the sliding bar of the splash screen.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeHome, sleep, until } from './lib/app.mjs';
-import { fakeOpener, geometry, xWindows, xdotool } from './lib/desktop.mjs';
-
-
-
-
+import { launch, makeHome, sleep, switchToPage, until } from './lib/app.mjs';
+import {
+  chooseByKeyboard, editorWindow, fakeOpener, geometry, keys, requireAtspi, windowPid, xWindows, xdotool,
+} from './lib/desktop.mjs';
 
 describe('About window', () => {
   let home;
@@ -20,12 +16,12 @@ describe('About window', () => {
   let editor;
 
   before(async () => {
+    requireAtspi();
     home = makeHome();
     opener = fakeOpener(home);
     session = await launch({ home, env: opener.env });
     mainHandle = await session.windowHandle();
-    editor = await until(() => xWindows().find((w) => w.name.endsWith('PenRook') && w.width >= 1100),
-      { timeout: 30000, what: 'the editor window' });
+    editor = await editorWindow();
   });
   after(async () => {
     await session?.close();
@@ -34,42 +30,21 @@ describe('About window', () => {
 
   // Walks the editor's menu bar with the keyboard: F10 opens the first menu (PenRook),
   // Left wraps round to the last one (Help); About PenRook heads both.
-  async function chooseAbout(from) {
-    xdotool('windowfocus', '--sync', editor.id);
-    await sleep(300);
-    xdotool('key', '--clearmodifiers', 'F10');
-    if (from === 'Help') {
-      await sleep(600);
-      xdotool('key', 'Left');
-    }
-    // The open menu is a small window of its own, under its title in the bar.
-    const popup = await until(() => xWindows().find((w) => w.id !== editor.id && w.height < 200 && w.y > editor.y),
-      { timeout: 10000, what: `the ${from} menu` });
-    await sleep(300);
-    if (from === 'Help') assert.ok(popup.x > editor.x + 150, `the Help menu stands at the right (${popup.x})`);
-    else assert.equal(popup.x, editor.x, 'the PenRook menu stands at the left');
-    xdotool('key', 'Down');
-    await sleep(300);
-    xdotool('key', 'Return');
+  function chooseAbout(from) {
+    return chooseByKeyboard(windowPid(editor.id), editor, [from, 'About PenRook'], {
+      backwards: from === 'Help',
+      opened: async () => {
+        // The open menu is a small window of its own, under its title in the bar.
+        const popup = await until(() => xWindows().find((w) => w.id !== editor.id && w.height < 200 && w.y > editor.y),
+          { timeout: 10000, what: `the ${from} menu` });
+        if (from === 'Help') assert.ok(popup.x > editor.x + 150, `the Help menu stands at the right (${popup.x})`);
+        else assert.equal(popup.x, editor.x, 'the PenRook menu stands at the left');
+      },
+    });
   }
 
   const aboutWindows = () => xWindows().filter((w) => w.name === 'About PenRook');
-
-  async function aboutPage() {
-    const handles = await until(async () => {
-      const all = await session.windowHandles();
-      return all.length >= 2 ? all : null;
-    }, { timeout: 30000, what: 'the About page to be listed' });
-    for (const h of handles) {
-      if (h === mainHandle) continue;
-      await session.switchTo(h);
-      if ((await session.exec('return location.href')).endsWith('/about.html')) {
-        await session.waitFor('return document.readyState === "complete"', { timeout: 20000 });
-        return h;
-      }
-    }
-    throw new Error('no About page among ' + handles.join(', '));
-  }
+  const aboutPage = () => switchToPage(session, 'about.html');
 
   test('PenRook → About PenRook opens a fixed 380 × 480 window with the version and date', async () => {
     await chooseAbout('PenRook');
@@ -110,7 +85,7 @@ describe('About window', () => {
     const open = aboutWindows()[0];
     await chooseAbout('Help');
     await until(() => xdotool('getwindowfocus') === open.id, { timeout: 10000, what: 'the About window to take the focus' });
-    await sleep(1000);
+    await sleep(1000); // nothing shows that no second window is coming: give one time to map
     assert.equal(aboutWindows().length, 1);
     assert.equal((await session.windowHandles()).length, 2);
     await aboutPage();
@@ -118,9 +93,7 @@ describe('About window', () => {
 
     // Once closed (Close Window, Ctrl+W), the next choice opens a fresh window.
     await session.switchTo(mainHandle);
-    xdotool('windowfocus', '--sync', aboutWindows()[0].id);
-    await sleep(200);
-    xdotool('key', '--clearmodifiers', 'ctrl+w');
+    await keys(aboutWindows()[0], 'ctrl+w');
     await until(() => aboutWindows().length === 0, { timeout: 15000, what: 'the About window to close' });
     await until(async () => (await session.windowHandles()).length === 1, { timeout: 15000, what: 'the page to go' });
     await chooseAbout('Help');
@@ -163,37 +136,35 @@ describe('splash screen', () => {
   after(() => home.remove());
 
   test('its bar slides while the program starts', async () => {
-    // The splash stands for about three seconds; a machine too busy to paint it in
-    // that time gets one more start.
-    let seen = [];
-    for (let attempt = 0; attempt < 2; attempt++) {
-      const sessionPromise = launch({ home });
-      sessionPromise.catch(() => {});
-      seen = [];
-      try {
-        const splash = await until(() => xWindows().find((w) => w.width === 440 && w.height === 320),
-          { timeout: 60000, interval: 50, what: 'the splash screen' });
-        for (let shot = 0; shot < 12 && new Set(seen).size < 2; shot++) {
-          let raw;
-          try {
-            raw = execFileSync('import', ['-window', splash.id, '-depth', '8', 'rgb:-'],
-              { maxBuffer: 1 << 24, timeout: 8000, killSignal: 'SIGKILL', stdio: ['ignore', 'pipe', 'ignore'] });
-          } catch {
-            break; // the window has gone
-          }
-          if (raw.length !== 440 * 320 * 3) break;
-          const signature = barSignature(raw, 440, 320);
-          if (signature) seen.push(signature);
-          await sleep(150);
+    // The splash stands for about three seconds and paints only some of them on a busy
+    // machine: its picture is taken again and again until the segment has been seen in
+    // two places, or the splash has gone.
+    const seen = [];
+    const sessionPromise = launch({ home });
+    sessionPromise.catch(() => {});
+    try {
+      const splash = await until(() => xWindows().find((w) => w.width === 440 && w.height === 320),
+        { timeout: 60000, interval: 50, what: 'the splash screen' });
+      // A splash that never went and never moved would hold the loop: a minute is plenty.
+      const end = Date.now() + 60000;
+      while (new Set(seen).size < 2 && Date.now() < end) {
+        let raw;
+        try {
+          raw = execFileSync('import', ['-window', splash.id, '-depth', '8', 'rgb:-'],
+            { maxBuffer: 1 << 24, timeout: 8000, killSignal: 'SIGKILL', stdio: ['ignore', 'pipe', 'ignore'] });
+        } catch {
+          break; // the window has gone
         }
-      } finally {
-        let timer;
-        const started = await Promise.race([sessionPromise,
-          new Promise((resolve) => { timer = setTimeout(resolve, 120000, null); })]);
-        clearTimeout(timer);
-        await started?.close();
+        if (raw.length !== 440 * 320 * 3) break;
+        const signature = barSignature(raw, 440, 320);
+        if (signature) seen.push(signature);
       }
-      if (new Set(seen).size >= 2) break;
+    } finally {
+      let timer;
+      const started = await Promise.race([sessionPromise,
+        new Promise((resolve) => { timer = setTimeout(resolve, 120000, null); })]);
+      clearTimeout(timer);
+      await started?.close();
     }
     assert.ok(seen.length >= 2, `the bar was caught on screen at least twice (${seen.join(', ')})`);
     // A segment that stood still would show in one place every time (or, with no

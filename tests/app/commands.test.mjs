@@ -3,7 +3,8 @@
 // links that each call leaves behind.
 import assert from 'node:assert/strict';
 import {
-  chmodSync, existsSync, lstatSync, mkdirSync, readFileSync, readlinkSync, symlinkSync, writeFileSync,
+  chmodSync, closeSync, existsSync, lstatSync, mkdirSync, openSync, readFileSync, readlinkSync, rmSync, symlinkSync,
+  writeFileSync,
 } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -13,6 +14,21 @@ import { fakeOpener } from './lib/desktop.mjs';
 const INVALID_UTF8 = 'stream did not contain valid UTF-8';
 const ENOENT = 'No such file or directory (os error 2)';
 
+// Whether file modes bind this process (and the program it starts): a file without any
+// permission cannot be opened. Root with its powers over files opens it all the same.
+function permissionsBind(dir) {
+  const probe = join(dir, 'mode-probe');
+  writeFileSync(probe, '');
+  chmodSync(probe, 0o000);
+  try {
+    closeSync(openSync(probe, 'r'));
+    return false;
+  } catch (e) {
+    return e.code === 'EACCES';
+  } finally {
+    rmSync(probe, { force: true });
+  }
+}
 
 function skill(dir, name, description) {
   mkdirSync(dir, { recursive: true });
@@ -109,8 +125,8 @@ describe('native commands through the page bridge', () => {
       assert.equal(existsSync(join(work, 'nul')), false);
     });
 
-    test('a write to a file without write permission fails and leaves it alone', async (t) => {
-      if (process.getuid() === 0) return t.skip('root may write anyway');
+    test('a write to a file without write permission fails and leaves it alone', async () => {
+      assert.ok(permissionsBind(work), 'file permissions do not bind for this user; run the tests through scripts/test.sh');
       const path = join(work, 'read-only.md');
       writeFileSync(path, 'keep me');
       chmodSync(path, 0o444);
@@ -225,7 +241,7 @@ describe('native commands through the page bridge', () => {
       const calls = await until(() => (opener.calls().length >= accepted.length ? opener.calls() : null),
         { timeout: 20000, what: 'the URL opener to be started' });
       // Each address is the opener's single argument, unchanged; nothing refused got through.
-      await sleep(500);
+      await sleep(500); // nothing shows that no further opener is coming: give one time to start
       assert.deepEqual(opener.calls().sort(), accepted.map((u) => `[${u}]`).sort());
       assert.equal(calls.length, accepted.length);
     });

@@ -8,13 +8,14 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { makeHome, until } from './lib/app.mjs';
+import { makeHome, readSettings, until } from './lib/app.mjs';
+import { windowPid, xdotool } from './lib/desktop.mjs';
 
 const BUILD = process.env.PENROOK_BUILD || join(process.cwd(), 'build');
 
 function windowNamed(name) {
   try {
-    return execFileSync('xdotool', ['search', '--name', `^${name}$`], { encoding: 'utf8' }).trim().split('\n')[0];
+    return xdotool('search', '--name', `^${name}$`).split('\n')[0];
   } catch {
     return null;
   }
@@ -68,12 +69,14 @@ describe('installed copy', () => {
     let id;
     try {
       id = await until(() => windowNamed('größe notes.md — PenRook'), { timeout: 90000, interval: 200, what: 'the opened file' });
+      // The page records the file as recent after it has named the window.
+      await until(() => readSettings(home)?.recent?.includes(file), { timeout: 15000, what: 'the file in the recent list' })
+        .catch(() => {});
       const settings = JSON.parse(readFileSync(home.settingsFile, 'utf8'));
       assert.deepEqual(settings.recent, [file]);
     } finally {
       try {
-        const pid = Number(execFileSync('xdotool', ['getwindowpid', id || windowNamed('.*PenRook')], { encoding: 'utf8' }).trim());
-        process.kill(pid, 'SIGTERM');
+        process.kill(windowPid(id || windowNamed('.*PenRook')), 'SIGTERM');
       } catch {}
       launcher.kill();
     }

@@ -3,60 +3,27 @@
 // file dialogs, the recent list, View → Show Skill Details through the real menu, and
 // files that come back byte for byte when nothing in them was edited.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, utimesSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { existsSync, mkdirSync, readFileSync, readdirSync, utimesSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeHome, sleep, until, xWindows } from './lib/app.mjs';
-import { Program, keys, typeText, xdotool } from './lib/desktop.mjs';
+import {
+  bridgeSettled, inEditor, inField, launchProgram, makeHome, readSettings, until, writtenFile,
+} from './lib/app.mjs';
+import { chooseByKeyboard, editorWindow, keys, readBar, requireAtspi, typeText, waitTitle, windowTitle } from './lib/desktop.mjs';
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
 const fixture = (name) => readFileSync(join(FIXTURES, name), 'utf8');
-const ATSPI_MENU = join(dirname(fileURLToPath(import.meta.url)), 'lib', 'atspi_menu.py');
-const HAVE_ATSPI = spawnSync('/usr/bin/python3', ['-c', 'import pyatspi'], { stdio: 'ignore' }).status === 0;
-
 
 // The program the current session started, told apart from any other on the display.
 let program = null;
-function adopt(session) {
-  program = new Program(session);
+async function start(options) {
+  let session;
+  ({ session, program } = await launchProgram(options));
   return session;
 }
 
-// Menu choices by keyboard, as the toolkit offers them: F10 opens the bar on its first
-// menu (PenRook), Right moves along the bar, Down walks the items, Right opens a submenu.
-async function viewShowSkillDetails(win) {
-  await keys(win, 'F10');
-  await sleep(400);
-  xdotool('key', 'Right', 'Right', 'Right');
-  await sleep(300);
-  xdotool('key', 'Down');
-  await sleep(300);
-  xdotool('key', 'Return');
-}
-
-async function openRecentEntry(win, n) {
-  await keys(win, 'F10');
-  await sleep(400);
-  xdotool('key', 'Right');
-  await sleep(300);
-  xdotool('key', 'Down', 'Down', 'Down');
-  await sleep(300);
-  xdotool('key', 'Right');
-  await sleep(400);
-  for (let i = 1; i < n; i++) xdotool('key', 'Down');
-  xdotool('key', 'Return');
-}
-
-// The menu bar as the accessibility bus shows it.
-function menuEntries() {
-  const out = execFileSync('/usr/bin/python3', [ATSPI_MENU, 'list', '--pid', String(program.pid)], { encoding: 'utf8' });
-  return JSON.parse(out);
-}
-
-const editorWindow = () => until(() => program.windows().find((w) => w.name.endsWith('— PenRook') && w.width >= 1100),
-  { timeout: 30000, what: 'the editor window' });
+const menuItem = async (path) => (await readBar(program.pid)).find((e) => e.path.join('/') === path);
 
 // Quit PenRook (Ctrl+Q) as a user would and wait until it has ended.
 async function quit(session, win) {
@@ -81,12 +48,6 @@ const SAVED_SKILL_HEAD = [
   '# Release notes',
   '',
 ];
-
-const windowTitle = (win) => xdotool('getwindowname', win.id);
-
-async function waitTitle(win, title) {
-  await until(() => windowTitle(win) === title, { timeout: 15000, what: `the window title "${title}"` });
-}
 
 const page = (session) => session.exec(`return {
   name: document.getElementById('fm-name').value,
@@ -115,10 +76,14 @@ function backdate(path) {
   return past.getTime();
 }
 
-async function waitWritten(path, since) {
-  await until(() => existsSync(path) && (since === undefined || statSync(path).mtimeMs > since + 1000),
-    { timeout: 20000, what: `${path} to be written` });
-  await sleep(300);
+// Ctrl+S; resolves with the file's bytes once it holds `expected` and the window's
+// title has lost the unsaved mark.
+async function saveAndRead(win, path, expected) {
+  const since = backdate(path);
+  await keys(win, 'ctrl+s');
+  await writtenFile(path, expected, { since });
+  await waitTitle(win, `${basename(path)} — PenRook`);
+  return readFileSync(path);
 }
 
 describe('document workflow', () => {
@@ -138,8 +103,9 @@ describe('document workflow', () => {
     notesPath = join(work, 'notes.md');
     writeFileSync(skillPath, skillText);
     writeFileSync(notesPath, fixture('workflow-notes.md'));
-    session = adopt(await launch({ home, cwd: work, args: [skillPath] }));
-    win = await editorWindow();
+    requireAtspi();
+    session = await start({ home, cwd: work, args: [skillPath] });
+    win = await editorWindow({ program });
   });
   after(async () => {
     await quit(session, win);
@@ -160,36 +126,24 @@ describe('document workflow', () => {
 
   test('typing marks the window; Ctrl+S writes the block recomposed with the edit and the mark goes', async () => {
     await clickIntoEditor(session, win);
-    await typeText(win, ' Keep them friendly.');
+    await typeText(win, ' Keep them friendly.', inEditor(session, ' Keep them friendly.'));
     await waitTitle(win, '● SKILL.md — PenRook');
     assert.equal(readFileSync(skillPath, 'utf8'), skillText, 'nothing written before saving');
 
-    const since = backdate(skillPath);
-    await keys(win, 'ctrl+s');
-    await waitWritten(skillPath, since);
-    assert.equal(readFileSync(skillPath, 'utf8'), [
+    const saved = [
       ...SAVED_SKILL_HEAD,
       'Write the notes in short sentences. Keep them friendly.',
-    ].join('\n'));
-    await waitTitle(win, 'SKILL.md — PenRook');
+    ].join('\n');
+    assert.equal((await saveAndRead(win, skillPath, saved)).toString('utf8'), saved);
   });
 
   test('Save As of a saved file proposes that file; confirming the replacement rewrites it', async () => {
     const saved = readFileSync(skillPath, 'utf8');
     const since = backdate(skillPath);
     await keys(win, 'ctrl+shift+s');
-    await until(() => program.windows().some((w) => w.name === 'Save'), { timeout: 30000, what: 'the Save dialog' });
-    await sleep(400);
-    xdotool('windowfocus', '--sync', program.windows().find((w) => w.name === 'Save').id);
-    await sleep(300);
-    xdotool('key', '--clearmodifiers', 'Return');
-    // The dialog asks, in an untitled window of its own, before replacing a file.
-    const question = await until(() => program.windows().find((w) => w.name === ''),
-      { timeout: 15000, what: 'the question whether to replace SKILL.md' });
-    xdotool('windowfocus', '--sync', question.id);
-    await sleep(300);
-    xdotool('key', '--clearmodifiers', 'Return');
-    await waitWritten(skillPath, since);
+    // The dialog asks before replacing a file; the answer is yes.
+    await program.answerDialog('Save', undefined, { replace: true });
+    await writtenFile(skillPath, saved, { since });
     assert.equal(readFileSync(skillPath, 'utf8'), saved);
     assert.deepEqual(readdirSync(work).sort(), ['SKILL.md', 'notes.md']);
     await waitTitle(win, 'SKILL.md — PenRook');
@@ -205,11 +159,9 @@ describe('document workflow', () => {
 
   test('Ctrl+O through the dialog replaces unsaved changes with the chosen file', async () => {
     await clickIntoEditor(session, win);
-    await typeText(win, 'Scratch text');
+    await typeText(win, 'Scratch text', inEditor(session, 'Scratch text'));
     await waitTitle(win, '● Untitled — PenRook');
-    await keys(win, 'ctrl+o');
-    await program.answerDialog('Open', notesPath);
-    await waitTitle(win, 'notes.md — PenRook');
+    await program.open(win, notesPath);
     assert.deepEqual(await page(session), {
       name: '',
       description: '',
@@ -225,20 +177,21 @@ describe('document workflow', () => {
     await keys(win, 'ctrl+n');
     await waitTitle(win, 'Untitled — PenRook');
     await clickIntoEditor(session, win);
-    await typeText(win, 'Fresh thoughts');
+    await typeText(win, 'Fresh thoughts', inEditor(session, 'Fresh thoughts'));
     await waitTitle(win, '● Untitled — PenRook');
 
     // Ctrl+S of a document that has no file yet asks like Save As; Escape cancels.
     await keys(win, 'ctrl+s');
     await program.answerDialog('Save', null);
-    await sleep(500);
+    // A write after the cancelled dialog would be a bridge call of the page.
+    await bridgeSettled(session);
     assert.equal(windowTitle(win), '● Untitled — PenRook');
     assert.ok(!existsSync(join(work, 'document.md')));
 
     // Save As proposes document.md in the folder the program was started from.
     await keys(win, 'ctrl+shift+s');
     await program.answerDialog('Save');
-    await waitWritten(join(work, 'document.md'));
+    await writtenFile(join(work, 'document.md'), 'Fresh thoughts');
     assert.equal(readFileSync(join(work, 'document.md'), 'utf8'), 'Fresh thoughts');
     await waitTitle(win, 'document.md — PenRook');
     assert.equal(await session.exec('return currentPath'), join(work, 'document.md'));
@@ -246,8 +199,7 @@ describe('document workflow', () => {
 
   test('the opened files are remembered, newest first, and listed under File → Open Recent', async () => {
     // Saving does not make a file recent; opening does.
-    await until(() => existsSync(home.settingsFile), { timeout: 10000, what: 'the settings file' });
-    assert.equal(readFileSync(home.settingsFile, 'utf8'), [
+    const settings = [
       '{',
       '  "sources": [],',
       '  "recent": [',
@@ -256,24 +208,21 @@ describe('document workflow', () => {
       '  ],',
       '  "show_frontmatter": true',
       '}',
-    ].join('\n'));
-    if (!HAVE_ATSPI) return;
-    const recent = menuEntries().filter((e) => e.path[0] === 'File' && e.path[1] === 'Open Recent' && e.path.length === 3);
+    ].join('\n');
+    await writtenFile(home.settingsFile, settings);
+    assert.equal(readFileSync(home.settingsFile, 'utf8'), settings);
+    const recent = (await readBar(program.pid)).filter((e) => e.path[0] === 'File' && e.path[1] === 'Open Recent' && e.path.length === 3);
     assert.deepEqual(recent.map((e) => e.label), ['notes.md', 'SKILL.md', '', 'Clear Menu']);
   });
 
   test('View → Show Skill Details hides the bar; a save with the bar hidden keeps the block', async () => {
-    await viewShowSkillDetails(win);
+    await chooseByKeyboard(program.pid, win, ['View', 'Show Skill Details']);
     await session.waitFor('return getComputedStyle(document.getElementById("fm-bar")).display === "none"', { timeout: 15000 });
-    await until(() => readFileSync(home.settingsFile, 'utf8').includes('"show_frontmatter": false'),
-      { timeout: 10000, what: 'the choice to be saved' });
-    if (HAVE_ATSPI) {
-      const item = menuEntries().find((e) => e.path.join('/') === 'View/Show Skill Details');
-      assert.equal(item.checked, false);
-    }
+    await until(() => readSettings(home)?.show_frontmatter === false, { timeout: 10000, what: 'the choice to be saved' });
+    assert.equal((await menuItem('View/Show Skill Details')).checked, false);
 
     // The second recent entry is the skill file; it opens with the bar still hidden.
-    await openRecentEntry(win, 2);
+    await chooseByKeyboard(program.pid, win, ['File', 'Open Recent', 'SKILL.md']);
     await waitTitle(win, 'SKILL.md — PenRook');
     const shown = await page(session);
     assert.equal(shown.barShown, false);
@@ -281,17 +230,15 @@ describe('document workflow', () => {
     assert.equal(shown.note, '+ 2 more keys preserved');
 
     await clickIntoEditor(session, win);
-    await typeText(win, ' Link each change.');
+    await typeText(win, ' Link each change.', inEditor(session, ' Link each change.'));
     await waitTitle(win, '● SKILL.md — PenRook');
-    const since = backdate(skillPath);
-    await keys(win, 'ctrl+s');
-    await waitWritten(skillPath, since);
-    assert.equal(readFileSync(skillPath, 'utf8'), [
+    const saved = [
       ...SAVED_SKILL_HEAD,
       'Write the notes in short sentences. Keep them friendly. Link each change.',
-    ].join('\n'));
-    await waitTitle(win, 'SKILL.md — PenRook');
+    ].join('\n');
+    assert.equal((await saveAndRead(win, skillPath, saved)).toString('utf8'), saved);
     // Reopening moved the skill file to the head of the list.
+    await until(() => readSettings(home)?.recent?.[0] === skillPath, { timeout: 10000, what: 'the recent list to change' });
     assert.deepEqual(JSON.parse(readFileSync(home.settingsFile, 'utf8')).recent, [skillPath, notesPath]);
   });
 
@@ -299,22 +246,18 @@ describe('document workflow', () => {
     await quit(session, win);
     session = null;
 
-    session = adopt(await launch({ home, cwd: work, args: [skillPath] }));
-    win = await editorWindow();
+    session = await start({ home, cwd: work, args: [skillPath] });
+    win = await editorWindow({ program });
     await waitTitle(win, 'SKILL.md — PenRook');
     await session.waitFor('return getComputedStyle(document.getElementById("fm-bar")).display === "none"', { timeout: 15000 });
     const hidden = await page(session);
     assert.equal(hidden.name, 'release-notes', 'the block is split off while the bar is hidden');
     assert.equal(hidden.markdown.startsWith('# Release notes'), true);
-    if (HAVE_ATSPI) {
-      const item = menuEntries().find((e) => e.path.join('/') === 'View/Show Skill Details');
-      assert.equal(item.checked, false);
-    }
+    assert.equal((await menuItem('View/Show Skill Details')).checked, false);
 
-    await viewShowSkillDetails(win);
+    await chooseByKeyboard(program.pid, win, ['View', 'Show Skill Details']);
     await session.waitFor('return getComputedStyle(document.getElementById("fm-bar")).display !== "none"', { timeout: 15000 });
-    await until(() => readFileSync(home.settingsFile, 'utf8').includes('"show_frontmatter": true'),
-      { timeout: 10000, what: 'the choice to be saved' });
+    await until(() => readSettings(home)?.show_frontmatter === true, { timeout: 10000, what: 'the choice to be saved' });
     assert.equal(windowTitle(win), 'SKILL.md — PenRook', 'toggling the bar changes nothing in the document');
   });
 });
@@ -349,8 +292,9 @@ describe('untouched text stays untouched', () => {
     home = makeHome();
     work = join(home.home, 'work');
     mkdirSync(work);
-    session = adopt(await launch({ home, cwd: work }));
-    win = await editorWindow();
+    requireAtspi();
+    session = await start({ home, cwd: work });
+    win = await editorWindow({ program });
   });
   after(async () => {
     await quit(session, win);
@@ -358,18 +302,8 @@ describe('untouched text stays untouched', () => {
   });
 
   async function openThroughDialog(path) {
-    await keys(win, 'ctrl+o');
-    await program.answerDialog('Open', path);
+    await program.open(win, path);
     await session.waitFor('return currentPath === arguments[0] && !dirty', { timeout: 15000 }, path);
-    await waitTitle(win, `${path.split('/').pop()} — PenRook`);
-  }
-
-  async function saveAndRead(path) {
-    const since = backdate(path);
-    await keys(win, 'ctrl+s');
-    await waitWritten(path, since);
-    await waitTitle(win, `${path.split('/').pop()} — PenRook`);
-    return readFileSync(path);
   }
 
   cases.forEach(([what, text, unedited, edited], i) => {
@@ -377,8 +311,8 @@ describe('untouched text stays untouched', () => {
       const path = join(work, `untouched-${i}.md`);
       writeFileSync(path, text);
       await openThroughDialog(path);
-      assert.deepEqual((await saveAndRead(path)).toString('utf8'), unedited);
-      assert.deepEqual(await saveAndRead(path), Buffer.from(unedited, 'utf8'), 'a second save writes the same bytes');
+      assert.deepEqual((await saveAndRead(win, path, unedited)).toString('utf8'), unedited);
+      assert.deepEqual(await saveAndRead(win, path, unedited), Buffer.from(unedited, 'utf8'), 'a second save writes the same bytes');
     });
 
     test(`${what}: only the description field edited`, async () => {
@@ -387,9 +321,10 @@ describe('untouched text stays untouched', () => {
       await openThroughDialog(path);
       await session.click(await session.find('#fm-desc'));
       await keys(win, 'End');
-      await typeText(win, i === 2 ? 'Also charts.' : ' Also charts.');
+      const typed = i === 2 ? 'Also charts.' : ' Also charts.';
+      await typeText(win, typed, inField(session, 'fm-desc', typed));
       await waitTitle(win, `● described-${i}.md — PenRook`);
-      assert.equal((await saveAndRead(path)).toString('utf8'), edited);
+      assert.equal((await saveAndRead(win, path, edited)).toString('utf8'), edited);
     });
   });
 });

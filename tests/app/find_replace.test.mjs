@@ -2,11 +2,11 @@
 // the keyboard, the query typed into the dialog, the engine's own find-in-page, Replace
 // All, and Ctrl+S writing the edited skill back to its file.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeHome, sleep, until, xWindows as listWindows } from './lib/app.mjs';
+import { bridgeSettled, launch, makeHome, until } from './lib/app.mjs';
+import { editorWindow as findEditorWindow, keys as press, typeText as type, xWindows } from './lib/desktop.mjs';
 
 const FRONTMATTER = '---\nname: changelog-helper\ndescription: Turns a draft changelog into release notes.\n---\n';
 const SKILL = `${FRONTMATTER}
@@ -18,10 +18,6 @@ Read the draft first. Every Draft entry needs a date and an author, and an Entry
 - a DRAFT is never published
 - one ENTRY for each change
 `;
-
-// A window may vanish while it is being listed; the next poll sees the settled list.
-const xWindows = () => { try { return listWindows(); } catch { return []; } };
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
 describe('find and replace in the running program', () => {
   let home;
@@ -37,8 +33,7 @@ describe('find and replace in the running program', () => {
     session = await launch({ home, cwd: dir, args: ['SKILL.md'] });
     await session.waitFor('return currentPath !== null && editor.getMarkdown().includes("Changelog helper")',
       { timeout: 30000 });
-    editorWindow = await until(() => xWindows().find((w) => w.name === 'SKILL.md — PenRook'),
-      { timeout: 30000, what: 'the editor window with the skill' });
+    editorWindow = await findEditorWindow({ title: 'SKILL.md — PenRook' });
   });
   after(async () => {
     await session?.close();
@@ -48,19 +43,21 @@ describe('find and replace in the running program', () => {
   const windowTitle = () => xWindows().find((w) => w.id === editorWindow.id)?.name;
 
   // Keys pressed in the editor window, as at the keyboard.
-  async function keys(...sequence) {
-    xdotool('windowfocus', '--sync', editorWindow.id);
-    await sleep(200);
-    for (const k of sequence) {
-      xdotool('key', '--clearmodifiers', k);
-      await sleep(250);
-    }
+  const keys = (key) => press(editorWindow, key);
+  // Text typed into the focused field of the dialog, once the field shows it.
+  const typeText = (text) => type(editorWindow, text,
+    () => session.exec('return document.activeElement.value === arguments[0]', text));
+  // Ctrl+F or Ctrl+R, once the dialog has opened in its mode with the focus on the query.
+  async function openDialog(key) {
+    await keys(key);
+    await session.waitFor(`const d = document.getElementById('fr-dialog');
+      return !d.hidden && d.classList.contains('replace-mode') === arguments[0] && document.activeElement.id === 'fr-find'`,
+    { timeout: 10000 }, key === 'ctrl+r');
   }
-  async function typeText(text) {
-    xdotool('windowfocus', '--sync', editorWindow.id);
-    await sleep(200);
-    xdotool('type', '--delay', '40', text);
-    await sleep(300);
+  // Tab from the query to the replacement.
+  async function toReplacement() {
+    await keys('Tab');
+    await session.waitFor('return document.activeElement.id === "fr-replace"', { timeout: 10000 });
   }
 
   const dialog = () => session.exec(`
@@ -95,8 +92,7 @@ describe('find and replace in the running program', () => {
       ['ctrl+f', false, 'fr-tab-find'],
     ];
     for (const [key, replaceMode, tab] of cases) {
-      await keys(key);
-      await session.waitFor('return !document.getElementById("fr-dialog").hidden', { timeout: 10000 });
+      await openDialog(key);
       assert.deepEqual(await dialog(), {
         open: true, replaceMode, active: [tab], replaceShown: replaceMode, focus: 'fr-find', find: 'helper', status: '',
       }, key);
@@ -111,18 +107,24 @@ describe('find and replace in the running program', () => {
 
   test('Find Next walks through the matches on the page with Enter, any case, and never edits', async () => {
     const markdown = await session.exec('return editor.getMarkdown()');
-    await keys('ctrl+f');
+    await openDialog('ctrl+f');
     await typeText('ENTRY');
     const seen = [];
-    for (let i = 0; i < 4; i++) {
-      await keys('Return');
-      const hit = await session.exec(`
+    const selection = () => session.exec(`
         const s = getSelection();
         if (!s.rangeCount) return null;
         const r = s.getRangeAt(0);
         const block = r.startContainer.parentElement.closest('p, li, h1');
         return { text: String(s), inEditor: document.getElementById('editor').contains(r.startContainer),
           where: block ? block.textContent.slice(0, 12) + '@' + r.startOffset : null };`);
+    for (let i = 0; i < 4; i++) {
+      const before = JSON.stringify(await selection());
+      await keys('Return');
+      // Each press moves the selection on to another match.
+      const hit = await until(async () => {
+        const now = await selection();
+        return JSON.stringify(now) !== before && now;
+      }, { timeout: 10000, what: `the selection to move after press ${i + 1}` }).catch(() => selection());
       assert.ok(hit, `press ${i + 1}: something is selected`);
       assert.equal(hit.text.toLowerCase(), 'entry', `press ${i + 1}`);
       assert.equal(hit.inEditor, true, `press ${i + 1}: the match is in the document, not the dialog`);
@@ -133,7 +135,7 @@ describe('find and replace in the running program', () => {
     assert.equal(seen[3], seen[0], 'wraps to the first match');
     assert.equal(await session.exec('return document.getElementById("fr-status").textContent'), '');
 
-    await keys('ctrl+f');
+    await openDialog('ctrl+f');
     await typeText('zebra');
     await keys('Return');
     await session.waitFor('return document.getElementById("fr-status").textContent === "No matches"', { timeout: 10000 });
@@ -147,13 +149,14 @@ describe('find and replace in the running program', () => {
   test('Replace All without a match says "No matches" and leaves the title clean', async () => {
     const markdown = await session.exec('return editor.getMarkdown()');
     const mtime = statSync(file).mtimeMs;
-    await keys('ctrl+r');
+    await openDialog('ctrl+r');
     await typeText('zebra');
-    await keys('Tab');
+    await toReplacement();
     await typeText('horse');
     await clickButton('fr-replace-all');
     await session.waitFor('return document.getElementById("fr-status").textContent === "No matches"', { timeout: 10000 });
-    await sleep(500);
+    // A change of the title or a write would be a bridge call of the page.
+    await bridgeSettled(session);
     assert.equal(windowTitle(), 'SKILL.md — PenRook');
     assert.equal(await session.title(), 'SKILL.md — PenRook');
     assert.equal(await session.exec('return dirty'), false);
@@ -170,9 +173,9 @@ describe('find and replace in the running program', () => {
       ['release_tag', 'version', 'Replaced 1 match'],
     ];
     for (const [query, replacement, status] of cases) {
-      await keys('ctrl+r');
+      await openDialog('ctrl+r');
       await typeText(query);
-      await keys('Tab');
+      await toReplacement();
       await typeText(replacement);
       assert.deepEqual(await session.exec(`return [document.getElementById('fr-find').value,
         document.getElementById('fr-replace').value]`), [query, replacement], 'the fields hold the typed texts');

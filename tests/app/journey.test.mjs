@@ -4,7 +4,7 @@
 // and the skill removed again. Afterwards every file on disk must hold exactly what
 // that work leaves behind, and nothing else in the library may have changed.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import {
   cpSync, existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, readlinkSync, statSync, writeFileSync,
@@ -12,23 +12,12 @@ import {
 import { dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeHome, sleep, until, xWindows } from './lib/app.mjs';
-import { Program, keys, typeText, xdotool } from './lib/desktop.mjs';
+import { inField, launchProgram, makeHome, switchToPage, until, writtenFile } from './lib/app.mjs';
+import {
+  chooseByKeyboard, editorWindow, focus, keys, requireAtspi, requireTool, typeText, waitTitle, windowTitle,
+} from './lib/desktop.mjs';
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
-const HAVE_OCR = spawnSync('tesseract', ['--version'], { stdio: 'ignore' }).status === 0;
-
-
-// The program the current session started, told apart from any other on the display.
-let program = null;
-function adopt(session) {
-  program = new Program(session);
-  return session;
-}
-
-const windowTitle = (win) => xdotool('getwindowname', win.id);
-const waitTitle = (win, title) => until(() => windowTitle(win) === title,
-  { timeout: 15000, what: `the window title "${title}"` });
 
 // Every entry below `root`: kind, mode, size and content hash, or a link's target.
 function listing(root) {
@@ -66,8 +55,8 @@ describe('a skill from library to PDF and back', () => {
   let link;
   let before_;
   let session;
+  let program;
   let mainHandle;
-  let settingsHandle;
   let win;
   const pdf = () => join(work, 'release-notes.pdf');
   const NEW_DESCRIPTION = 'Drafts release notes from the project history.';
@@ -107,10 +96,10 @@ describe('a skill from library to PDF and back', () => {
     link = join(home.skillsDir, 'release-notes');
     before_ = listing(library);
 
-    session = adopt(await launch({ home, cwd: work }));
+    requireAtspi();
+    ({ session, program } = await launchProgram({ home, cwd: work }));
     mainHandle = await session.windowHandle();
-    win = await until(() => program.windows().find((w) => w.name === 'Untitled — PenRook'),
-      { timeout: 30000, what: 'the editor window' });
+    win = await editorWindow({ program, title: 'Untitled — PenRook' });
   });
   after(async () => {
     // Quit (Ctrl+Q) as a user would; a program stuck behind a dialog is ended.
@@ -123,17 +112,7 @@ describe('a skill from library to PDF and back', () => {
     home?.remove();
   });
 
-  async function toSettingsPage() {
-    if (settingsHandle) return session.switchTo(settingsHandle);
-    const handles = await until(async () => {
-      const all = await session.windowHandles();
-      return all.length >= 2 ? all : null;
-    }, { timeout: 30000, what: 'the settings page' });
-    settingsHandle = handles.find((h) => h !== mainHandle);
-    await session.switchTo(settingsHandle);
-    await session.waitFor('return location.href.endsWith("/settings.html") && !!document.querySelector("#sources > *")',
-      { timeout: 20000 });
-  }
+  const toSettingsPage = () => switchToPage(session, 'settings.html', '!!document.querySelector("#sources > *")');
 
   // The WebDriver id of a button on the skill's card.
   const cardButton = async (label) => {
@@ -171,9 +150,7 @@ describe('a skill from library to PDF and back', () => {
 
   test('the skill file is opened from the editor, its description and a word changed, and saved', async () => {
     await session.switchTo(mainHandle);
-    await keys(win, 'ctrl+o');
-    await program.answerDialog('Open', skillMd);
-    await waitTitle(win, 'SKILL.md — PenRook');
+    await program.open(win, skillMd);
     assert.deepEqual(await page(session), {
       name: 'release-notes',
       description: 'Drafts release notes from the changelog.',
@@ -184,25 +161,24 @@ describe('a skill from library to PDF and back', () => {
     // A new description, typed over the old one.
     await session.click(await session.find('#fm-desc'));
     await keys(win, 'ctrl+a');
-    await typeText(win, NEW_DESCRIPTION);
+    await typeText(win, NEW_DESCRIPTION, inField(session, 'fm-desc', NEW_DESCRIPTION));
     await waitTitle(win, '● SKILL.md — PenRook');
 
     // Find and Replace: every "changelog" in the text becomes "history".
     await keys(win, 'ctrl+r');
     await session.waitFor('const d = document.getElementById("fr-dialog"); return !d.hidden && d.classList.contains("replace-mode") && document.activeElement.id === "fr-find"',
       { timeout: 15000 });
-    await typeText(win, 'changelog');
+    await typeText(win, 'changelog', inField(session, 'fr-find', 'changelog'));
     await keys(win, 'Tab');
-    await session.waitFor('return document.activeElement.id === "fr-replace"', { timeout: 5000 });
-    await typeText(win, 'history');
+    await session.waitFor('return document.activeElement.id === "fr-replace"', { timeout: 15000 });
+    await typeText(win, 'history', inField(session, 'fr-replace', 'history'));
     await session.click(await session.find('#fr-replace-all'));
     await session.waitFor('return document.getElementById("fr-status").textContent !== ""', { timeout: 10000 });
     assert.equal(await session.exec('return document.getElementById("fr-status").textContent'), 'Replaced 3 matches');
     await session.click(await session.find('#fr-close'));
 
     await keys(win, 'ctrl+s');
-    await until(() => readFileSync(skillMd, 'utf8') !== readFileSync(join(FIXTURES, 'journey-release-notes', 'SKILL.md'), 'utf8'),
-      { timeout: 20000, what: 'the skill file to be saved' });
+    await writtenFile(skillMd, SAVED);
     await waitTitle(win, 'SKILL.md — PenRook');
   });
 
@@ -224,16 +200,7 @@ describe('a skill from library to PDF and back', () => {
   test('File → Open Recent reopens the saved skill file', async () => {
     await keys(win, 'ctrl+n');
     await waitTitle(win, 'Untitled — PenRook');
-    // F10 opens the bar on its first menu; File is next, Open Recent its third item.
-    await keys(win, 'F10');
-    await sleep(400);
-    xdotool('key', 'Right');
-    await sleep(300);
-    xdotool('key', 'Down', 'Down', 'Down');
-    await sleep(300);
-    xdotool('key', 'Right');
-    await sleep(400);
-    xdotool('key', 'Return');
+    await chooseByKeyboard(program.pid, win, ['File', 'Open Recent', 'SKILL.md']);
     await waitTitle(win, 'SKILL.md — PenRook');
     assert.deepEqual(await page(session), {
       name: 'release-notes',
@@ -245,7 +212,7 @@ describe('a skill from library to PDF and back', () => {
 
   test('the skill is removed in the settings window', async () => {
     const settingsWin = program.windows().find((w) => w.name === 'PenRook Settings');
-    xdotool('windowfocus', '--sync', settingsWin.id);
+    await focus(settingsWin);
     await toSettingsPage();
     await session.click(await cardButton('Remove'));
     await session.waitFor(`return !document.querySelector('#skills .skill .installed')`, { timeout: 20000 });
@@ -289,16 +256,16 @@ describe('a skill from library to PDF and back', () => {
 
   // The page rasterises the document into the PDF, so its words are read back from the
   // picture of the page.
-  test('the PDF shows the name, the new description and the changed text',
-    { skip: !HAVE_OCR && 'tesseract is not installed' }, () => {
-      const prefix = join(home.home, 'page');
-      execFileSync('pdftoppm', ['-r', '150', '-png', '-singlefile', pdf(), prefix]);
-      const text = execFileSync('tesseract', [`${prefix}.png`, '-'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
-        .replace(/\s+/g, ' ');
-      for (const words of ['release-notes', NEW_DESCRIPTION, 'Read the history since the last tag',
-        'Never invent a change that the history does not list.']) {
-        assert.ok(text.includes(words), `"${words}" in: ${text}`);
-      }
-      assert.ok(!/changelog/i.test(text), 'no "changelog" left on the page');
-    });
+  test('the PDF shows the name, the new description and the changed text', () => {
+    requireTool('tesseract', ['--version'], 'tesseract-ocr');
+    const prefix = join(home.home, 'page');
+    execFileSync('pdftoppm', ['-r', '150', '-png', '-singlefile', pdf(), prefix]);
+    const text = execFileSync('tesseract', [`${prefix}.png`, '-'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
+      .replace(/\s+/g, ' ');
+    for (const words of ['release-notes', NEW_DESCRIPTION, 'Read the history since the last tag',
+      'Never invent a change that the history does not list.']) {
+      assert.ok(text.includes(words), `"${words}" in: ${text}`);
+    }
+    assert.ok(!/changelog/i.test(text), 'no "changelog" left on the page');
+  });
 });

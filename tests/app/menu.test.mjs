@@ -3,67 +3,18 @@
 // window, and the bar itself read and clicked from outside through the accessibility
 // bus: its entries, Open Recent, the Show Skill Details check mark and Clear Menu.
 import assert from 'node:assert/strict';
-import { execFile, execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { invoke, launch, makeHome, sleep, until, xWindows } from './lib/app.mjs';
-
-const run = promisify(execFile);
-const ATSPI_SCRIPT = join(dirname(fileURLToPath(import.meta.url)), 'lib', 'atspi_menu.py');
-// The system interpreter: it carries the pyatspi bindings.
-const PYTHON = '/usr/bin/python3';
-
-// Why the accessibility checks cannot run here, or null when they can. GTK starts the
-// accessibility bus itself through D-Bus activation, so a session bus is all it needs.
-function atspiUnavailable() {
-  if (!process.env.DBUS_SESSION_BUS_ADDRESS) return 'no D-Bus session bus (run the tests under dbus-run-session)';
-  try {
-    execFileSync(PYTHON, ['-c', 'import pyatspi'], { stdio: 'ignore' });
-  } catch {
-    return 'python3-pyatspi is not installed';
-  }
-  return null;
-}
-const NO_ATSPI = atspiUnavailable();
+import { bridgeSettled, invoke, launch, makeHome, readSettings, sleep, until } from './lib/app.mjs';
+import {
+  choose, editorWindow, keys, pressUntil, readBar, requireAtspi, windowPid, xWindows as windows,
+} from './lib/desktop.mjs';
 
 // ---- The program from outside -------------------------------------------------------
 
-// A window can vanish between listing and measuring it (a dialog closing); list again.
-function windows() {
-  for (let attempt = 1; ; attempt++) {
-    try {
-      return xWindows();
-    } catch (e) {
-      if (attempt >= 5) throw e;
-    }
-  }
-}
-const editorWindow = () => until(() => windows().find((w) => w.name.endsWith('— PenRook')),
-  { timeout: 60000, what: 'the editor window' });
 const settingsWindows = () => windows().filter((w) => w.name === 'PenRook Settings');
-const pidOf = (windowId) => Number(execFileSync('xdotool', ['getwindowpid', windowId], { encoding: 'utf8' }).trim());
 const alive = (pid) => { try { process.kill(pid, 0); return true; } catch { return false; } };
-
-// Keys as typed by a person: the window gets the input focus first, then the keys go
-// through the X server's test extension.
-function press(windowId, key) {
-  execFileSync('xdotool', ['windowfocus', '--sync', windowId], { timeout: 30000 });
-  execFileSync('xdotool', ['key', '--clearmodifiers', key], { timeout: 30000 });
-}
-
-async function atspi(pid, ...args) {
-  try {
-    const { stdout } = await run(PYTHON, [ATSPI_SCRIPT, ...args, '--pid', String(pid)], { timeout: 90000 });
-    return JSON.parse(stdout);
-  } catch (e) {
-    throw new Error(`atspi_menu.py ${args.join(' ')} failed: ${e.stdout || ''}${e.stderr || e.message}`);
-  }
-}
-const readBar = (pid) => atspi(pid, 'list');
-const choose = (pid, ...path) => atspi(pid, 'activate', JSON.stringify(path));
 
 // The bar as compact rows "path | kind | enabled | checked | shortcut".
 const rows = (bar) => bar.map((e) => [e.path.join('/'), e.kind, e.enabled ? 'on' : 'off',
@@ -85,8 +36,6 @@ const seen = (session) => session.exec('return window.__seen');
 const forget = (session) => session.exec('window.__seen = []');
 const waitSeen = (session, n, what) =>
   until(async () => ((await seen(session)).length >= n ? seen(session) : null), { timeout: 30000, what });
-
-const readSettings = (home) => JSON.parse(readFileSync(home.settingsFile, 'utf8'));
 
 // ---- Shortcuts ----------------------------------------------------------------------
 
@@ -119,12 +68,12 @@ describe('shortcuts of the menu bar', () => {
     writeFileSync(doc, '# Bound\n');
     session = await launch({ home });
     editor = await editorWindow();
-    pid = pidOf(editor.id);
+    pid = windowPid(editor.id);
     await recordEvents(session);
   });
   after(async () => {
     if (session) await session.close();
-    home.remove();
+    home?.remove();
   });
 
   // Opens the document so that Save writes it without asking, then changes the text.
@@ -141,13 +90,12 @@ describe('shortcuts of the menu bar', () => {
     await forget(session);
     for (const c of SHORTCUTS) {
       const known = new Set(windows().map((w) => w.id));
-      press(target.id, c.key);
+      await keys(target, c.key);
       if (c.dialog) {
         // The page shows its dialog first; it is modal, so it is dealt with at once.
         const dialog = await until(() => windows().find((w) => !known.has(w.id) && w.name === c.dialog),
           { timeout: 60000, what: `the ${c.dialog} dialog after ${c.key}` });
-        press(dialog.id, 'Escape');
-        await until(() => !windows().some((w) => w.id === dialog.id), { timeout: 30000, what: `the ${c.dialog} dialog to close` });
+        await pressUntil(dialog, 'Escape', () => !windows().some((w) => w.id === dialog.id), `the ${c.dialog} dialog to close`);
       }
       const events = await waitSeen(session, 1, `the ${c.payload} event after ${c.key} in the ${label}`);
       assert.deepEqual(events, [{ event: 'menu', payload: c.payload }], `${c.key} in the ${label}`);
@@ -166,17 +114,17 @@ describe('shortcuts of the menu bar', () => {
 
   test('Ctrl+, opens exactly one settings window however often it is pressed', async () => {
     assert.equal(settingsWindows().length, 0);
-    press(editor.id, 'ctrl+comma');
+    await keys(editor, 'ctrl+comma');
     const settings = await until(() => settingsWindows()[0], { timeout: 60000, what: 'the settings window' });
-    press(editor.id, 'ctrl+comma');
-    press(settings.id, 'ctrl+comma');
-    press(editor.id, 'ctrl+comma');
+    await keys(editor, 'ctrl+comma');
+    await keys(settings, 'ctrl+comma');
+    await keys(editor, 'ctrl+comma');
     // Keys are handled in order: once the event of the last key has reached the page,
     // every Ctrl+, before it has been handled too.
     await forget(session);
-    press(settings.id, 'ctrl+f');
+    await keys(settings, 'ctrl+f');
     await waitSeen(session, 1, 'the find event behind the Ctrl+, presses');
-    await sleep(500);
+    await sleep(500); // nothing shows that no second window is coming: give one time to map
     assert.deepEqual(settingsWindows().map((w) => w.id), [settings.id]);
     // The second window shows the settings page.
     const handles = await session.windowHandles();
@@ -200,10 +148,10 @@ describe('shortcuts of the menu bar', () => {
 
   test('Ctrl+W closes only the settings window; Ctrl+, then opens a new one', async () => {
     const settings = settingsWindows()[0];
-    press(settings.id, 'ctrl+w');
+    await keys(settings, 'ctrl+w');
     await until(() => settingsWindows().length === 0, { timeout: 30000, what: 'the settings window to close' });
     assert.ok(windows().some((w) => w.id === editor.id), 'the editor window stays');
-    press(editor.id, 'ctrl+comma');
+    await keys(editor, 'ctrl+comma');
     const again = await until(() => settingsWindows()[0], { timeout: 60000, what: 'a new settings window' });
     assert.notEqual(again.id, settings.id);
     assert.equal(settingsWindows().length, 1);
@@ -211,7 +159,7 @@ describe('shortcuts of the menu bar', () => {
 
   test('Ctrl+Q ends the program at once, settings window and all', async () => {
     assert.equal(settingsWindows().length, 1);
-    press(editor.id, 'ctrl+q');
+    await keys(editor, 'ctrl+q');
     await until(() => !alive(pid), { timeout: 30000, what: 'the program to end' });
   });
 });
@@ -262,7 +210,7 @@ const START_BAR = [
 const RECENT_TAIL = ['File/Open Recent/ | separator | on | - | -', 'File/Open Recent/Clear Menu | item | on | - | -'];
 const recentEntry = (label) => `File/Open Recent/${label} | item | on | - | -`;
 
-describe('the menu bar through the accessibility bus', { skip: NO_ATSPI || false }, () => {
+describe('the menu bar through the accessibility bus', () => {
   let home;
   let session;
   let pid;
@@ -271,6 +219,7 @@ describe('the menu bar through the accessibility bus', { skip: NO_ATSPI || false
   let opened;
 
   before(async () => {
+    requireAtspi();
     home = makeHome();
     dir = join(home.home, 'docs');
     mkdirSync(dir, { recursive: true });
@@ -286,12 +235,12 @@ describe('the menu bar through the accessibility bus', { skip: NO_ATSPI || false
     opened = join(home.home, 'opened.txt');
     writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`, { mode: 0o755 });
     session = await launch({ home, env: { PATH: `${bin}:${process.env.PATH}` } });
-    pid = pidOf((await editorWindow()).id);
+    pid = windowPid((await editorWindow()).id);
     await recordEvents(session);
   });
   after(async () => {
     if (session) await session.close();
-    home.remove();
+    home?.remove();
   });
 
   test('after start-up: five menus with every label, state and shortcut', async () => {
@@ -315,7 +264,7 @@ describe('the menu bar through the accessibility bus', { skip: NO_ATSPI || false
     assert.deepEqual(await waitSeen(session, 1, 'open-file'), [{ event: 'open-file', payload: chosen }]);
     await session.waitFor('return currentPath === arguments[0]', { timeout: 30000 }, chosen);
     assert.equal(await session.exec('return editor.getMarkdown().trim()'), '# Recent 5');
-    await until(() => readSettings(home).recent[0] === chosen, { what: 'the chosen file to head the list' });
+    await until(() => readSettings(home)?.recent?.[0] === chosen, { what: 'the chosen file to head the list' });
     assert.deepEqual(readSettings(home).recent, [chosen, ...paths.slice(2).reverse().filter((p) => p !== chosen)]);
     const labels = recentRows(await readBar(pid));
     assert.equal(labels.length, 12);
@@ -334,7 +283,7 @@ describe('the menu bar through the accessibility bus', { skip: NO_ATSPI || false
     await forget(session);
     await choose(pid, 'File', 'Open Recent', ['SKILL.md', 2]);
     assert.deepEqual(await waitSeen(session, 1, 'open-file'), [{ event: 'open-file', payload: a }]);
-    await sleep(500);
+    await bridgeSettled(session);
     assert.deepEqual(readSettings(home).recent.slice(0, 3), [folder, b, a]);
   });
 
@@ -384,14 +333,14 @@ describe('the menu bar through the accessibility bus', { skip: NO_ATSPI || false
     await choose(pid, 'Edit', 'Find…');
     assert.deepEqual(await waitSeen(session, 1, 'the find event'), [{ event: 'menu', payload: 'find' }]);
     await until(() => { try { return readFileSync(opened, 'utf8'); } catch { return ''; } }, { what: 'the URL opener' });
-    await sleep(500);
+    await sleep(500); // nothing shows that no second window or opener is coming: give one time
     assert.deepEqual(named('About PenRook').map((w) => w.id), [about.id]);
     assert.deepEqual(named('PenRook Settings').map((w) => w.id), [settings.id]);
     assert.equal(readFileSync(opened, 'utf8'), 'https://penrook.app\n');
     // Closed as a person does, with Close Window: destroying a window from outside
     // (xdotool windowclose) makes the toolkit end the whole program on the X error.
     for (const w of [about, settings]) {
-      press(w.id, 'ctrl+w');
+      await keys(w, 'ctrl+w');
       await until(() => !windows().some((x) => x.id === w.id), { what: `${w.name} to close` });
     }
     assert.ok(alive(pid));
@@ -400,24 +349,25 @@ describe('the menu bar through the accessibility bus', { skip: NO_ATSPI || false
 
 // ---- A settings file that cannot be written -----------------------------------------
 
-describe('menu actions while the settings cannot be saved', { skip: NO_ATSPI || false }, () => {
+describe('menu actions while the settings cannot be saved', () => {
   let home;
   let session;
   let pid;
   let blocker;
 
   before(async () => {
+    requireAtspi();
     home = makeHome();
     // A plain file where the settings folder belongs: every save fails.
     blocker = join(home.config, 'app.penrook.PenRook');
     writeFileSync(blocker, 'not a folder\n');
     session = await launch({ home });
-    pid = pidOf((await editorWindow()).id);
+    pid = windowPid((await editorWindow()).id);
     await recordEvents(session);
   });
   after(async () => {
     if (session) await session.close();
-    home.remove();
+    home?.remove();
   });
 
   test('toggling starts from the unchanged defaults each time; the bar stays usable and the program lives', async () => {
@@ -443,7 +393,7 @@ describe('menu actions while the settings cannot be saved', { skip: NO_ATSPI || 
     // The bar still answers the keyboard and the mouse.
     const editor = await editorWindow();
     await forget(session);
-    press(editor.id, 'ctrl+f');
+    await keys(editor, 'ctrl+f');
     assert.deepEqual(await waitSeen(session, 1, 'the find event'), [{ event: 'menu', payload: 'find' }]);
     await forget(session);
     await choose(pid, 'Edit', 'Find and Replace…');

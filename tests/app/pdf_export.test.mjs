@@ -7,7 +7,8 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeHome, sleep, until, xWindows as listWindows } from './lib/app.mjs';
+import { inField, launch, makeHome, sleep, until } from './lib/app.mjs';
+import { editorWindow as findEditorWindow, keys, pressUntil, typeText, xWindows } from './lib/desktop.mjs';
 
 const FIXTURE = new URL('./fixtures/pdf-skill.md', import.meta.url);
 const SKILL_NAME = 'release-notes-writer';
@@ -26,10 +27,6 @@ const CONTENT = { top: 12 * MM, bottom: (297 - 14) * MM, left: 12 * MM, right: (
 const SEAM_TOP_PX = 3;
 const SEAM_BOTTOM_PX = 6;
 const BLANK = 230; // darkest grey still counted as paper (JPEG noise, very light rules)
-
-// A window may vanish while it is being listed; the next poll sees the settled list.
-const xWindows = () => { try { return listWindows(); } catch { return []; } };
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
 // A binary greyscale PGM as written by pdftoppm -gray.
 function readPgm(file) {
@@ -106,8 +103,7 @@ describe('Save as PDF in the running program', () => {
     session = await launch({ home, cwd: dir, args: ['SKILL.md'] });
     await session.waitFor('return currentPath !== null && document.getElementById("fm-name").value !== ""',
       { timeout: 30000 });
-    editorWindow = await until(() => xWindows().find((w) => w.name === 'SKILL.md — PenRook'),
-      { timeout: 30000, what: 'the editor window with the skill' });
+    editorWindow = await findEditorWindow({ title: 'SKILL.md — PenRook' });
     // A failed export only reaches the page's console; keep it for the test's message.
     await session.exec(`window.__exportErrors = [];
       const log = console.error;
@@ -131,29 +127,13 @@ describe('Save as PDF in the running program', () => {
 
   // Ctrl+Shift+P in the editor window; resolves with the save dialog's window.
   async function saveAsPdf() {
-    xdotool('windowfocus', '--sync', editorWindow.id);
-    await sleep(300);
-    xdotool('key', '--clearmodifiers', 'ctrl+shift+p');
+    await keys(editorWindow, 'ctrl+shift+p');
     return until(() => xWindows().find((w) => w.name === 'Save'), { timeout: 30000, what: 'the save dialog' });
   }
 
-  // Presses `key` in the dialog until it closes: a key pressed while the dialog is
-  // still settling may be lost, and the dialog is modal, so a repeat cannot reach
-  // the editor behind it.
-  async function answer(dialog, key) {
-    const open = () => xWindows().some((w) => w.id === dialog.id);
-    for (let attempt = 0; open(); attempt++) {
-      if (attempt === 3) throw new Error(`the save dialog did not take ${key}`);
-      try {
-        xdotool('windowfocus', '--sync', dialog.id);
-      } catch {
-        continue; // closed meanwhile
-      }
-      await sleep(500);
-      xdotool('key', '--clearmodifiers', key);
-      await until(() => !open(), { timeout: 10000, what: 'the dialog to close' }).catch(() => {});
-    }
-  }
+  // Presses `key` in the dialog until it has closed.
+  const answer = (dialog, key) =>
+    pressUntil(dialog, key, () => !xWindows().some((w) => w.id === dialog.id), 'the save dialog to close');
 
   // The paginated layout of the export, measured in the page the way the export lays
   // it out: height, blocks moved, blocks taller than a page, and the header's boxes
@@ -296,9 +276,7 @@ describe('Save as PDF in the running program', () => {
   test('unsaved edits go into the PDF and stay unsaved; a cancelled dialog writes nothing', async () => {
     // Rename the skill in the details bar, from the keyboard.
     await session.exec('const f = document.getElementById("fm-name"); f.focus(); f.select();');
-    xdotool('windowfocus', '--sync', editorWindow.id);
-    await sleep(200);
-    xdotool('type', '--delay', '30', 'notes-draft');
+    await typeText(editorWindow, 'notes-draft', inField(session, 'fm-name', 'notes-draft'));
     await until(() => xWindows().some((w) => w.id === editorWindow.id && w.name === '● SKILL.md — PenRook'),
       { timeout: 15000, what: 'the unsaved mark in the window title' });
     const edited = await documentState();
@@ -307,7 +285,7 @@ describe('Save as PDF in the running program', () => {
     const listing = readdirSync(dir).sort();
 
     await answer(await saveAsPdf(), 'Escape');
-    await sleep(2000);
+    await sleep(2000); // nothing shows that a cancelled export will not render and write after all
     assert.deepEqual(readdirSync(dir).sort(), listing, 'a cancelled dialog writes nothing');
     assert.deepEqual(await documentState(), edited);
 

@@ -6,35 +6,12 @@ import { execFileSync } from 'node:child_process';
 import { lstatSync, mkdirSync, readFileSync, readlinkSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { invoke, launch, makeHome, sleep, until } from './lib/app.mjs';
-import { geometry, xWindows, xdotool } from './lib/desktop.mjs';
-
-
+import { invoke, launchProgram, makeHome, sleep, switchToPage, until } from './lib/app.mjs';
+import { editorWindow, geometry, keys, requireAtspi, xWindows, xdotool } from './lib/desktop.mjs';
 
 function skill(dir, frontmatter) {
   mkdirSync(dir, { recursive: true });
   writeFileSync(join(dir, 'SKILL.md'), `---\n${frontmatter}\n---\n\n# Instructions\n`);
-}
-
-// Chooses `folder` in the program's folder dialog from the keyboard: Alt+Home leaves
-// the Recent view (where a typed folder cannot be chosen), Ctrl+L opens the location
-// entry, and Delete drops the entry's inline completion before Return.
-async function chooseFolder(folder) {
-  const dialog = await until(() => xWindows().find((w) => w.name === 'Choose Folder'),
-    { timeout: 30000, what: 'the folder dialog' });
-  xdotool('windowfocus', '--sync', dialog.id);
-  await sleep(300);
-  for (const [keys, pause] of [['alt+Home', 800], ['ctrl+l', 500]]) {
-    xdotool('key', '--clearmodifiers', keys);
-    await sleep(pause);
-  }
-  xdotool('type', '--delay', '20', folder);
-  await sleep(800);
-  xdotool('key', '--clearmodifiers', 'Delete');
-  await sleep(300);
-  xdotool('key', '--clearmodifiers', 'Return');
-  await until(() => !xWindows().some((w) => w.name === 'Choose Folder'),
-    { timeout: 15000, what: 'the folder dialog to close' });
 }
 
 const skillCards = (session) => session.exec(`return [...document.querySelectorAll('#skills .skill')].map((card) => ({
@@ -54,6 +31,7 @@ const text = (session, css) => session.exec('return document.querySelector(argum
 describe('settings window', () => {
   let home;
   let session;
+  let program;
   let mainHandle;
   let editor;
   let source;
@@ -69,10 +47,10 @@ describe('settings window', () => {
     skill(join(source, 'archive', '2025', 'misc', 'changelog'), 'name: changelog');
     skill(join(source, 'node_modules', 'dep'), 'name: dependency\ndescription: not a skill of ours');
 
-    session = await launch({ home });
+    requireAtspi();
+    ({ session, program } = await launchProgram({ home }));
     mainHandle = await session.windowHandle();
-    editor = await until(() => xWindows().find((w) => w.name.endsWith('PenRook') && w.width >= 1100),
-      { timeout: 30000, what: 'the editor window' });
+    editor = await editorWindow({ program });
     // The View choice is made before the settings window opens.
     assert.deepEqual(await invoke(session, 'set_settings', { settings: { sources: [], recent: [], show_frontmatter: false } }),
       { ok: null });
@@ -82,29 +60,8 @@ describe('settings window', () => {
     home?.remove();
   });
 
-  async function openSettings() {
-    xdotool('windowfocus', '--sync', editor.id);
-    await sleep(200);
-    xdotool('key', '--clearmodifiers', 'ctrl+comma');
-  }
-
-  async function settingsPage() {
-    const handles = await until(async () => {
-      const all = await session.windowHandles();
-      return all.length >= 2 ? all : null;
-    }, { timeout: 30000, what: 'the settings page to be listed' });
-    for (const h of handles) {
-      if (h === mainHandle) continue;
-      await session.switchTo(h);
-      const url = await session.exec('return location.href');
-      if (url.endsWith('/settings.html')) {
-        await session.waitFor('return document.readyState === "complete" && !!document.querySelector("#sources > *")',
-          { timeout: 20000 });
-        return h;
-      }
-    }
-    throw new Error('no settings page among ' + handles.join(', '));
-  }
+  const openSettings = () => keys(editor, 'ctrl+comma');
+  const settingsPage = () => switchToPage(session, 'settings.html', '!!document.querySelector("#sources > *")');
 
   test('Ctrl+, opens one settings window of 720 × 560 that cannot shrink below 560 × 420', async () => {
     await openSettings();
@@ -120,7 +77,7 @@ describe('settings window', () => {
     // A second Ctrl+, brings the same window forward instead of opening another.
     await openSettings();
     await until(() => xdotool('getwindowfocus') === win.id, { timeout: 10000, what: 'the settings window to take the focus' });
-    await sleep(1000);
+    await sleep(1000); // nothing shows that no second window is coming: give one time to map
     assert.equal(xWindows().filter((w) => w.name === 'PenRook Settings').length, 1);
     assert.equal((await session.windowHandles()).length, 2);
 
@@ -129,9 +86,11 @@ describe('settings window', () => {
     await until(() => { const g = geometry(win.id); return g.width === 600 && g.height === 450; },
       { timeout: 10000, what: 'the settings window to take 600 × 450' });
     xdotool('windowsize', win.id, '300', '200');
-    await sleep(1500);
-    const small = await until(() => { const g = geometry(win.id); return g.width >= 560 && g.height >= 420 ? g : null; },
-      { timeout: 10000, what: 'the settings window to keep its minimum size' });
+    // The X server takes the size at once; the window then grows back to its minimum.
+    const small = await until(() => {
+      const g = geometry(win.id);
+      return g.width >= 560 && g.height >= 420 && !(g.width === 600 && g.height === 450) ? g : null;
+    }, { timeout: 10000, what: 'the settings window to keep its minimum size' });
     assert.deepEqual(small, { width: 560, height: 420 });
     const hints = execFileSync('xprop', ['-id', win.id, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
     assert.match(hints, /minimum size: 560 by 420/);
@@ -148,7 +107,7 @@ describe('settings window', () => {
     await settingsPage();
 
     await session.click(await session.find('#add-folder'));
-    await chooseFolder(source);
+    await program.answerDialog('Choose Folder', source);
     await session.waitFor('return document.querySelectorAll("#sources .source").length === 1', { timeout: 20000 });
     assert.equal(await text(session, '#sources .source .path'), source);
     await until(() => { try { return readFileSync(home.settingsFile, 'utf8').includes('My Skills'); } catch { return false; } },
@@ -224,10 +183,7 @@ describe('settings window', () => {
   test('closed and opened again, the page starts afresh with the saved folders', async () => {
     await session.switchTo(mainHandle);
     // Close Window (Ctrl+W) on the settings window, as a user closes it.
-    const win = xWindows().find((w) => w.name === 'PenRook Settings');
-    xdotool('windowfocus', '--sync', win.id);
-    await sleep(200);
-    xdotool('key', '--clearmodifiers', 'ctrl+w');
+    await keys(xWindows().find((w) => w.name === 'PenRook Settings'), 'ctrl+w');
     await until(() => !xWindows().some((w) => w.name === 'PenRook Settings'), { timeout: 15000, what: 'the window to close' });
     await until(async () => (await session.windowHandles()).length === 1, { timeout: 15000, what: 'the page to go' });
     assert.ok(xWindows().some((w) => w.id === editor.id), 'the editor window stays');

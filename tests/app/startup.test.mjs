@@ -5,7 +5,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { invoke, launch, makeHome, sleep, until, xWindows } from './lib/app.mjs';
+import { invoke, launch, makeHome, sleep, until } from './lib/app.mjs';
+import { editorWindow, keys, windowPid, xWindows, xdotool } from './lib/desktop.mjs';
 
 describe('start-up', () => {
   let home;
@@ -17,7 +18,7 @@ describe('start-up', () => {
     const sessionPromise = launch({ home });
     const splash = await until(() => xWindows().find((w) => w.width === 440 && w.height === 320),
       { timeout: 60000, interval: 50, what: 'the splash screen' });
-    const screen = execFileSync('xdotool', ['getdisplaygeometry'], { encoding: 'utf8' }).trim().split(' ').map(Number);
+    const screen = xdotool('getdisplaygeometry').split(' ').map(Number);
     assert.equal(splash.x, (screen[0] - 440) / 2, 'splash centred horizontally');
     assert.equal(splash.y, (screen[1] - 320) / 2, 'splash centred vertically');
     // Undecorated: the window asks the window manager for no decorations.
@@ -42,12 +43,10 @@ describe('start-up', () => {
 
   test('closing the last window ends the program', async () => {
     const session = await launch({ home });
-    const main = await until(() => xWindows().find((w) => w.name.endsWith('PenRook') && w.width >= 1100),
-      { timeout: 30000, what: 'the editor window' });
-    const pid = Number(execFileSync('xdotool', ['getwindowpid', main.id], { encoding: 'utf8' }).trim());
+    const main = await editorWindow();
+    const pid = windowPid(main.id);
     // Close it as a person does (Ctrl+W), not by destroying the X window from outside.
-    execFileSync('xdotool', ['windowfocus', '--sync', main.id]);
-    execFileSync('xdotool', ['key', 'ctrl+w']);
+    await keys(main, 'ctrl+w');
     await until(() => { try { process.kill(pid, 0); return false; } catch { return true; } },
       { timeout: 15000, what: 'the process to end' });
     await session.close();
@@ -126,7 +125,7 @@ describe('documents handed over at launch', () => {
       home, args: ['https://penrook.app/x.md', 'file://elsewhere' + join(dir, 'first.md')],
     });
     try {
-      await sleep(1500);
+      await sleep(1500); // nothing shows that no file is coming: give one the time it takes to open
       assert.equal(await session.exec('return currentPath'), null);
       assert.deepEqual(await invoke(session, 'take_pending_file'), { ok: null });
     } finally {

@@ -1,25 +1,23 @@
 // The About page and the splash screen in the real engine.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { runSettled, sleep, startBrowser, stopBrowser, until } from './lib/page.mjs';
 import { startServer } from './lib/server.mjs';
-import { startSession } from './lib/webdriver.mjs';
 
 const servers = {};
 let s;
 
 before(async () => {
-  servers.release = await startServer();
+  ({ server: servers.release, session: s } = await startBrowser());
   servers.other = await startServer({ buildInfo: { version: '1.4.2', date: '2027-03-15' } });
   servers.partial = await startServer({ buildInfo: { version: '1.4.2' } });
   servers.none = await startServer({ buildInfo: false });
-  s = await startSession();
 });
 after(async () => {
-  await s?.close();
-  for (const server of Object.values(servers)) await server.close();
+  await stopBrowser({ session: s });
+  for (const server of Object.values(servers)) await server?.close();
 });
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const styleRows = (rows) => s.exec(`
   return arguments[0].map(([sel, prop, pseudo]) =>
     sel + (pseudo || '') + ' ' + prop + ': ' +
@@ -112,7 +110,7 @@ describe('About page', () => {
         return [location.href, history.length];`);
       const link = await s.find('#site');
       const state = async () => {
-        await sleep(300);
+        await sleep(300); // nothing shows that no navigation or new window is coming: give one time
         return s.exec(`return { where: [location.href, history.length], marker: window.__marker, errors: window.__errors };`);
       };
       const unchanged = { where: before, marker: 1, errors: [] };
@@ -173,13 +171,14 @@ describe('splash screen', () => {
     ]);
     assert.deepEqual(timing.map((r) => r.split(': ')[1]), ['slide', '1.1s', 'ease-in-out', 'infinite', 'normal']);
 
-    // It moves on its own, once the engine has started it.
+    // It moves on its own, once the engine has started it. A busy machine paints fewer
+    // frames, so the samples are taken until four positions have been seen.
     await s.waitFor('const [a] = document.getAnimations(); return a && a.playState === "running" && a.currentTime > 0;');
     const samples = new Set();
-    for (let i = 0; i < 6; i++) {
+    await until(async () => {
       samples.add(await s.exec(`return getComputedStyle(document.querySelector('.bar'), '::after').transform;`));
-      await sleep(130);
-    }
+      return samples.size >= 4;
+    }, { timeout: 20000, interval: 130, what: 'four positions of the segment' }).catch(() => {});
     assert.ok(samples.size >= 4, `transform barely changed: ${[...samples]} ${await s.exec('const [a] = document.getAnimations(); return [a.playState, a.currentTime, performance.now()];')}`);
 
     // Positions at chosen moments: translateX in px of the 64 px segment.
@@ -206,7 +205,7 @@ describe('splash screen', () => {
       await s.exec(`window.__errors = [];
         addEventListener('error', (e) => window.__errors.push(String(e.message)));`);
       await s.press(await s.find(css), button);
-      await sleep(100);
+      await runSettled(s);
       const seen = await s.exec(`return { errors: window.__errors,
         moves: window.__calls ? window.__calls.filter((c) => c.command === '@startDragging').length : null };`);
       assert.deepEqual(seen, { errors: [], moves });

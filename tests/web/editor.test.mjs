@@ -2,31 +2,14 @@
 // title, the dark theme, the page layout, and the page without the bridge.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession } from './lib/webdriver.mjs';
-import { startServer } from './lib/server.mjs';
+import { openEditor, startBrowser, stopBrowser } from './lib/page.mjs';
 
 let session;
 let server;
+before(async () => ({ server, session } = await startBrowser()));
+after(() => stopBrowser({ server, session }));
 
-before(async () => {
-  server = await startServer();
-  session = await startSession();
-});
-
-after(async () => {
-  await session?.close();
-  await server?.close();
-});
-
-// Loads the editor page (with the fake bridge when `fake` is given) and waits until the
-// start-up sequence has run.
-async function openPage(fake) {
-  await session.navigate(server.url('index.html', fake));
-  await session.waitFor(`return typeof editor !== 'undefined' && editor &&
-    document.title !== 'PenRook' && document.querySelector('.wordcount-toolbar-item')`, { timeout: 60000 });
-}
-
-const settle = (ms = 60) => session.execAsync(`await new Promise((r) => setTimeout(r, ${ms}));`);
+const openPage = (fake) => openEditor(session, server, fake);
 
 describe('editor construction', () => {
   it('starts clean with the initial document in WYSIWYG mode', async () => {

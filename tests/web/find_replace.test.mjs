@@ -1,23 +1,16 @@
 // Find and replace dialog of the editor page, in the real engine.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession } from './lib/webdriver.mjs';
-import { startServer } from './lib/server.mjs';
+import { openEditor, startBrowser, stopBrowser } from './lib/page.mjs';
 
 let server;
 let s;
 
 before(async () => {
-  server = await startServer();
-  s = await startSession();
-  await s.navigate(server.url('index.html', {}));
-  await s.waitFor('return typeof editor !== "undefined" && document.title.includes("Untitled")');
+  ({ server, session: s } = await startBrowser());
+  await openEditor(s, server, {});
 });
-
-after(async () => {
-  if (s) await s.close();
-  if (server) await server.close();
-});
+after(() => stopBrowser({ server, session: s }));
 
 // A clean document holding `markdown`, the dialog closed with empty fields.
 async function reset(markdown) {
@@ -37,6 +30,15 @@ async function reset(markdown) {
 async function fill(id, text) {
   await s.exec(`document.getElementById(arguments[0]).value = '';`, id);
   if (text) await s.type(await s.find(`#${id}`), text);
+}
+
+// The dialog open for replacing in a clean document holding `markdown`, with the
+// query and the replacement typed in (a field left out stays empty).
+async function replaceIn(markdown, find, replace) {
+  await reset(markdown);
+  await s.exec('openFindReplace(true)');
+  if (find !== undefined) await fill('fr-find', find);
+  if (replace !== undefined) await fill('fr-replace', replace);
 }
 
 const state = () => s.exec(`return {
@@ -84,10 +86,7 @@ test('Replace All counts, replaces in the source and marks the document changed'
     ['an empty replacement deletes', 'keep drop keep drop', ' drop', '', 'keep keep', 'Replaced 2 matches'],
   ];
   for (const [name, markdown, find, replace, after, status] of cases) {
-    await reset(markdown);
-    await s.exec('openFindReplace(true)');
-    await fill('fr-find', find);
-    await fill('fr-replace', replace);
+    await replaceIn(markdown, find, replace);
     await s.click(await s.find('#fr-replace-all'));
     const st = await state();
     assert.equal(st.markdown, after, name);
@@ -98,33 +97,32 @@ test('Replace All counts, replaces in the source and marks the document changed'
   }
 });
 
-test('Replace All without a match says so and leaves the document clean', async () => {
-  await reset('nothing to see');
-  await s.exec('openFindReplace(true)');
-  await fill('fr-find', 'absent');
-  await fill('fr-replace', 'x');
-  await s.click(await s.find('#fr-replace-all'));
-  const st = await state();
-  assert.equal(st.status, 'No matches');
-  assert.equal(st.markdown, 'nothing to see');
-  assert.equal(st.dirty, false);
-  assert.equal(st.title, 'Untitled \u2014 PenRook');
-});
+const withoutMatch = [
+  // name, button, document, query, window title afterwards (null: not looked at)
+  ['Replace All without a match says so and leaves the document clean', 'fr-replace-all', 'nothing to see', 'absent',
+    'Untitled \u2014 PenRook'],
+  ['Replace without a match says so and leaves the document alone', 'fr-replace-one', 'some text', 'missing', null],
+];
+for (const [name, button, markdown, query, title] of withoutMatch) {
+  test(name, async () => {
+    await replaceIn(markdown, query, 'x');
+    await s.click(await s.find(`#${button}`));
+    const st = await state();
+    assert.equal(st.status, 'No matches');
+    assert.equal(st.markdown, markdown);
+    assert.equal(st.dirty, false);
+    if (title !== null) assert.equal(st.title, title);
+  });
+}
 
 test('Markdown in the replacement becomes formatting', async () => {
-  await reset('make it loud');
-  await s.exec('openFindReplace(true)');
-  await fill('fr-find', 'loud');
-  await fill('fr-replace', '**loud**');
+  await replaceIn('make it loud', 'loud', '**loud**');
   await s.click(await s.find('#fr-replace-all'));
   assert.match(await s.exec('return editor.getHTML()'), /<strong>loud<\/strong>/);
 });
 
 test('Replace walks forward past its own insertions and wraps to the start', async () => {
-  await reset('cat one cat two cat');
-  await s.exec('openFindReplace(true)');
-  await fill('fr-find', 'CAT');
-  await fill('fr-replace', 'cats');
+  await replaceIn('cat one cat two cat', 'CAT', 'cats');
   const replace = await s.find('#fr-replace-one');
   const steps = [
     ['cats one cat two cat', 4],
@@ -156,10 +154,7 @@ test('Replace restarts at the top after typing, reopening and Replace All', asyn
     },
   };
   for (const [name, restart] of Object.entries(restarts)) {
-    await reset('ab ab ab');
-    await s.exec('openFindReplace(true)');
-    await fill('fr-find', 'a');
-    await fill('fr-replace', 'x');
+    await replaceIn('ab ab ab', 'a', 'x');
     await s.exec('frReplaceOne()');
     assert.equal((await state()).frIndex, 1, name);
     await restart();
@@ -168,10 +163,7 @@ test('Replace restarts at the top after typing, reopening and Replace All', asyn
 });
 
 test('Replace after Find Next still starts from the first match', async () => {
-  await reset('one two one two one');
-  await s.exec('openFindReplace(true)');
-  await fill('fr-find', 'one');
-  await fill('fr-replace', '1');
+  await replaceIn('one two one two one', 'one', '1');
   const next = await s.find('#fr-next');
   await s.click(next);
   await s.click(next);
@@ -179,22 +171,9 @@ test('Replace after Find Next still starts from the first match', async () => {
   assert.equal((await state()).markdown, '1 two one two one');
 });
 
-test('Replace without a match says so and leaves the document alone', async () => {
-  await reset('some text');
-  await s.exec('openFindReplace(true)');
-  await fill('fr-find', 'missing');
-  await fill('fr-replace', 'x');
-  await s.click(await s.find('#fr-replace-one'));
-  const st = await state();
-  assert.equal(st.status, 'No matches');
-  assert.equal(st.markdown, 'some text');
-  assert.equal(st.dirty, false);
-});
 
 test('an empty find field makes every action do nothing', async () => {
-  await reset('text');
-  await s.exec('openFindReplace(true)');
-  await fill('fr-replace', 'x');
+  await replaceIn('text', undefined, 'x');
   for (const id of ['fr-next', 'fr-replace-one', 'fr-replace-all']) {
     await s.click(await s.find(`#${id}`));
     const st = await state();
@@ -205,9 +184,7 @@ test('an empty find field makes every action do nothing', async () => {
 });
 
 test('Find Next selects matches on the page, never the query in the dialog', async () => {
-  await reset('alpha beta alpha');
-  await s.exec('openFindReplace(true)');
-  await fill('fr-find', 'ALPHA');
+  await replaceIn('alpha beta alpha', 'ALPHA');
   await s.click(await s.find('#fr-next'));
   let st = await state();
   assert.equal(st.selection, 'alpha');
@@ -256,9 +233,7 @@ test('Enter and Escape in the fields act and have their default suppressed', asy
     'fr-replace Enter true', 'fr-replace Escape true']);
 
   // Real key presses: Enter in the find field finds, in the replace field replaces.
-  await reset('find zebra, replace zebra');
-  await s.exec('openFindReplace(true)');
-  await fill('fr-find', 'zebra');
+  await replaceIn('find zebra, replace zebra', 'zebra');
   await s.keys(['\uE007']); // Enter
   assert.equal((await state()).selection, 'zebra');
   await fill('fr-replace', 'lion');
@@ -275,9 +250,7 @@ test('Enter and Escape in the fields act and have their default suppressed', asy
 test('Enter again after the search took the focus walks on and never edits the text', async () => {
   // The engine moves the focus into the editor with the match it selects; a
   // second Enter must not replace that match with a line break.
-  await reset('one zebra\n\ntwo zebra\n\nthree zebra');
-  await s.exec('openFindReplace(true)');
-  await fill('fr-find', 'zebra');
+  await replaceIn('one zebra\n\ntwo zebra\n\nthree zebra', 'zebra');
   const paragraph = () => s.exec(`const n = getSelection().anchorNode;
     return n && n.parentElement.closest('p') ? n.parentElement.closest('p').textContent : null;`);
   const seen = [];

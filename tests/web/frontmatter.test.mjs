@@ -2,27 +2,14 @@
 // composing the block back in front of the body on save, and the bar's visibility.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSession } from './lib/webdriver.mjs';
-import { startServer } from './lib/server.mjs';
+import { openEditor, startBrowser, stopBrowser } from './lib/page.mjs';
 
 let session;
 let server;
+before(async () => ({ server, session } = await startBrowser()));
+after(() => stopBrowser({ server, session }));
 
-before(async () => {
-  server = await startServer();
-  session = await startSession();
-});
-
-after(async () => {
-  await session?.close();
-  await server?.close();
-});
-
-async function openPage(fake) {
-  await session.navigate(server.url('index.html', fake));
-  await session.waitFor(`return typeof editor !== 'undefined' && !!editor && document.title !== 'PenRook'`,
-    { timeout: 60000 });
-}
+const openPage = (fake) => openEditor(session, server, fake);
 
 // Opens `text` as /skills/demo/SKILL.md through the page's own open path and reports what
 // the page made of it, with the text that a save would write.

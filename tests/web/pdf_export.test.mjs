@@ -6,8 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startSession } from './lib/webdriver.mjs';
-import { startServer } from './lib/server.mjs';
+import { openEditor, startBrowser, stopBrowser } from './lib/page.mjs';
 
 const LONG_DOC = readFileSync(new URL('./fixtures/pdf-long.md', import.meta.url), 'utf8');
 const H = (271 / 186) * 703;
@@ -18,17 +17,14 @@ let dir;
 
 before(async () => {
   dir = mkdtempSync(join(tmpdir(), 'penrook-pdf-'));
-  server = await startServer();
-  s = await startSession();
-  await s.navigate(server.url('index.html', { commands: {}, dialog: { save: [] } }));
-  await s.waitFor('return editor && document.title.includes("Untitled")');
+  ({ server, session: s } = await startBrowser());
+  await openEditor(s, server, { commands: {}, dialog: { save: [] } });
   // The engine's print dialog would block the session: record the calls instead.
   await s.exec('window.__prints = 0; window.print = () => { window.__prints += 1; };');
 });
 
 after(async () => {
-  if (s) await s.close();
-  if (server) await server.close();
+  await stopBrowser({ server, session: s });
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 

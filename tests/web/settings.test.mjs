@@ -2,20 +2,12 @@
 // install and remove, and the page on its own without the bridge.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer } from './lib/server.mjs';
-import { startSession } from './lib/webdriver.mjs';
+import { runSettled, startBrowser, stopBrowser } from './lib/page.mjs';
 
 let server;
 let s;
-
-before(async () => {
-  server = await startServer();
-  s = await startSession();
-});
-after(async () => {
-  await s?.close();
-  await server?.close();
-});
+before(async () => ({ server, session: s } = await startBrowser()));
+after(() => stopBrowser({ server, session: s }));
 
 // What the page shows, in a form that compares well. A disabled button reads "[label]".
 const VIEW = `
@@ -189,7 +181,7 @@ describe('source folders', () => {
         await until(`v.sources.length === ${expected.length}`);
         assert.deepEqual((await lastCall('set_settings')).args, { settings: record(expected) });
       } else {
-        await new Promise((r) => setTimeout(r, 200));
+        await runSettled(s);
         assert.deepEqual(await commands(), ['get_settings']);
       }
       assert.deepEqual((await view()).sources, expected || ['/a']);
@@ -222,7 +214,7 @@ describe('source folders', () => {
     await saves(1);
     await click('#sources .x');
     await saves(2);
-    await new Promise((r) => setTimeout(r, 200));
+    await runSettled(s);
     let v = await view();
     assert.deepEqual(v.sources, ['/a']);
     assert.equal(v.status, '');

@@ -5,8 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startSession } from './lib/webdriver.mjs';
-import { startServer } from './lib/server.mjs';
+import { EDITOR_READY, openEditor, runSettled, startBrowser, stopBrowser } from './lib/page.mjs';
 
 const FIXTURES = join(fileURLToPath(new URL('.', import.meta.url)), 'fixtures', 'skills');
 const UNTITLED = 'Untitled \u2014 PenRook';
@@ -15,27 +14,12 @@ const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
 
 let session;
 let server;
+before(async () => ({ server, session } = await startBrowser()));
+after(() => stopBrowser({ server, session }));
 
-before(async () => {
-  server = await startServer();
-  session = await startSession();
-});
-
-after(async () => {
-  await session?.close();
-  await server?.close();
-});
-
-// Loads the page with the fake bridge and records unhandled promise rejections, which
+// The page with the fake bridge, which records the unhandled promise rejections: they
 // would mean a failure that the page did not take care of.
-async function openPage(fake = {}, ready = `document.title !== 'PenRook'`) {
-  await session.navigate(server.url('index.html', fake));
-  await session.waitFor(`if (!window.__rejections) {
-      window.__rejections = [];
-      window.addEventListener('unhandledrejection', (e) => window.__rejections.push(String(e.reason)));
-    }
-    return typeof editor !== 'undefined' && !!editor && (${ready});`, { timeout: 60000 });
-}
+const openPage = (fake = {}, ready = EDITOR_READY) => openEditor(session, server, fake, ready);
 
 // A picture of the document state that every operation must leave consistent.
 const STATE = `return { path: currentPath, dirty, title: document.title,
@@ -45,9 +29,7 @@ const STATE = `return { path: currentPath, dirty, title: document.title,
   count: document.querySelector('.wordcount-toolbar-item').textContent };`;
 const state = () => session.exec(STATE);
 
-// Runs page code, then lets the fake bridge's promises settle.
-const run = (body, ...args) =>
-  session.execAsync(`${body}; await new Promise((r) => setTimeout(r, 50));`, ...args);
+const run = (body, ...args) => runSettled(session, body, ...args);
 
 const calls = (name) =>
   session.exec(`return window.__calls.filter((c) => c.command === arguments[0]).map((c) => c.args);`, name);
@@ -245,7 +227,8 @@ describe('pending file at start', () => {
   ];
   it('takes the pending file once and opens it, or keeps the initial document', async () => {
     for (const c of cases) {
-      await openPage({ commands: c.commands }, `window.__calls.some((x) => x.command === 'take_pending_file')`);
+      await openPage({ commands: c.commands },
+        `typeof editor !== 'undefined' && !!editor && window.__calls.some((x) => x.command === 'take_pending_file')`);
       await run('');
       if (c.path) await session.waitFor(`return currentPath === arguments[0];`, {}, c.path);
       const s = await state();

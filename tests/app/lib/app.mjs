@@ -1,14 +1,19 @@
 // Starts the built PenRook as a user would, under the test's private X server and
-// with its own HOME and XDG_CONFIG_HOME, driven through WebKitWebDriver.
+// with its own HOME and XDG_CONFIG_HOME, driven through WebKitWebDriver; and what the
+// tests read back from it: its pages, its native commands, the files it writes.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startSession } from '../../web/lib/webdriver.mjs';
+import { sleep, until } from '../../web/lib/wait.mjs';
+
+import { Program } from './desktop.mjs';
+
+export { sleep, until };
+export { xWindows } from './desktop.mjs';
 
 export const BINARY = process.env.PENROOK_BINARY || join(process.cwd(), 'build', 'penrook');
-
-export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A fresh home folder with an empty configuration folder.
 export function makeHome() {
@@ -46,41 +51,10 @@ export async function launch({ home, args = [], cwd, env = {} } = {}) {
   return session;
 }
 
-// X window ids of PenRook's mapped windows with their geometry and title.
-export function xWindows() {
-  let ids = [];
-  try {
-    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'penrook'], { encoding: 'utf8' })
-      .split('\n').filter(Boolean);
-  } catch {
-    return [];
-  }
-  const windows = [];
-  for (const id of ids) {
-    // A window may close between the search and the query: it is simply gone.
-    try {
-      const geo = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8', stdio: 'pipe' });
-      const g = Object.fromEntries(geo.split('\n').filter(Boolean).map((l) => l.split('=')));
-      const name = execFileSync('xdotool', ['getwindowname', id], { encoding: 'utf8', stdio: 'pipe' }).trim();
-      windows.push({ id, name, x: +g.X, y: +g.Y, width: +g.WIDTH, height: +g.HEIGHT });
-    } catch {}
-  }
-  return windows.filter((w) => w.width > 20 && w.height > 20);
-}
-
-// Sends keys to the X window, as a person at the keyboard would.
-export function xkey(windowId, ...keys) {
-  execFileSync('xdotool', ['key', '--window', windowId, '--clearmodifiers', ...keys]);
-}
-
-export async function until(fn, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(interval);
-  }
+// launch(), and the program that the session started.
+export async function launchProgram(options) {
+  const session = await launch(options);
+  return { session, program: new Program(session) };
 }
 
 // Calls a native command through the page's real bridge.
@@ -88,4 +62,62 @@ export function invoke(session, command, args) {
   return session.execAsync(
     'try { return { ok: await window.penrook.invoke(a[0], a[1]) }; } catch (e) { return { err: String(e) }; }',
     command, args);
+}
+
+// Resolves once the native side has answered the bridge calls that the page made
+// before, and the calls it made on those answers: the commands are answered in the
+// order they come, and a call the page makes on one answer goes out before the next
+// answer reaches it. Each round trip covers one more link of such a chain.
+export async function bridgeSettled(session, links = 2) {
+  for (let i = 0; i < links; i++) await invoke(session, 'get_settings');
+}
+
+// Switches the session to the page `file` (such as "settings.html") of one of the
+// program's windows, once the window is listed, and waits until the page has loaded
+// and `ready` (a script expression) holds. Resolves with the window's handle.
+export function switchToPage(session, file, ready = 'true') {
+  return until(async () => {
+    for (const handle of await session.windowHandles()) {
+      await session.switchTo(handle);
+      if (!(await session.exec('return location.href')).endsWith(`/${file}`)) continue;
+      await session.waitFor(`return document.readyState === 'complete' && (${ready})`, { timeout: 20000 });
+      return handle;
+    }
+    return null;
+  }, { timeout: 30000, what: `the page ${file}` });
+}
+
+// Conditions for typeText(): the typed text shows in the editor's document, or at the
+// end of the field with the id (the focused one without an id).
+export const inEditor = (session, text) => () =>
+  session.exec('return editor.getMarkdown().includes(arguments[0])', text);
+export const inField = (session, id, text) => () => session.exec(`
+  const field = arguments[0] ? document.getElementById(arguments[0]) : document.activeElement;
+  return !!field && typeof field.value === 'string' && field.value.endsWith(arguments[1]);`, id, text);
+
+// The text of a file, or null while there is none.
+export function fileText(path) {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    return null;
+  }
+}
+
+// The program's settings file, parsed; null while there is none or it is half written.
+export function readSettings(home) {
+  try {
+    return JSON.parse(readFileSync(home.settingsFile, 'utf8'));
+  } catch {
+    return null;
+  }
+}
+
+// Waits until the file holds `expected` (and, given `since`, was written after that
+// time), so that it is never read half written. Resolves with its bytes then, or with
+// whatever it holds when the time is up, for the test's assertion to show.
+export async function writtenFile(path, expected, { since, timeout = 20000 } = {}) {
+  await until(() => existsSync(path) && (since === undefined || statSync(path).mtimeMs > since + 1000)
+    && fileText(path) === expected, { timeout, what: `${path} to be written` }).catch(() => {});
+  return existsSync(path) ? readFileSync(path) : null;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Reads and clicks PenRook's menu bar from outside, through the accessibility bus.
+"""Reads and clicks PenRook's menu bar from outside, through the accessibility bus, and
+tells where the keyboard focus is.
 
     atspi_menu.py list --pid PID
         Prints every entry of the bar as one JSON array, in order, each entry as
@@ -12,7 +13,17 @@
         n-th (1-based) entry of that label when several share it. Prints
         {"activated": [...]} or {"error": "..."} and exits 1 on error.
 
-Both wait up to --timeout seconds for the program to show up on the bus with a bar.
+    atspi_menu.py selected --pid PID
+        Prints the highlighted entries of the bar as one JSON array, from the bar's menu
+        down to the entry highlighted in its open menu ([] with no menu open), each entry
+        as [label, place among its siblings counted from 0, separators included].
+
+    atspi_menu.py focus --pid PID
+        Prints the object that has the keyboard focus in any of the program's windows as
+        {"window": title, "role": role name, "name", "text"} (text: the contents of a
+        text field, else null), or null when nothing of the program has the focus.
+
+All wait up to --timeout seconds for the program to show up on the bus with a bar.
 """
 import argparse
 import json
@@ -148,9 +159,54 @@ def activate(bar, path):
         raise LookupError('entry %r refused its action' % (path,))
 
 
+def has_state(acc, state):
+    try:
+        return acc.getState().contains(state)
+    except Exception:  # gone meanwhile
+        return False
+
+
+def selected_path(bar):
+    path = []
+    entries = children(bar)
+    while True:
+        at = next((i for i, c in enumerate(entries) if has_state(c, pyatspi.STATE_SELECTED)), None)
+        if at is None:
+            return path
+        path.append([entries[at].name or '', at])
+        entries = children(entries[at])
+
+
+# Subtrees that never hold a text field; searched only for their own focus.
+LEAVES = PRUNED | {pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE,
+                   pyatspi.ROLE_LIST}
+
+
+def focused(app):
+    for window in children(app):
+        queue = [window]
+        while queue:
+            acc = queue.pop(0)
+            try:
+                state = acc.getState()
+                role = acc.getRole()
+            except Exception:
+                continue
+            if state.contains(pyatspi.STATE_FOCUSED):
+                try:
+                    text = acc.queryText().getText(0, -1)
+                except Exception:  # not a text field
+                    text = None
+                return {'window': window.name or '', 'role': acc.getRoleName(), 'name': acc.name or '',
+                        'text': text}
+            if role not in LEAVES:
+                queue.extend(children(acc))
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('command', choices=['list', 'activate'])
+    parser.add_argument('command', choices=['list', 'activate', 'selected', 'focus'])
     parser.add_argument('path', nargs='?')
     parser.add_argument('--pid', type=int, required=True)
     parser.add_argument('--timeout', type=float, default=30)
@@ -159,6 +215,10 @@ def main():
         bar = wait_for_bar(args.pid, args.timeout)
         if args.command == 'list':
             print(json.dumps(list_bar(bar), ensure_ascii=False))
+        elif args.command == 'selected':
+            print(json.dumps(selected_path(bar), ensure_ascii=False))
+        elif args.command == 'focus':
+            print(json.dumps(focused(find_app(args.pid)), ensure_ascii=False))
         else:
             path = json.loads(args.path)
             activate(bar, path)

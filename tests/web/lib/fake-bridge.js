@@ -3,7 +3,8 @@
 //   { commands: { name: {result: v} | {error: "text"} | {results: [..]} | {hold: true} },
 //     dialog: { open: [answers...], save: [answers...] },                  // null = cancel
 //     noWindow: true }                                                     // no window ops
-// Tests read window.__calls / window.__dialogs / window.__titles and fire events with
+// Tests read window.__calls / window.__dialogs / window.__titles, the unhandled promise
+// rejections of the page in window.__rejections, and fire events with
 // window.__emit(name, payload). A command set to {hold: true} (also as an entry of
 // `results`) stays pending until window.__release(name, {result: v} | {error: "text"})
 // settles its oldest pending call; window.__held(name) counts the pending calls.
@@ -16,6 +17,9 @@
   window.__calls = [];
   window.__dialogs = [];
   window.__titles = [];
+  // A rejection nobody handled is a failure the page did not take care of.
+  window.__rejections = [];
+  window.addEventListener('unhandledrejection', (e) => window.__rejections.push(String(e.reason)));
   window.__setCommand = (name, reply) => { commands[name] = reply; };
   window.__setDialog = (kind, answers) => { dialogs[kind] = answers; };
   window.__release = (name, outcome = {}) => {

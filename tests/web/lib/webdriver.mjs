@@ -3,6 +3,7 @@
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { sleep } from './wait.mjs';
 
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
@@ -16,8 +17,6 @@ export function freePort() {
     srv.on('error', reject);
   });
 }
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Element reference key of the W3C protocol.
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';

@@ -1,0 +1,35 @@
+// A test file's browser: the page server and a MiniBrowser session under WebDriver, and
+// the editor page loaded in it.
+import { startServer } from './server.mjs';
+import { startSession } from './webdriver.mjs';
+
+export { sleep, until } from './wait.mjs';
+
+export async function startBrowser(serverOptions) {
+  const server = await startServer(serverOptions);
+  const session = await startSession();
+  return { server, session };
+}
+
+export async function stopBrowser({ server, session } = {}) {
+  await session?.close();
+  await server?.close();
+}
+
+// The editor page has run its start-up sequence: the editor is built with its word
+// count, and the title is set.
+export const EDITOR_READY = `typeof editor !== 'undefined' && !!editor && document.title !== 'PenRook'
+  && !!document.querySelector('.wordcount-toolbar-item')`;
+
+// Loads the editor page (with the fake bridge configured by `fake`, or without a bridge
+// when it is undefined) and waits until `ready` holds in it.
+export async function openEditor(session, server, fake, ready = EDITOR_READY) {
+  await session.navigate(server.url('index.html', fake));
+  await session.waitFor(`return ${ready};`, { timeout: 60000 });
+}
+
+// Runs page code, then lets every promise chain it started run to its end: a task
+// queued after them runs only once the microtasks before it are done. (The fake
+// bridge answers at once; a command set to hold stays pending.)
+export const runSettled = (session, body = '', ...args) =>
+  session.execAsync(`${body}; await new Promise((r) => setTimeout(r, 0));`, ...args);
