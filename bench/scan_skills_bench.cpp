@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "skill_catalogue.h"
+#include "core/skill_catalogue.h"
 
 extern char** environ;
 

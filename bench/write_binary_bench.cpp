@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
-#include "commands.h"
-#include "documents.h"
-#include "shell.h"
+#include "core/arguments.h"
+#include "core/commands.h"
+#include "core/documents.h"
+#include "core/shell.h"
 
 extern char** environ;
 

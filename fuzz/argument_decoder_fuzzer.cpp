@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "arguments.h"
+#include "core/arguments.h"
 
 namespace {
 

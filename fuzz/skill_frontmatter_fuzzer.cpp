@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "skill_catalogue.h"
-#include "skill_frontmatter.h"
+#include "core/skill_catalogue.h"
+#include "core/skill_frontmatter.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-#include "accelerator.h"
+#include "core/accelerator.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <utility>
@@ -14,19 +15,21 @@ std::string lower(std::string_view s) {
 }
 
 std::optional<std::string> modifier(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kModifiers{{
-      {"cmdorctrl", "<Primary>"},
-      {"commandorcontrol", "<Primary>"},
-      {"ctrl", "<Control>"},
-      {"control", "<Control>"},
-      {"shift", "<Shift>"},
-      {"alt", "<Alt>"},
-      {"option", "<Alt>"},
-      {"super", "<Super>"},
-  }};
+  struct Modifier {
+    std::string_view gtk;
+    std::array<std::string_view, 2> names;  // lower case; an empty name matches nothing
+  };
+  static constexpr Modifier kModifiers[] = {
+      {"<Primary>", {"cmdorctrl", "commandorcontrol"}},
+      {"<Control>", {"ctrl", "control"}},
+      {"<Shift>", {"shift"}},
+      {"<Alt>", {"alt", "option"}},
+      {"<Super>", {"super"}},
+  };
   const std::string key = lower(name);
-  for (const auto& [text, gtk] : kModifiers)
-    if (key == text) return std::string(gtk);
+  if (key.empty()) return std::nullopt;
+  for (const Modifier& m : kModifiers)
+    if (std::find(m.names.begin(), m.names.end(), key) != m.names.end()) return std::string(m.gtk);
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
-#include "arguments.h"
+#include "core/arguments.h"
 
-#include "strict_json.h"
+#include "core/strict_json.h"
 
 namespace penrook {
 

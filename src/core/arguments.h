@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "result.h"
-#include "settings.h"
+#include "core/result.h"
+#include "core/settings.h"
 
 namespace penrook {
 

@@ -1,11 +1,10 @@
-// What the command line hands to the program at start: a file to open, and the
-// URLs that the desktop passes for a document-open request.
+#include "core/command_line.h"
+
 #include <sys/stat.h>
 
 #include <string_view>
 
-#include "launch.h"
-#include "utf8.h"
+#include "core/utf8.h"
 
 namespace penrook {
 

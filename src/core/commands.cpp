@@ -1,19 +1,19 @@
 // The command table: eleven commands, looked up by exact name, their
 // arguments decoded before they run, their results handed back as compact JSON text.
-#include "commands.h"
+#include "core/commands.h"
 
 #include <array>
 #include <exception>
 #include <new>
 #include <span>
 
-#include "arguments.h"
-#include "documents.h"
-#include "menu.h"
-#include "settings.h"
-#include "skill_catalogue.h"
-#include "strict_json.h"
-#include "url_opener.h"
+#include "core/arguments.h"
+#include "core/documents.h"
+#include "core/open_recent.h"
+#include "core/settings.h"
+#include "core/skill_catalogue.h"
+#include "core/strict_json.h"
+#include "core/url_opener.h"
 
 namespace penrook {
 
@@ -83,8 +83,7 @@ Result<std::string> set_settings(CommandContext&, DecodedArgs& args) {
 }
 
 Result<std::string> run_scan_skills(CommandContext&, DecodedArgs& args) {
-  return skills_to_json(scan_skills(args.text_list(0)))
-      .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return skills_to_json(scan_skills(args.text_list(0)));
 }
 
 Result<std::string> run_install_skill(CommandContext&, DecodedArgs& args) {

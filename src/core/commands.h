@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "pending_file.h"
-#include "result.h"
-#include "shell.h"
+#include "core/pending_file.h"
+#include "core/result.h"
+#include "core/shell.h"
 
 namespace penrook {
 

@@ -1,24 +1,19 @@
-#include "documents.h"
-
-#include "unique_fd.h"
+#include "core/documents.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
-#include "io_error.h"
+#include "core/file_io.h"
+#include "core/io_error.h"
+#include "core/unique_fd.h"
+#include "core/utf8.h"
 
 namespace penrook {
 
 namespace {
-
-bool has_nul(const std::string& path) {
-  return path.find('\0') != std::string::npos;
-}
 
 int open_retrying(const char* path, int flags, mode_t mode) {
   int fd;
@@ -38,26 +33,13 @@ Result<std::string> read_whole_file(const std::string& path) {
   UniqueFd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (fd.get() < 0) return io_error(errno);
 
-  // A regular file is read into a buffer one byte larger than its size, so that the
-  // end shows without a second allocation; anything else grows by doubling.
-  std::string content;
   struct stat st;
-  std::size_t initial = 8192;
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    initial = static_cast<std::size_t>(st.st_size) + 1;
-  content.resize(initial);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == content.size()) content.resize(content.size() * 2);
-    ssize_t n = ::read(fd.get(), content.data() + used, content.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return io_error(errno);
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  content.resize(used);
+  const bool sized = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  std::string content;
+  if (Status read =
+          read_to_end(fd.get(), sized ? static_cast<std::size_t>(st.st_size) : 0, content);
+      !read)
+    return Error{read.error()};
   return content;
 }
 

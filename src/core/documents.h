@@ -8,8 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
-#include "utf8.h"
+#include "core/result.h"
 
 namespace penrook {
 

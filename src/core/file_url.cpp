@@ -1,10 +1,9 @@
-// Turning the "file" URLs of document-open requests into path texts.
+#include "core/file_url.h"
+
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
-#include "launch.h"
-#include "utf8.h"
+#include "core/utf8.h"
 
 namespace penrook {
 

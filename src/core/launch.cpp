@@ -1,18 +1,17 @@
-// The start-up sequence after the start-up windows exist, and the document-open
-// requests of the desktop.
-#include "launch.h"
+#include "core/launch.h"
 
 #include <time.h>
 
-#include <cerrno>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
 #include <thread>
 
-#include "menu.h"
-#include "settings.h"
-#include "window_spec.h"
+#include "core/file_url.h"
+#include "core/menu_model.h"
+#include "core/settings.h"
+#include "core/strict_json.h"
+#include "core/window_spec.h"
 
 namespace penrook {
 
@@ -70,7 +69,7 @@ void handle_open_urls(Shell& shell, PendingFile& pending, const std::vector<std:
     if (!path) continue;
     // Stored first, so that a page that has not yet taken its file still finds it.
     pending.store(*path);
-    shell.emit("open-file", nlohmann::json(*path).dump());
+    shell.emit("open-file", json::quote(*path));
   }
 }
 

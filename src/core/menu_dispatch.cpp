@@ -1,27 +1,20 @@
-// What a choice in the menu bar does. Menu actions report nothing to the user: every
-// failure is dropped where it happens and the remaining steps still run.
-#include <array>
-#include <nlohmann/json.hpp>
+// Menu actions report nothing to the user: every failure is dropped where it happens
+// and the remaining steps still run.
+#include "core/menu_dispatch.h"
+
 #include <string_view>
 
-#include "app_info.h"
-#include "menu.h"
-#include "settings.h"
-#include "window_spec.h"
+#include "core/app_info.h"
+#include "core/menu_ids.h"
+#include "core/menu_model.h"
+#include "core/settings.h"
+#include "core/shell.h"
+#include "core/strict_json.h"
+#include "core/window_spec.h"
 
 namespace penrook {
 
 namespace {
-
-// Document and editing commands: the editor page acts on them, the native side only
-// announces the choice.
-constexpr std::array<std::string_view, 8> kPageCommands{"new",      "open",  "save", "save_as",
-                                                        "save_pdf", "print", "find", "replace"};
-
-std::string json_string(std::string_view text) {
-  // Replacing invalid UTF-8 keeps the encoder from throwing on an id the shell made up.
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 // The About and settings windows exist at most once: a second choice brings the open
 // one forward.
@@ -50,25 +43,32 @@ void clear_recent(Shell& shell) {
 }  // namespace
 
 void handle_menu_event(Shell& shell, const std::string& id) {
-  for (std::string_view command : kPageCommands) {
-    if (id == command) {
-      shell.emit("menu", json_string(id));
-      return;
-    }
-  }
-  if (id == "about" || id == "help_about") {
-    show_single_window(shell, kAboutWindow);
-  } else if (id == "settings") {
-    show_single_window(shell, kSettingsWindow);
-  } else if (id == "website") {
-    shell.open_url(std::string(kWebsiteUrl));
-  } else if (id == "toggle_fm") {
-    toggle_frontmatter(shell);
-  } else if (id == "clear_recent") {
-    clear_recent(shell);
-  } else if (id.starts_with(kRecentIdPrefix)) {
+  if (id.starts_with(kRecentIdPrefix)) {
     // The path is the rest of the id exactly as stored; the page decides whether it opens.
-    shell.emit("open-file", json_string(std::string_view(id).substr(kRecentIdPrefix.size())));
+    shell.emit("open-file", json::quote(std::string_view(id).substr(kRecentIdPrefix.size())));
+    return;
+  }
+  const auto action = menu_action(id);
+  if (!action) return;
+  switch (*action) {
+    case MenuAction::kPage:
+      shell.emit("menu", json::quote(id));
+      break;
+    case MenuAction::kAboutWindow:
+      show_single_window(shell, kAboutWindow);
+      break;
+    case MenuAction::kSettingsWindow:
+      show_single_window(shell, kSettingsWindow);
+      break;
+    case MenuAction::kWebsite:
+      shell.open_url(std::string(kWebsiteUrl));
+      break;
+    case MenuAction::kToggleFrontmatter:
+      toggle_frontmatter(shell);
+      break;
+    case MenuAction::kClearRecent:
+      clear_recent(shell);
+      break;
   }
 }
 

@@ -1,106 +1,109 @@
-// The menu bar as data: five submenus in a fixed order, rebuilt whole on every change.
-#include "app_info.h"
-#include "menu.h"
+// The menu bar as data, rebuilt whole on every change.
+#include "core/menu_model.h"
+
+#include "core/app_info.h"
+#include "core/open_recent.h"
+#include "core/shell.h"
 
 namespace penrook {
 
+MenuEntry MenuEntry::command(std::string_view id, std::string label, std::string accelerator) {
+  return {.kind = Kind::kCommand,
+          .id = std::string(id),
+          .label = std::move(label),
+          .accelerator = std::move(accelerator)};
+}
+
+MenuEntry MenuEntry::command(MenuCommand command, std::string label, std::string accelerator) {
+  return MenuEntry::command(menu_id(command), std::move(label), std::move(accelerator));
+}
+
+MenuEntry MenuEntry::check(MenuCommand command, std::string label, bool checked) {
+  return {.kind = Kind::kCheck,
+          .id = std::string(menu_id(command)),
+          .label = std::move(label),
+          .checked = checked};
+}
+
+MenuEntry MenuEntry::standard(StandardRole role, std::string label, std::string accelerator) {
+  return {.kind = Kind::kStandard,
+          .label = std::move(label),
+          .accelerator = std::move(accelerator),
+          .role = role};
+}
+
+MenuEntry MenuEntry::separator() {
+  return {.kind = Kind::kSeparator};
+}
+
+MenuEntry MenuEntry::submenu(std::string label, std::vector<MenuEntry> entries) {
+  return {.kind = Kind::kSubmenu, .label = std::move(label), .entries = std::move(entries)};
+}
+
 namespace {
 
-MenuEntry command(std::string id, std::string label, std::string accelerator = {}) {
-  MenuEntry e;
-  e.kind = MenuEntry::Kind::kCommand;
-  e.id = std::move(id);
-  e.label = std::move(label);
-  e.accelerator = std::move(accelerator);
-  return e;
-}
-
-MenuEntry check(std::string id, std::string label, bool checked) {
-  MenuEntry e;
-  e.kind = MenuEntry::Kind::kCheck;
-  e.id = std::move(id);
-  e.label = std::move(label);
-  e.checked = checked;
-  return e;
-}
-
-// Standard items carry the shortcut text that the desktop uses for the role, so the
-// shell can show it beside the label.
-MenuEntry standard(StandardRole role, std::string label, std::string accelerator) {
-  MenuEntry e;
-  e.kind = MenuEntry::Kind::kStandard;
-  e.role = role;
-  e.label = std::move(label);
-  e.accelerator = std::move(accelerator);
-  return e;
-}
-
-MenuEntry separator() {
-  MenuEntry e;
-  e.kind = MenuEntry::Kind::kSeparator;
-  return e;
-}
+using Entry = MenuEntry;
 
 // The desktop has no roles to hide the application, hide the others or show all, so
 // the application menu goes straight from Settings… to Quit.
 Submenu application_menu() {
   return {std::string(kProductName),
           {
-              command("about", "About PenRook"),
-              separator(),
-              command("settings", "Settings\u2026", "CmdOrCtrl+,"),
-              separator(),
-              standard(StandardRole::kQuit, "Quit PenRook", "CmdOrCtrl+Q"),
+              Entry::command(MenuCommand::kAbout, "About PenRook"),
+              Entry::separator(),
+              Entry::command(MenuCommand::kSettings, "Settings\u2026", "CmdOrCtrl+,"),
+              Entry::separator(),
+              Entry::standard(StandardRole::kQuit, "Quit PenRook", "CmdOrCtrl+Q"),
           }};
 }
 
 Submenu file_menu(const std::vector<std::string>& recent) {
   return {"File",
           {
-              command("new", "New", "CmdOrCtrl+N"),
-              command("open", "Open\u2026", "CmdOrCtrl+O"),
+              Entry::command(MenuCommand::kNew, "New", "CmdOrCtrl+N"),
+              Entry::command(MenuCommand::kOpen, "Open\u2026", "CmdOrCtrl+O"),
               build_open_recent(recent),
-              separator(),
-              command("save", "Save", "CmdOrCtrl+S"),
-              command("save_as", "Save As\u2026", "CmdOrCtrl+Shift+S"),
-              command("save_pdf", "Save as PDF\u2026", "CmdOrCtrl+Shift+P"),
-              separator(),
-              command("print", "Print\u2026", "CmdOrCtrl+P"),
-              separator(),
-              standard(StandardRole::kCloseWindow, "Close Window", "CmdOrCtrl+W"),
+              Entry::separator(),
+              Entry::command(MenuCommand::kSave, "Save", "CmdOrCtrl+S"),
+              Entry::command(MenuCommand::kSaveAs, "Save As\u2026", "CmdOrCtrl+Shift+S"),
+              Entry::command(MenuCommand::kSavePdf, "Save as PDF\u2026", "CmdOrCtrl+Shift+P"),
+              Entry::separator(),
+              Entry::command(MenuCommand::kPrint, "Print\u2026", "CmdOrCtrl+P"),
+              Entry::separator(),
+              Entry::standard(StandardRole::kCloseWindow, "Close Window", "CmdOrCtrl+W"),
           }};
 }
 
 Submenu edit_menu() {
   return {"Edit",
           {
-              standard(StandardRole::kUndo, "Undo", "CmdOrCtrl+Z"),
-              standard(StandardRole::kRedo, "Redo", "CmdOrCtrl+Shift+Z"),
-              separator(),
-              standard(StandardRole::kCut, "Cut", "CmdOrCtrl+X"),
-              standard(StandardRole::kCopy, "Copy", "CmdOrCtrl+C"),
-              standard(StandardRole::kPaste, "Paste", "CmdOrCtrl+V"),
-              standard(StandardRole::kSelectAll, "Select All", "CmdOrCtrl+A"),
-              separator(),
-              command("find", "Find\u2026", "CmdOrCtrl+F"),
-              command("replace", "Find and Replace\u2026", "CmdOrCtrl+R"),
+              Entry::standard(StandardRole::kUndo, "Undo", "CmdOrCtrl+Z"),
+              Entry::standard(StandardRole::kRedo, "Redo", "CmdOrCtrl+Shift+Z"),
+              Entry::separator(),
+              Entry::standard(StandardRole::kCut, "Cut", "CmdOrCtrl+X"),
+              Entry::standard(StandardRole::kCopy, "Copy", "CmdOrCtrl+C"),
+              Entry::standard(StandardRole::kPaste, "Paste", "CmdOrCtrl+V"),
+              Entry::standard(StandardRole::kSelectAll, "Select All", "CmdOrCtrl+A"),
+              Entry::separator(),
+              Entry::command(MenuCommand::kFind, "Find\u2026", "CmdOrCtrl+F"),
+              Entry::command(MenuCommand::kReplace, "Find and Replace\u2026", "CmdOrCtrl+R"),
           }};
 }
 
 Submenu view_menu(bool show_frontmatter) {
   return {"View",
           {
-              check("toggle_fm", "Show Skill Details", show_frontmatter),
-              separator(),
-              standard(StandardRole::kToggleFullScreen, "Toggle Full Screen", "F11"),
+              Entry::check(MenuCommand::kToggleFrontmatter, "Show Skill Details", show_frontmatter),
+              Entry::separator(),
+              Entry::standard(StandardRole::kToggleFullScreen, "Toggle Full Screen", "F11"),
           }};
 }
 
 Submenu help_menu() {
   return {"Help",
           {
-              command("help_about", "About PenRook"),
-              command("website", std::string(kWebsiteLabel)),
+              Entry::command(MenuCommand::kHelpAbout, "About PenRook"),
+              Entry::command(MenuCommand::kWebsite, std::string(kWebsiteLabel)),
           }};
 }
 

@@ -1,17 +1,16 @@
-#include "settings.h"
+#include "core/settings.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
 
-#include "app_info.h"
-#include "documents.h"
-#include "io_error.h"
-#include "strict_json.h"
+#include "core/app_info.h"
+#include "core/documents.h"
+#include "core/file_io.h"
+#include "core/strict_json.h"
 
 namespace penrook {
 
@@ -39,28 +38,35 @@ Result<std::string> home_folder() {
   }
 }
 
-void append_list(std::string& out, const std::vector<std::string>& items) {
-  if (items.empty()) {
-    out += "[]";
-    return;
-  }
-  out += "[\n";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    out += "    ";
-    json::append_string(out, items[i]);
-    if (i + 1 < items.size()) out += ',';
-    out += '\n';
-  }
-  out += "  ]";
-}
-
-void append_compact_list(std::string& out, const std::vector<std::string>& items) {
+// A list of texts, in the pretty form one to a line at the record's second level.
+void append_list(std::string& out, const std::vector<std::string>& items, bool pretty) {
   out += '[';
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i) out += ',';
+    if (pretty) out += "\n    ";
     json::append_string(out, items[i]);
   }
+  if (pretty && !items.empty()) out += "\n  ";
   out += ']';
+}
+
+// The file's text form and the compact form of get_settings differ only in layout.
+std::string record_text(const Settings& settings, bool pretty) {
+  std::string out = "{";
+  auto key = [&](std::string_view name) {
+    if (out.size() > 1) out += ',';
+    if (pretty) out += "\n  ";
+    json::append_string(out, name);
+    out += pretty ? ": " : ":";
+  };
+  key("sources");
+  append_list(out, settings.sources, pretty);
+  key("recent");
+  append_list(out, settings.recent, pretty);
+  key("show_frontmatter");
+  out += settings.show_frontmatter ? "true" : "false";
+  out += pretty ? "\n}" : "}";
+  return out;
 }
 
 }  // namespace
@@ -87,50 +93,19 @@ Settings load_settings() {
   return std::move(*settings);
 }
 
-Status create_folders(const std::filesystem::path& folder) {
-  if (folder.empty()) return {};
-  if (::mkdir(folder.c_str(), 0777) == 0) return {};
-  int error = errno;
-  if (error == ENOENT) {
-    std::filesystem::path parent = folder.parent_path();
-    if (!parent.empty() && parent != folder) {
-      if (auto made = create_folders(parent); !made) return made;
-      if (::mkdir(folder.c_str(), 0777) == 0) return {};
-      error = errno;
-    }
-  }
-  struct stat st;
-  if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
-  return io_error(error);
-}
-
 Status save_settings(const Settings& settings) {
   auto path = settings_file_path();
   if (!path) return Error{path.error()};
-  if (auto made = create_folders(path->parent_path()); !made) return made;
+  if (Status made = create_folders(path->parent_path()); !made) return made;
   return write_whole_file(path->string(), settings_to_text(settings));
 }
 
 std::string settings_to_text(const Settings& settings) {
-  std::string out = "{\n  \"sources\": ";
-  append_list(out, settings.sources);
-  out += ",\n  \"recent\": ";
-  append_list(out, settings.recent);
-  out += ",\n  \"show_frontmatter\": ";
-  out += settings.show_frontmatter ? "true" : "false";
-  out += "\n}";
-  return out;
+  return record_text(settings, true);
 }
 
 std::string settings_to_json(const Settings& settings) {
-  std::string out = "{\"sources\":";
-  append_compact_list(out, settings.sources);
-  out += ",\"recent\":";
-  append_compact_list(out, settings.recent);
-  out += ",\"show_frontmatter\":";
-  out += settings.show_frontmatter ? "true" : "false";
-  out += '}';
-  return out;
+  return record_text(settings, false);
 }
 
 bool read_settings_value(json::Reader& reader, Settings& out, std::string& why) {

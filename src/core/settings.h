@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace penrook {
 
@@ -49,9 +49,5 @@ std::string settings_to_json(const Settings& settings);
 // leaving the position after it; the value must start there (no white space before
 // it). On failure `why` says what was wrong, in words that can follow "key 'settings': ".
 bool read_settings_value(json::Reader& reader, Settings& out, std::string& why);
-
-// Creates `folder` and every missing folder above it (mode 0777 less the umask); an
-// existing folder is fine. Fails with the I/O error text.
-Status create_folders(const std::filesystem::path& folder);
 
 }  // namespace penrook

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "menu_model.h"
-#include "result.h"
-#include "window_spec.h"
+#include "core/menu_model.h"
+#include "core/result.h"
+#include "core/window_spec.h"
 
 namespace penrook {
 

@@ -6,9 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "result.h"
+#include "core/result.h"
 
 namespace penrook {
 
@@ -36,10 +34,9 @@ Status install_skill(const std::string& dir, const std::string& name);
 // with nothing behind it is not an error; anything but a symbolic link is refused.
 Status uninstall_skill(const std::string& name);
 
-// An array of {"name", "description", "dir", "installed"} objects with the keys in
-// that order, which is why the result is an ordered_json (dump() keeps the order;
-// converting it to a plain nlohmann::json would sort the keys).
-nlohmann::ordered_json skills_to_json(const std::vector<SkillInfo>& skills);
+// Compact JSON text: an array of {"name", "description", "dir", "installed"} objects
+// with the keys in that order.
+std::string skills_to_json(const std::vector<SkillInfo>& skills);
 
 // $HOME/.claude/skills, or the relative ".claude/skills" when HOME is unset, empty or
 // not valid UTF-8.
@@ -48,9 +45,7 @@ std::string skills_folder();
 // A valid skill name is not empty and holds neither "/" nor "..".
 bool is_valid_skill_name(const std::string& name);
 
-// The Unicode lower-case form that the catalogue sorts by (simple case mappings of
-// Unicode 14 for every script, plus U+0130 → "i" U+0307; no context-dependent final
-// sigma). Bytes that are not valid UTF-8 become U+FFFD.
+// The Unicode lower-case form that the catalogue sorts by (see unicode_lower).
 std::string skill_sort_key(std::string_view name);
 
 }  // namespace penrook

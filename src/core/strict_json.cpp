@@ -1,6 +1,6 @@
-#include "strict_json.h"
+#include "core/strict_json.h"
 
-#include "utf8.h"
+#include "core/utf8.h"
 
 #include <bit>
 #include <charconv>
@@ -359,6 +359,13 @@ void append_string(std::string& out, std::string_view text) {
     }
     out.append(run, p);
     if (p == end) break;
+    if (static_cast<unsigned char>(*p) >= 0x80) {
+      // Each maximal ill-formed sequence becomes one U+FFFD, as utf8_lossy writes it.
+      char32_t cp;
+      p += decode_utf8(std::string_view(p, static_cast<std::size_t>(end - p)), cp);
+      out += kReplacementCharacter;
+      continue;
+    }
     auto c = static_cast<unsigned char>(*p++);
     switch (c) {
       case '"':
@@ -382,14 +389,10 @@ void append_string(std::string& out, std::string_view text) {
       case '\t':
         out += "\\t";
         break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += "\xEF\xBF\xBD";  // a byte that does not begin valid UTF-8
-        }
+      default:  // the other control characters
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
     }
   }
   out += '"';

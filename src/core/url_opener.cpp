@@ -1,4 +1,4 @@
-#include "url_opener.h"
+#include "core/url_opener.h"
 
 #include <signal.h>
 #include <spawn.h>

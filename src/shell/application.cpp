@@ -1,4 +1,4 @@
-#include "application.h"
+#include "shell/application.h"
 
 #include <gtk/gtk.h>
 
@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app_info.h"
-#include "gtk_shell.h"
-#include "launch.h"
-#include "pending_file.h"
+#include "core/app_info.h"
+#include "core/command_line.h"
+#include "core/launch.h"
+#include "core/pending_file.h"
+#include "shell/gobject_ptr.h"
+#include "shell/gtk_shell.h"
 
 namespace penrook::shell {
 namespace {
@@ -57,16 +59,16 @@ int run_application(int argc, char** argv) {
         "(DISPLAY or WAYLAND_DISPLAY set), or under a virtual X server such as xvfb-run.\n");
     return 1;
   }
-  GtkApplication* app = gtk_application_new(std::string(kAppId).c_str(), G_APPLICATION_NON_UNIQUE);
+  auto app = adopt(gtk_application_new(std::string(kAppId).c_str(), G_APPLICATION_NON_UNIQUE));
   if (!app) {
     std::fprintf(stderr, "Failed to build the application: GTK refused the application object\n");
     return 1;
   }
   g_set_application_name(std::string(kProductName).c_str());
-  g_signal_connect(app, "activate", G_CALLBACK(on_activate), &program);
-  const int status = g_application_run(G_APPLICATION(app), 0, nullptr);
+  g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &program);
+  const int status = g_application_run(G_APPLICATION(app.get()), 0, nullptr);
+  // The shell's windows and handlers go while the application still exists.
   program.shell.reset();
-  g_object_unref(app);
   return status;
 }
 

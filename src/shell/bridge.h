@@ -6,17 +6,17 @@
 
 #include <string>
 
+#include "core/commands.h"
+#include "shell/signal_connection.h"
+
 namespace penrook::shell {
 
-class GtkShell;
-
-// Installs the bridge script and its message handler on a web view's content manager.
-void attach_bridge(WebKitWebView* view, WebKitUserContentManager* manager, GtkShell* shell);
+// Installs the bridge script and its message handler on the web view's content
+// manager. The handler runs commands with `commands`, which must outlive the returned
+// connection; it is removed when the connection goes.
+[[nodiscard]] SignalConnection attach_bridge(WebKitWebView* view, CommandContext& commands);
 
 // Delivers an event to the page of one web view, if it is an app page.
 void deliver_event(WebKitWebView* view, const std::string& event, const std::string& payload_json);
-
-// Whether a web view currently shows a page of the app scheme.
-bool is_app_page(WebKitWebView* view);
 
 }  // namespace penrook::shell

@@ -1,22 +1,29 @@
-#include "file_dialog.h"
+#include "shell/file_dialog.h"
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
 
-#include "gobject_ptr.h"
+#include "core/strict_json.h"
+#include "shell/gobject_ptr.h"
 
 namespace penrook::shell {
 namespace {
 
-using nlohmann::json;
+// The page's options, read leniently: what is missing or of another type is left out.
+using Options = nlohmann::json;
 
 struct PendingDialog {
-  GtkFileChooserNative* dialog = nullptr;
+  GObjectPtr<GtkFileChooserNative> dialog;
   bool multiple = false;
   std::function<void(std::string)> done;
 };
+
+void free_file_names(GSList* names) {
+  g_slist_free_full(names, g_free);
+}
+using FileNames = Owned<GSList, free_file_names>;
 
 // "md" matches "x.md" and "x.MD": the pattern spells each letter in both cases.
 std::string pattern_for(const std::string& extension) {
@@ -35,7 +42,7 @@ std::string pattern_for(const std::string& extension) {
   return pattern;
 }
 
-void add_filters(GtkFileChooser* chooser, const json& filters) {
+void add_filters(GtkFileChooser* chooser, const Options& filters) {
   if (!filters.is_array()) return;
   for (const auto& f : filters) {
     if (!f.is_object()) continue;
@@ -64,36 +71,40 @@ void apply_default_path(GtkFileChooser* chooser, DialogKind kind, const std::str
   if (kind == DialogKind::kSave) gtk_file_chooser_set_current_name(chooser, base.get());
 }
 
-bool flag(const json& options, const char* key) {
+bool flag(const Options& options, const char* key) {
   auto it = options.find(key);
   return it != options.end() && it->is_boolean() && it->get<bool>();
 }
 
-void on_response(GtkNativeDialog* native, gint response, gpointer data) {
-  std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
-  json answer = nullptr;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
-    if (pending->multiple) {
-      answer = json::array();
-      GSList* names = gtk_file_chooser_get_filenames(chooser);
-      for (GSList* l = names; l; l = l->next) answer.push_back(static_cast<char*>(l->data));
-      g_slist_free_full(names, g_free);
-    } else if (GCharPtr name{gtk_file_chooser_get_filename(chooser)}) {
-      answer = name.get();
-    }
+// The accepted choice as JSON text: a path, or a list of paths.
+std::string chosen_json(GtkFileChooser* chooser, bool multiple) {
+  if (!multiple) {
+    GCharPtr name(gtk_file_chooser_get_filename(chooser));
+    return name ? json::quote(name.get()) : "null";
   }
-  auto done = std::move(pending->done);
-  g_object_unref(pending->dialog);
-  done(answer.dump(-1, ' ', false, json::error_handler_t::replace));
+  FileNames names(gtk_file_chooser_get_filenames(chooser));
+  std::string list = "[";
+  for (GSList* l = names.get(); l; l = l->next) {
+    if (l != names.get()) list += ',';
+    json::append_string(list, static_cast<const char*>(l->data));
+  }
+  return list + "]";
+}
+
+void on_response(GtkNativeDialog* native, gint response, gpointer data) {
+  // The record goes, and with it the dialog's last reference, once the answer is sent.
+  std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
+  pending->done(response == GTK_RESPONSE_ACCEPT
+                    ? chosen_json(GTK_FILE_CHOOSER(native), pending->multiple)
+                    : "null");
 }
 
 }  // namespace
 
 void show_file_dialog(GtkWindow* parent, DialogKind kind, const std::string& options_json,
                       std::function<void(std::string)> done) {
-  json options = json::parse(options_json, nullptr, false);
-  if (!options.is_object()) options = json::object();
+  Options options = Options::parse(options_json, nullptr, false);
+  if (!options.is_object()) options = Options::object();
   const bool directory = flag(options, "directory");
   const bool multiple = flag(options, "multiple");
   std::string title =
@@ -114,7 +125,7 @@ void show_file_dialog(GtkWindow* parent, DialogKind kind, const std::string& opt
   if (auto p = options.find("defaultPath"); p != options.end() && p->is_string())
     apply_default_path(chooser, kind, p->get<std::string>());
 
-  auto* pending = new PendingDialog{dialog, multiple, std::move(done)};
+  auto* pending = new PendingDialog{adopt(dialog), multiple, std::move(done)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

@@ -1,21 +1,30 @@
-// Owning handles for GObject references and GLib allocations.
+// Owning handles for GObject references and GLib allocations: one template, given the
+// function that hands the reference or the memory back.
 #pragma once
 
 #include <glib-object.h>
 #include <glib.h>
 
 #include <memory>
-#include <utility>
 
 namespace penrook::shell {
 
-struct GObjectUnref {
-  void operator()(gpointer p) const {
-    if (p) g_object_unref(p);
+template <auto Release>
+struct Releaser {
+  template <class T>
+  void operator()(T* p) const {
+    if (p) Release(p);
   }
 };
+
+// Owns one reference to (or the allocation of) a T, handed back with `Release`.
+template <class T, auto Release>
+using Owned = std::unique_ptr<T, Releaser<Release>>;
+
 template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+using GObjectPtr = Owned<T, g_object_unref>;
+using GCharPtr = Owned<gchar, g_free>;
+using GBytesPtr = Owned<GBytes, g_bytes_unref>;
 
 // Takes over a reference the caller already owns (a "transfer full" return).
 template <class T>
@@ -23,23 +32,11 @@ GObjectPtr<T> adopt(T* p) {
   return GObjectPtr<T>(p);
 }
 
-struct GFree {
-  void operator()(gpointer p) const { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFree>;
-
-struct GErrorFree {
-  void operator()(GError* e) const {
-    if (e) g_error_free(e);
-  }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GBytesUnref {
-  void operator()(GBytes* b) const {
-    if (b) g_bytes_unref(b);
-  }
-};
-using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+// Takes a reference of its own to an object the caller only borrows ("transfer none").
+template <class T>
+GObjectPtr<T> retain(T* p) {
+  if (p) g_object_ref(p);
+  return GObjectPtr<T>(p);
+}
 
 }  // namespace penrook::shell

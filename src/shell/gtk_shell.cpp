@@ -1,16 +1,18 @@
-#include "gtk_shell.h"
+#include "shell/gtk_shell.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <utility>
 
-#include "app_info.h"
-#include "bridge.h"
-#include "menu.h"
-#include "menu_bar.h"
-#include "uri_scheme.h"
-#include "url_opener.h"
+#include "core/app_info.h"
+#include "core/app_uri.h"
+#include "core/menu_dispatch.h"
+#include "core/url_opener.h"
+#include "shell/bridge.h"
+#include "shell/editing_command.h"
+#include "shell/menu_bar.h"
+#include "shell/toplevel_window.h"
+#include "shell/uri_scheme.h"
 
 namespace penrook::shell {
 namespace {
@@ -23,39 +25,24 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const bool ours = uri && std::strncmp(uri, kAppOrigin, std::strlen(kAppOrigin)) == 0;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && ours)
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri))
     webkit_policy_decision_use(decision);
   else
     webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
-void run_editing_command(WebKitWebView* view, StandardRole role) {
-  const char* command = nullptr;
-  switch (role) {
-    case StandardRole::kUndo:
-      command = WEBKIT_EDITING_COMMAND_UNDO;
-      break;
-    case StandardRole::kRedo:
-      command = WEBKIT_EDITING_COMMAND_REDO;
-      break;
-    case StandardRole::kCut:
-      command = WEBKIT_EDITING_COMMAND_CUT;
-      break;
-    case StandardRole::kCopy:
-      command = WEBKIT_EDITING_COMMAND_COPY;
-      break;
-    case StandardRole::kPaste:
-      command = WEBKIT_EDITING_COMMAND_PASTE;
-      break;
-    case StandardRole::kSelectAll:
-      command = WEBKIT_EDITING_COMMAND_SELECT_ALL;
-      break;
-    default:
-      return;
-  }
-  if (view) webkit_web_view_execute_editing_command(view, command);
+// A page (or an automation session ending) asking to close its view closes its window.
+void on_close_request(WebKitWebView* view, gpointer) {
+  if (GtkWindow* window = toplevel_window(GTK_WIDGET(view))) gtk_window_close(window);
+}
+
+void toggle_full_screen(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN))
+    gtk_window_unfullscreen(window);
+  else
+    gtk_window_fullscreen(window);
 }
 
 gboolean run_posted(gpointer data) {
@@ -72,43 +59,38 @@ void delete_posted(gpointer data) {
 
 GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
     : app_(app), automation_(automation), commands_{*this, pending} {
-  menubar_ = adopt(create_menu_bar(app_));
+  menubar_ = create_menu_bar(app_);
   context_ = adopt(webkit_web_context_new());
   register_app_scheme(context_.get());
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
-    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started), this);
+    automation_started_ =
+        SignalConnection(context_.get(), g_signal_connect(context_.get(), "automation-started",
+                                                          G_CALLBACK(on_automation_started), this));
   }
-  install_menu_actions(app_,
-                       MenuHandlers{
-                           [this](const std::string& id) { handle_menu_event(*this, id); },
-                           [this](StandardRole role) {
-                             GtkWindow* active = gtk_application_get_active_window(app_);
-                             switch (role) {
-                               case StandardRole::kQuit:
-                                 g_application_quit(G_APPLICATION(app_));
-                                 break;
-                               case StandardRole::kCloseWindow:
-                                 if (active) gtk_window_close(active);
-                                 break;
-                               case StandardRole::kToggleFullScreen:
-                                 if (active) {
-                                   GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(active));
-                                   if (w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_FULLSCREEN))
-                                     gtk_window_unfullscreen(active);
-                                   else
-                                     gtk_window_fullscreen(active);
-                                 }
-                                 break;
-                               default:
-                                 run_editing_command(active_web_view(), role);
-                             }
-                           },
-                       });
+  install_menu_actions(app_, MenuHandlers{
+                                 [this](const std::string& id) { handle_menu_event(*this, id); },
+                                 [this](StandardRole role) { run_standard_role(role); },
+                             });
 }
 
-GtkShell::~GtkShell() {
-  for (auto& [label, w] : windows_) g_signal_handlers_disconnect_by_data(w.window, this);
+void GtkShell::run_standard_role(StandardRole role) {
+  GtkWindow* active = gtk_application_get_active_window(app_);
+  switch (role) {
+    case StandardRole::kQuit:
+      g_application_quit(G_APPLICATION(app_));
+      break;
+    case StandardRole::kCloseWindow:
+      if (active) gtk_window_close(active);
+      break;
+    case StandardRole::kToggleFullScreen:
+      if (active) toggle_full_screen(active);
+      break;
+    default:
+      WebKitWebView* view = active_web_view();
+      if (const char* command = editing_command(role); command && view)
+        webkit_web_view_execute_editing_command(view, command);
+  }
 }
 
 WebKitWebView* GtkShell::create_web_view() {
@@ -122,14 +104,8 @@ WebKitWebView* GtkShell::create_web_view() {
   webkit_settings_set_enable_write_console_messages_to_stdout(
       settings, std::getenv("PENROOK_CONSOLE") != nullptr);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  attach_bridge(view, manager.get(), this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  // A page (or an automation session ending) asking to close its view closes its window.
-  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer) {
-                     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(v));
-                     if (GTK_IS_WINDOW(top)) gtk_window_close(GTK_WINDOW(top));
-                   }),
-                   nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(on_close_request), nullptr);
   // No web view is a drop target: a dropped file opens nothing and never navigates.
   gtk_drag_dest_unset(GTK_WIDGET(view));
   return view;
@@ -158,10 +134,13 @@ Status GtkShell::create_window(const WindowSpec& spec) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
 
-  windows_[std::string(spec.label)] = Window{window, view};
-  g_object_set_data_full(G_OBJECT(window), "penrook-label",
-                         g_strdup(std::string(spec.label).c_str()), g_free);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), this);
+  windows_[std::string(spec.label)] = Window{
+      window,
+      view,
+      SignalConnection(window,
+                       g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), this)),
+      attach_bridge(view, commands_),
+  };
 
   const std::string uri = std::string(kAppOrigin) + std::string(spec.page);
   webkit_web_view_load_uri(view, uri.c_str());
@@ -175,10 +154,9 @@ Status GtkShell::create_window(const WindowSpec& spec) {
 }
 
 void GtkShell::on_window_destroy(GtkWidget* widget, gpointer self) {
-  auto* shell = static_cast<GtkShell*>(self);
-  const char* label =
-      static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "penrook-label"));
-  if (label) shell->windows_.erase(label);
+  auto& windows = static_cast<GtkShell*>(self)->windows_;
+  std::erase_if(windows,
+                [widget](const auto& entry) { return GTK_WIDGET(entry.second.window) == widget; });
 }
 
 bool GtkShell::has_window(std::string_view label) {
@@ -237,24 +215,20 @@ WebKitWebView* GtkShell::active_web_view() {
   return nullptr;
 }
 
-namespace {
-
-// WebDriver's first browsing context is the editor window's web view.
-WebKitWebView* create_view_for_automation(WebKitAutomationSession*, gpointer self) {
-  auto* shell = static_cast<GtkShell*>(self);
-  return shell->automation_view();
-}
-
-}  // namespace
-
 void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                      gpointer self) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, std::string(kProductName).c_str());
-  webkit_application_info_set_version(info, 0, 0, 1);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(create_view_for_automation), self);
+  Owned<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), std::string(kProductName).c_str());
+  webkit_application_info_set_version(info.get(), 0, 0, 1);
+  webkit_automation_session_set_application_info(session, info.get());
+  static_cast<GtkShell*>(self)->automation_view_request_ = SignalConnection(
+      session,
+      g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view_request), self));
+}
+
+// WebDriver's first browsing context is the editor window's web view.
+WebKitWebView* GtkShell::on_automation_view_request(WebKitAutomationSession*, gpointer self) {
+  return static_cast<GtkShell*>(self)->automation_view();
 }
 
 WebKitWebView* GtkShell::automation_view() {

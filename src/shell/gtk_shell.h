@@ -8,17 +8,17 @@
 #include <map>
 #include <string>
 
-#include "commands.h"
-#include "gobject_ptr.h"
-#include "pending_file.h"
-#include "shell.h"
+#include "core/commands.h"
+#include "core/pending_file.h"
+#include "core/shell.h"
+#include "shell/gobject_ptr.h"
+#include "shell/signal_connection.h"
 
 namespace penrook::shell {
 
 class GtkShell final : public Shell {
  public:
   GtkShell(GtkApplication* app, PendingFile& pending, bool automation);
-  ~GtkShell() override;
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
 
@@ -32,30 +32,36 @@ class GtkShell final : public Shell {
   void open_url(const std::string& url) override;
   void post_to_main(std::function<void()> task) override;
 
-  GtkApplication* app() const { return app_; }
-  CommandContext& commands() { return commands_; }
+ private:
+  // A window of the program, owned by GTK and destroyed when closed; the shell's
+  // handlers on it and on its web view go with its entry.
+  struct Window {
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    SignalConnection destroyed;
+    SignalConnection bridge;
+  };
+
+  WebKitWebView* create_web_view();
+  void run_standard_role(StandardRole role);
   // The web view of the focused window of the application, if any.
   WebKitWebView* active_web_view();
   // The web view handed to a WebDriver session as its first browsing context.
   WebKitWebView* automation_view();
-
- private:
-  struct Window {
-    GtkWindow* window = nullptr;  // owned by GTK; destroyed when closed
-    WebKitWebView* view = nullptr;
-  };
-
-  WebKitWebView* create_web_view();
   static void on_window_destroy(GtkWidget* widget, gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                     gpointer self);
+  static WebKitWebView* on_automation_view_request(WebKitAutomationSession*, gpointer self);
 
   GtkApplication* app_;
   bool automation_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<GMenu> menubar_;
-  std::map<std::string, Window, std::less<>> windows_;
   CommandContext commands_;
+  // Declared after what their handlers use, so that they are disconnected first.
+  std::map<std::string, Window, std::less<>> windows_;
+  SignalConnection automation_started_;
+  SignalConnection automation_view_request_;
   bool automation_view_given_ = false;
 };
 

@@ -1,14 +1,15 @@
-#include "menu_bar.h"
+#include "shell/menu_bar.h"
 
 #include <array>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "accelerator.h"
-#include "gobject_ptr.h"
+#include "core/accelerator.h"
+#include "core/menu_ids.h"
+#include "shell/editing_command.h"
+#include "shell/gobject_ptr.h"
 
 namespace penrook::shell {
 namespace {
@@ -30,22 +31,6 @@ constexpr std::array<RoleAction, 9> kRoleActions{{
     {StandardRole::kToggleFullScreen, "fullscreen"},
 }};
 
-// Editing roles act on the focused web view; their keys are left to the view itself,
-// so that the editor's own undo and clipboard handling keep working.
-bool key_left_to_view(StandardRole role) {
-  switch (role) {
-    case StandardRole::kUndo:
-    case StandardRole::kRedo:
-    case StandardRole::kCut:
-    case StandardRole::kCopy:
-    case StandardRole::kPaste:
-    case StandardRole::kSelectAll:
-      return true;
-    default:
-      return false;
-  }
-}
-
 const char* role_action(StandardRole role) {
   for (const auto& r : kRoleActions)
     if (r.role == role) return r.action;
@@ -66,8 +51,8 @@ struct Builder {
   GtkApplication* app;
   std::vector<Accel> accels;
 
-  GMenuItem* item_for(const MenuEntry& e) {
-    GMenuItem* item = g_menu_item_new(e.label.c_str(), nullptr);
+  GObjectPtr<GMenuItem> item_for(const MenuEntry& e) {
+    auto item = adopt(g_menu_item_new(e.label.c_str(), nullptr));
     std::string detailed;
     switch (e.kind) {
       case MenuEntry::Kind::kCommand: {
@@ -75,7 +60,7 @@ struct Builder {
         const char* action = e.enabled ? "app.menu" : "app.menu-disabled";
         GCharPtr name(g_action_print_detailed_name(action, target));
         detailed = name.get();
-        g_menu_item_set_action_and_target_value(item, action, target);
+        g_menu_item_set_action_and_target_value(item.get(), action, target);
         break;
       }
       case MenuEntry::Kind::kCheck: {
@@ -86,12 +71,12 @@ struct Builder {
           g_simple_action_set_enabled(G_SIMPLE_ACTION(action), e.enabled);
         }
         detailed = "app." + name;
-        g_menu_item_set_detailed_action(item, detailed.c_str());
+        g_menu_item_set_detailed_action(item.get(), detailed.c_str());
         break;
       }
       case MenuEntry::Kind::kStandard:
         detailed = std::string("app.") + role_action(e.role);
-        g_menu_item_set_detailed_action(item, detailed.c_str());
+        g_menu_item_set_detailed_action(item.get(), detailed.c_str());
         break;
       default:
         break;
@@ -102,38 +87,38 @@ struct Builder {
         GdkModifierType mods{};
         gtk_accelerator_parse(accel->c_str(), &key, &mods);
         if (key != 0) {
-          g_menu_item_set_attribute(item, "accel", "s", accel->c_str());
-          accels.push_back(
-              {detailed, *accel, e.kind == MenuEntry::Kind::kStandard && key_left_to_view(e.role)});
+          g_menu_item_set_attribute(item.get(), "accel", "s", accel->c_str());
+          // Editing keys are left to the focused web view, so that the editor's own
+          // undo and clipboard handling keep working.
+          const bool editing =
+              e.kind == MenuEntry::Kind::kStandard && editing_command(e.role) != nullptr;
+          accels.push_back({detailed, *accel, editing});
         }
       }
     }
     return item;
   }
 
-  GMenu* menu_for(const std::vector<MenuEntry>& entries) {
-    GMenu* menu = g_menu_new();
+  GObjectPtr<GMenu> menu_for(const std::vector<MenuEntry>& entries) {
+    auto menu = adopt(g_menu_new());
     // Separators become section boundaries, as GMenu models them.
-    GMenu* section = g_menu_new();
+    auto section = adopt(g_menu_new());
     auto flush = [&] {
-      if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0)
-        g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
-      g_object_unref(section);
-      section = g_menu_new();
+      if (g_menu_model_get_n_items(G_MENU_MODEL(section.get())) > 0)
+        g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(section.get()));
+      section = adopt(g_menu_new());
     };
     for (const auto& e : entries) {
       if (e.kind == MenuEntry::Kind::kSeparator) {
         flush();
       } else if (e.kind == MenuEntry::Kind::kSubmenu) {
-        auto sub = adopt(menu_for(e.entries));
-        g_menu_append_submenu(section, e.label.c_str(), G_MENU_MODEL(sub.get()));
+        g_menu_append_submenu(section.get(), e.label.c_str(),
+                              G_MENU_MODEL(menu_for(e.entries).get()));
       } else {
-        auto item = adopt(item_for(e));
-        g_menu_append_item(section, item.get());
+        g_menu_append_item(section.get(), item_for(e).get());
       }
     }
     flush();
-    g_object_unref(section);
     return menu;
   }
 };
@@ -178,8 +163,10 @@ void install_menu_actions(GtkApplication* app, MenuHandlers handlers) {
   g_simple_action_set_enabled(disabled.get(), FALSE);
   g_action_map_add_action(map, G_ACTION(disabled.get()));
 
-  auto check = adopt(g_simple_action_new_stateful(check_action_name("toggle_fm").c_str(), nullptr,
-                                                  g_variant_new_boolean(TRUE)));
+  const std::string check_name =
+      check_action_name(std::string(menu_id(MenuCommand::kToggleFrontmatter)));
+  auto check =
+      adopt(g_simple_action_new_stateful(check_name.c_str(), nullptr, g_variant_new_boolean(TRUE)));
   g_signal_connect(check.get(), "activate", G_CALLBACK(on_check), box);
   g_action_map_add_action(map, G_ACTION(check.get()));
 
@@ -190,16 +177,16 @@ void install_menu_actions(GtkApplication* app, MenuHandlers handlers) {
   }
 }
 
-GMenu* create_menu_bar(GtkApplication* app) {
-  GMenu* bar = g_menu_new();
-  gtk_application_set_menubar(app, G_MENU_MODEL(bar));
+GObjectPtr<GMenu> create_menu_bar(GtkApplication* app) {
+  auto bar = adopt(g_menu_new());
+  gtk_application_set_menubar(app, G_MENU_MODEL(bar.get()));
   return bar;
 }
 
 Status install_menu_bar(GtkApplication* app, GMenu* installed, const MenuBar& bar) {
   Builder builder{app, {}};
   std::vector<GObjectPtr<GMenu>> submenus;
-  for (const auto& sub : bar.submenus) submenus.push_back(adopt(builder.menu_for(sub.entries)));
+  for (const auto& sub : bar.submenus) submenus.push_back(builder.menu_for(sub.entries));
   // Windows track the one bar model that the application holds; swapping its whole
   // content replaces the bar everywhere at once.
   g_menu_remove_all(installed);

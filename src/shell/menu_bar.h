@@ -6,8 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "menu_model.h"
-#include "result.h"
+#include "core/menu_model.h"
+#include "core/result.h"
+#include "shell/gobject_ptr.h"
 
 namespace penrook::shell {
 
@@ -21,7 +22,7 @@ void install_menu_actions(GtkApplication* app, MenuHandlers handlers);
 
 // Sets the application's one bar model, empty until the first install. Windows
 // pick it up when they are realised, so it exists before any window.
-GMenu* create_menu_bar(GtkApplication* app);
+GObjectPtr<GMenu> create_menu_bar(GtkApplication* app);
 
 // Builds the bar's menus and puts them in place of the installed bar's content.
 Status install_menu_bar(GtkApplication* app, GMenu* installed, const MenuBar& bar);

@@ -1,13 +1,13 @@
-#include "uri_scheme.h"
+#include "shell/uri_scheme.h"
 
 #include <gio/gio.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "gobject_ptr.h"
+#include "core/app_uri.h"
+#include "shell/gobject_ptr.h"
 
 namespace penrook::shell {
 namespace {
@@ -25,23 +25,16 @@ void finish_not_found(WebKitURISchemeRequest* request) {
 
 // The resource path for a request URI, or empty when the URI is not one of ours.
 std::string resource_path(const char* uri) {
-  GErrorPtr error;
-  GError* raw = nullptr;
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, &raw);
-  error.reset(raw);
+  Owned<GUri, g_uri_unref> parsed(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
   if (!parsed) return {};
-  std::string out;
-  const char* host = g_uri_get_host(parsed);
-  const char* path = g_uri_get_path(parsed);  // percent-decoded
-  if (host && std::strcmp(host, "app") == 0 && path && path[0] == '/') {
-    std::string_view p(path + 1);
-    if (p.empty()) p = "index.html";
-    // Resource names never climb: ".." components and NUL bytes are refused.
-    if (p.find("..") == std::string_view::npos && p.find('\0') == std::string_view::npos)
-      out = std::string(kResourceRoot) + std::string(p);
-  }
-  g_uri_unref(parsed);
-  return out;
+  const char* host = g_uri_get_host(parsed.get());
+  const char* path = g_uri_get_path(parsed.get());  // percent-decoded
+  if (!host || std::strcmp(host, "app") != 0 || !path || path[0] != '/') return {};
+  std::string_view p(path + 1);
+  if (p.empty()) p = "index.html";
+  // Resource names never climb: ".." components and NUL bytes are refused.
+  if (p.find("..") != std::string_view::npos || p.find('\0') != std::string_view::npos) return {};
+  return std::string(kResourceRoot) + std::string(p);
 }
 
 void handle_request(WebKitURISchemeRequest* request, gpointer) {

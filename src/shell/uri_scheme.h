@@ -5,10 +5,7 @@
 
 namespace penrook::shell {
 
-inline constexpr const char* kAppScheme = "penrook";
-inline constexpr const char* kAppOrigin = "penrook://app/";
-
-// Registers the scheme on the context, marked secure, local and CORS-enabled.
+// Registers the app scheme on the context, marked secure and CORS-enabled.
 void register_app_scheme(WebKitWebContext* context);
 
 // The content type for a page file name, by its extension.

@@ -1,4 +1,4 @@
-#include "accelerator.h"
+#include "core/accelerator.h"
 
 #include <gtest/gtest.h>
 

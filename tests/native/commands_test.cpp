@@ -1,6 +1,6 @@
 // The command table: each command's main paths and error texts, the
 // argument decoding that runs before every command, and the URL opener.
-#include "commands.h"
+#include "core/commands.h"
 
 #include <dirent.h>
 #include <pthread.h>
@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "arguments.h"
-#include "settings.h"
+#include "core/arguments.h"
+#include "core/settings.h"
+#include "core/url_opener.h"
 #include "test_support.h"
-#include "url_opener.h"
 
 namespace penrook {
 namespace {

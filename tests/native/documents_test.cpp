@@ -1,6 +1,6 @@
 // read_file, write_file and write_binary underneath the command table:
 // byte-exact reads with the UTF-8 check, the whole-file write and its error texts.
-#include "documents.h"
+#include "core/documents.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,8 @@
 #include <filesystem>
 #include <random>
 
-#include "io_error.h"
+#include "core/io_error.h"
+#include "core/utf8.h"
 #include "test_support.h"
 
 namespace penrook {

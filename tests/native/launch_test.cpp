@@ -17,11 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "launch.h"
-#include "menu.h"
-#include "settings.h"
+#include "core/command_line.h"
+#include "core/file_url.h"
+#include "core/launch.h"
+#include "core/menu_model.h"
+#include "core/settings.h"
+#include "core/utf8.h"
 #include "test_support.h"
-#include "utf8.h"
 
 namespace penrook {
 namespace {

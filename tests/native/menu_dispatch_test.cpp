@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "menu.h"
-#include "settings.h"
+#include "core/menu_dispatch.h"
+#include "core/menu_model.h"
+#include "core/settings.h"
 #include "test_support.h"
 
 namespace penrook {

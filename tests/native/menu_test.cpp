@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "menu.h"
-#include "settings.h"
+#include "core/menu_model.h"
+#include "core/open_recent.h"
+#include "core/settings.h"
 #include "test_support.h"
 
 namespace penrook {

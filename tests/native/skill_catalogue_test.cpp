@@ -1,4 +1,4 @@
-#include "skill_catalogue.h"
+#include "core/skill_catalogue.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -452,8 +452,8 @@ TEST_F(SkillCatalogue, SkillInsideTheSkillsFolderIsNotInstalled) {
 // ---- JSON ------------------------------------------------------------------------------------
 
 TEST(SkillsToJson, KeepsKeyOrder) {
-  EXPECT_EQ(skills_to_json({}).dump(), "[]");
-  EXPECT_EQ(skills_to_json({{"n", "d \"q\"", "/x/y", true}, {"m", "", "/z", false}}).dump(),
+  EXPECT_EQ(skills_to_json({}), "[]");
+  EXPECT_EQ(skills_to_json({{"n", "d \"q\"", "/x/y", true}, {"m", "", "/z", false}}),
             R"([{"name":"n","description":"d \"q\"","dir":"/x/y","installed":true},)"
             R"({"name":"m","description":"","dir":"/z","installed":false}])");
 }

@@ -1,4 +1,4 @@
-#include "skill_frontmatter.h"
+#include "core/skill_frontmatter.h"
 
 #include <gtest/gtest.h>
 

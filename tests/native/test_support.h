@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell.h"
+#include "core/shell.h"
 
 namespace penrook::testing {
 
