@@ -1,8 +1,7 @@
-'use strict';
-
 // The settings window: skill source folders, the skill catalogue and installing
 // skills into ~/.claude/skills. Everything goes through the page bridge; without it
 // the page still loads, with an empty folder list.
+import { dialogOpen, invoke } from './shared/bridge_client.js';
 
 let settings = { sources: [] };
 let skills = [];
@@ -10,18 +9,6 @@ let skills = [];
 const sourcesEl = document.getElementById('sources');
 const skillsEl = document.getElementById('skills');
 const statusEl = document.getElementById('status');
-
-function invoke(command, args) {
-  const bridge = window.penrook;
-  if (!bridge || typeof bridge.invoke !== 'function') {
-    return Promise.reject('The page bridge is unavailable.');
-  }
-  try {
-    return Promise.resolve(bridge.invoke(command, args));
-  } catch (e) {
-    return Promise.reject(e);
-  }
-}
 
 // The bridge rejects with the command's error text; anything else is made readable.
 function errorText(error) {
@@ -118,11 +105,9 @@ async function removeFolder(path) {
 }
 
 async function addFolder() {
-  const dialog = window.penrook && window.penrook.dialog;
-  if (!dialog || typeof dialog.open !== 'function') return;
   let chosen;
   try {
-    chosen = await dialog.open({ directory: true, multiple: false });
+    chosen = await dialogOpen({ directory: true, multiple: false });
   } catch (e) {
     return;
   }
@@ -230,6 +215,12 @@ async function uninstall(skill) {
   skill.installed = false;
   renderSkills();
 }
+
+// The page's functions on `window`, for scripts that drive the page from outside.
+Object.assign(window, {
+  invoke, errorText, isRecord, withSourceList, setStatus, placeholder, button, load, save,
+  renderSources, removeFolder, addFolder, search, text, renderSkills, install, uninstall,
+});
 
 document.getElementById('add-folder').addEventListener('click', addFolder);
 document.getElementById('search').addEventListener('click', search);

@@ -177,11 +177,11 @@ describe('title', () => {
     }
     const r = await session.execAsync(`
       const out = [];
-      currentPath = '/skills/pdf/SKILL.md'; dirty = true; await updateTitle();
+      rooms.state.setCurrentPath('/skills/pdf/SKILL.md'); rooms.state.setDirty(true); await updateTitle();
       out.push(document.title);
-      dirty = false; await updateTitle();
+      rooms.state.setDirty(false); await updateTitle();
       out.push(document.title);
-      currentPath = null; dirty = true; await updateTitle();
+      rooms.state.setCurrentPath(null); rooms.state.setDirty(true); await updateTitle();
       out.push(document.title);
       return { out, titles: window.__titles.slice(1) };`);
     const want = ['\u25CF SKILL.md \u2014 PenRook', 'SKILL.md \u2014 PenRook', '\u25CF Untitled \u2014 PenRook'];
@@ -198,7 +198,7 @@ describe('title', () => {
     ];
     for (const [what, patch] of variants) {
       const title = await session.execAsync(`${patch}
-        dirty = !dirty; await updateTitle(); return [dirty, document.title];`);
+        rooms.state.setDirty(!dirty); await updateTitle(); return [dirty, document.title];`);
       assert.equal(title[1], (title[0] ? '\u25CF ' : '') + 'Untitled \u2014 PenRook', what);
     }
   });

@@ -20,7 +20,7 @@ async function reset(markdown) {
     document.getElementById('fr-replace').value = '';
     document.getElementById('fr-status').textContent = '';
     editor.setMarkdown(arguments[0]);
-    dirty = false;
+    rooms.state.setDirty(false);
     updateTitle();
     window.getSelection().removeAllRanges();`, markdown);
   await s.waitFor('return !document.title.startsWith("\u25CF")');
@@ -46,7 +46,7 @@ const state = () => s.exec(`return {
   status: document.getElementById('fr-status').textContent,
   title: document.title,
   dirty,
-  frIndex,
+  frIndex: rooms.findReplace.frIndex,
   selection: String(window.getSelection()),
   open: !document.getElementById('fr-dialog').hidden,
   replaceMode: document.getElementById('fr-dialog').classList.contains('replace-mode'),

@@ -18,7 +18,7 @@ function openText(text) {
     window.__setCommand('read_file', { result: arguments[0] });
     await openPath('/skills/demo/SKILL.md');
     return { name: document.getElementById('fm-name').value, description: document.getElementById('fm-desc').value,
-      other: fmOtherLines.slice(), had: hadFrontmatter, note: document.getElementById('fm-note').textContent,
+      other: rooms.frontmatter.fmOtherLines.slice(), had: rooms.frontmatter.hadFrontmatter, note: document.getElementById('fm-note').textContent,
       body: parseFrontmatter(arguments[0]).body, shown: editor.getMarkdown(), written: composeContent() };`, text);
 }
 
@@ -221,7 +221,7 @@ describe('the bar', () => {
     await openPage({});
     const before = await session.exec(`return document.querySelector('.wordcount-toolbar-item').textContent;`);
     for (const id of ['fm-name', 'fm-desc']) {
-      await session.exec(`dirty = false; updateTitle();`);
+      await session.exec(`rooms.state.setDirty(false); updateTitle();`);
       const el = await session.find(`#${id}`);
       await session.click(el);
       await session.type(el, 'typed words here');

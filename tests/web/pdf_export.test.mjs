@@ -36,8 +36,8 @@ async function reset({ name = '', desc = '', markdown = 'Body text.', path = nul
     editor.setMarkdown(markdown, false);
     document.getElementById('fm-name').value = name;
     document.getElementById('fm-desc').value = desc;
-    currentPath = path;
-    dirty = isDirty;
+    rooms.state.setCurrentPath(path);
+    rooms.state.setDirty(isDirty);
     updateTitle();
     window.__calls.length = 0;
     window.__dialogs.length = 0;

@@ -24,7 +24,7 @@ const openPage = (fake = {}, ready = EDITOR_READY) => openEditor(session, server
 // A picture of the document state that every operation must leave consistent.
 const STATE = `return { path: currentPath, dirty, title: document.title,
   markdown: editor.getMarkdown(), name: document.getElementById('fm-name').value,
-  description: document.getElementById('fm-desc').value, other: fmOtherLines.slice(), had: hadFrontmatter,
+  description: document.getElementById('fm-desc').value, other: rooms.frontmatter.fmOtherLines.slice(), had: rooms.frontmatter.hadFrontmatter,
   note: document.getElementById('fm-note').textContent,
   count: document.querySelector('.wordcount-toolbar-item').textContent };`;
 const state = () => session.exec(STATE);
@@ -200,13 +200,24 @@ describe('menu payloads', () => {
     assert.equal(await session.exec('return window.__calls.length;'), callCount);
     assert.deepEqual(await dialogs(), []);
 
-    // The find dialog and the printing operations are reached through their own functions.
+    // The find dialog and the printing operations are reached, each seen by its effect:
+    // the dialog in its mode, the engine's print called, the PDF's save dialog asked.
     const seen = await session.execAsync(`
       const seen = [];
-      window.openFindReplace = (mode) => seen.push('find:' + mode);
-      window.doPrint = () => seen.push('print');
-      window.doExportPdf = () => seen.push('pdf');
-      for (const p of ['find', 'replace', 'print', 'save_pdf']) window.__emit('menu', p);
+      const dialog = document.getElementById('fr-dialog');
+      for (const p of ['find', 'replace']) {
+        dialog.hidden = true;
+        window.__emit('menu', p);
+        if (!dialog.hidden) seen.push('find:' + dialog.classList.contains('replace-mode'));
+      }
+      closeFindReplace();
+      window.print = () => seen.push('print');
+      window.__emit('menu', 'print');
+      window.__setDialog('save', [null]);
+      const asked = window.__dialogs.length;
+      window.__emit('menu', 'save_pdf');
+      await new Promise((r) => setTimeout(r, 0));
+      if (window.__dialogs.slice(asked).some((d) => d.kind === 'save')) seen.push('pdf');
       return seen;`);
     assert.deepEqual(seen, ['find:false', 'find:true', 'print', 'pdf']);
   });

@@ -23,9 +23,19 @@ export const EDITOR_READY = `typeof editor !== 'undefined' && !!editor && docume
 
 // Loads the editor page (with the fake bridge configured by `fake`, or without a bridge
 // when it is undefined) and waits until `ready` holds in it.
+// The page's feature modules are then at hand as `rooms` (`rooms.state`,
+// `rooms.frontmatter`, `rooms.findReplace`, `rooms.document`, `rooms.export`), so
+// tests reach the document state and each feature through its own module.
 export async function openEditor(session, server, fake, ready = EDITOR_READY) {
   await session.navigate(server.url('index.html', fake));
   await session.waitFor(`return ${ready};`, { timeout: 60000 });
+  await session.execAsync(`window.rooms = {
+    state: await import('./editor/document_state.js'),
+    frontmatter: await import('./editor/frontmatter.js'),
+    findReplace: await import('./editor/find_replace.js'),
+    document: await import('./editor/document.js'),
+    export: await import('./editor/export.js'),
+  };`);
 }
 
 // Runs page code, then lets every promise chain it started run to its end: a task

@@ -1,0 +1,101 @@
+// The document workflow: New, Open, Save and Save As, files handed over from outside
+// (open-file, Open Recent) and the file that arrived before the page could listen.
+// Files are read and written only through native commands and chosen only through the
+// bridge's dialogs; without the bridge every file operation does nothing.
+import { dialogOpen, dialogSave, hasBridge, invoke } from '../shared/bridge_client.js';
+import { currentPath, editor, setCurrentPath, setDirty, setLoaded } from './document_state.js';
+import { updateTitle, updateWordCount } from './editor_view.js';
+import { composeContent, fmClear, fmLoad, parseFrontmatter } from './frontmatter.js';
+
+const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
+const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
+
+// Replaces the whole document. The editor may report the replacement as a change, so
+// every caller sets `dirty` to its own final value afterwards.
+export function replaceDocument(markdown) {
+  editor.setMarkdown(markdown, false);
+}
+
+export function doNew() {
+  replaceDocument('');
+  fmClear();
+  setLoaded(null, null);
+  setCurrentPath(null);
+  setDirty(false);
+  updateTitle();
+  updateWordCount();
+}
+
+export async function openPath(path) {
+  if (!hasBridge() || !path) return;
+  let text;
+  try {
+    text = await invoke('read_file', { path });
+  } catch (e) {
+    console.warn('read_file failed:', path, e);
+    return;
+  }
+  if (typeof text !== 'string') return;
+  const fm = parseFrontmatter(text);
+  fmLoad(fm);
+  replaceDocument(fm.body);
+  setLoaded(fm.body, editor.getMarkdown());
+  setCurrentPath(path);
+  setDirty(false);
+  updateTitle();
+  updateWordCount();
+  invoke('add_recent', { path }).catch(() => {});
+}
+
+export async function doOpen() {
+  if (!hasBridge()) return;
+  let chosen;
+  try {
+    chosen = await dialogOpen({ multiple: false, filters: MD_FILTERS });
+  } catch (_) {
+    return;
+  }
+  if (!chosen) return;
+  await openPath(typeof chosen === 'string' ? chosen : chosen.path);
+}
+
+export async function writeTo(path) {
+  const contents = composeContent();
+  try {
+    await invoke('write_file', { path, contents });
+  } catch (e) {
+    console.warn('write_file failed:', path, e);
+    return;
+  }
+  setCurrentPath(path);
+  setDirty(false);
+  updateTitle();
+}
+
+export async function doSave() {
+  if (!hasBridge()) return;
+  if (currentPath) await writeTo(currentPath);
+  else await doSaveAs();
+}
+
+export async function doSaveAs() {
+  if (!hasBridge()) return;
+  let chosen;
+  try {
+    chosen = await dialogSave({ defaultPath: currentPath || 'document.md', filters: SAVE_FILTERS });
+  } catch (_) {
+    return;
+  }
+  if (!chosen) return;
+  await writeTo(chosen);
+}
+
+export async function loadPendingFile() {
+  if (!hasBridge()) return;
+  try {
+    const path = await invoke('take_pending_file');
+    if (path) await openPath(path);
+  } catch (_) {
+    // The initial document stays.
+  }
+}

@@ -1,0 +1,199 @@
+// The find and replace dialog (#fr-dialog). Find Next searches the rendered page with
+// the engine's find-in-page; Replace and Replace All work on the Markdown source, from
+// a cursor of their own (frIndex).
+import { editor, setDirty } from './document_state.js';
+import { updateTitle, updateWordCount } from './editor_view.js';
+
+// Offset into the Markdown source at which the next Replace starts looking.
+export let frIndex = 0;
+
+// The engine's find-in-page moves the focus into the editor along with the match
+// that it selects. Until the user does something else there, Enter repeats the
+// dialog action that searched (instead of replacing the selected match with a
+// line break) and Escape closes the dialog.
+let frEditorHandoff = null;
+
+export function frArmHandoff(action) {
+  const editorEl = document.getElementById('editor');
+  frEditorHandoff = editorEl.contains(document.activeElement) ? action : null;
+}
+
+export function frEl(id) {
+  return document.getElementById(id);
+}
+
+export function frSetStatus(text) {
+  frEl('fr-status').textContent = text;
+}
+
+export function wireFindReplace() {
+  frEl('fr-tab-find').addEventListener('click', () => openFindReplace(false));
+  frEl('fr-tab-replace').addEventListener('click', () => openFindReplace(true));
+  frEl('fr-close').addEventListener('click', closeFindReplace);
+  frEl('fr-next').addEventListener('click', frFindNext);
+  frEl('fr-replace-one').addEventListener('click', frReplaceOne);
+  frEl('fr-replace-all').addEventListener('click', frReplaceAll);
+
+  const findField = frEl('fr-find');
+  findField.addEventListener('input', () => { frIndex = 0; });
+  findField.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') { e.preventDefault(); frFindNext(); }
+    else if (e.key === 'Escape') { e.preventDefault(); closeFindReplace(); }
+  });
+  frEl('fr-replace').addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') { e.preventDefault(); frReplaceOne(); }
+    else if (e.key === 'Escape') { e.preventDefault(); closeFindReplace(); }
+  });
+
+  const editorEl = document.getElementById('editor');
+  editorEl.addEventListener('keydown', (e) => {
+    const action = frEditorHandoff;
+    if (!action) return;
+    if (frEl('fr-dialog').hidden) {
+      frEditorHandoff = null;
+    } else if (e.key === 'Enter' && !(e.shiftKey || e.ctrlKey || e.altKey || e.metaKey)) {
+      e.preventDefault();
+      e.stopPropagation();
+      action();
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      closeFindReplace();
+    } else if (!['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) {
+      frEditorHandoff = null;
+    }
+  }, true);
+  editorEl.addEventListener('mousedown', () => { frEditorHandoff = null; }, true);
+  editorEl.addEventListener('focusout', () => { frEditorHandoff = null; });
+}
+
+export function openFindReplace(replaceMode) {
+  const dialog = frEl('fr-dialog');
+  dialog.hidden = false;
+  dialog.classList.toggle('replace-mode', !!replaceMode);
+  frEl('fr-tab-find').classList.toggle('active', !replaceMode);
+  frEl('fr-tab-replace').classList.toggle('active', !!replaceMode);
+  frSetStatus('');
+  frIndex = 0;
+
+  const findField = frEl('fr-find');
+  const selection = window.getSelection ? String(window.getSelection() || '') : '';
+  if (selection && selection.length < 100 && !findField.value.trim()) {
+    findField.value = selection;
+  }
+  findField.focus();
+  findField.select();
+}
+
+export function closeFindReplace() {
+  frEditorHandoff = null;
+  frEl('fr-dialog').hidden = true;
+  editor.focus();
+}
+
+// Searches the rendered page with the engine's find-in-page. The dialog's own
+// fields are emptied meanwhile so the query cannot match itself there.
+export function windowFindDoc(query) {
+  const findField = frEl('fr-find');
+  const replaceField = frEl('fr-replace');
+  const findText = findField.value;
+  const replaceText = replaceField.value;
+  findField.value = '';
+  replaceField.value = '';
+  let found = false;
+  try {
+    // query, case-sensitive, backwards, wrap-around, whole word, in frames, dialog
+    found = !!window.find(query, false, false, true, false, false, false);
+    // The editor learns of the new selection from the document's selectionchange
+    // event, which the engine sends later; meanwhile, 20 ms after the focus moved in,
+    // the editor puts back the selection it still holds, unselecting the match.
+    // Telling it now makes it take the match as its own selection first.
+    if (found) document.dispatchEvent(new Event('selectionchange'));
+  } catch (_) {
+    found = false;
+  } finally {
+    findField.value = findText;
+    replaceField.value = replaceText;
+  }
+  return found;
+}
+
+export function frFindNext() {
+  const query = frEl('fr-find').value;
+  if (!query) return;
+  frSetStatus(windowFindDoc(query) ? '' : 'No matches');
+  frArmHandoff(frFindNext);
+}
+
+const FR_METACHARACTERS = '.*+?^${}()|[]\\';
+
+// The editor escapes characters in the Markdown it writes (an underscore comes
+// out as "\_"), so every character of the query may be preceded by a backslash.
+export function frTolerantRegex(query) {
+  let source = '';
+  for (let i = 0; i < query.length; i++) {
+    const c = query[i];
+    source += '\\\\?' + (FR_METACHARACTERS.includes(c) ? '\\' + c : c);
+  }
+  return new RegExp(source, 'gi');
+}
+
+export function markChangedByReplace() {
+  setDirty(true);
+  updateTitle();
+  updateWordCount();
+}
+
+export function frReplaceOne() {
+  const query = frEl('fr-find').value;
+  if (!query) return;
+  const replacement = frEl('fr-replace').value;
+  const markdown = editor.getMarkdown();
+
+  const pattern = frTolerantRegex(query);
+  pattern.lastIndex = Math.min(frIndex, markdown.length);
+  let match = pattern.exec(markdown);
+  if (!match) {
+    pattern.lastIndex = 0;
+    match = pattern.exec(markdown);
+  }
+  if (!match) {
+    frSetStatus('No matches');
+    return;
+  }
+
+  // Plain concatenation: the replacement is literal text, "$&" and all. The cursor
+  // stays put, so the focus stays in the dialog.
+  editor.setMarkdown(
+    markdown.slice(0, match.index) + replacement + markdown.slice(match.index + match[0].length),
+    false);
+  frIndex = match.index + replacement.length;
+  markChangedByReplace();
+  frSetStatus('');
+
+  try {
+    window.getSelection().removeAllRanges();
+    windowFindDoc(replacement || query);
+  } catch (_) {
+    // Showing the occurrence on the page is a courtesy; the replacement is done.
+  }
+  frArmHandoff(frReplaceOne);
+}
+
+export function frReplaceAll() {
+  const query = frEl('fr-find').value;
+  if (!query) return;
+  const replacement = frEl('fr-replace').value;
+  const markdown = editor.getMarkdown();
+
+  const pattern = frTolerantRegex(query);
+  const count = (markdown.match(pattern) || []).length;
+  if (count === 0) {
+    frSetStatus('No matches');
+    return;
+  }
+  editor.setMarkdown(markdown.replace(pattern, () => replacement), false);
+  frIndex = 0;
+  markChangedByReplace();
+  frSetStatus('Replaced ' + count + (count === 1 ? ' match' : ' matches'));
+}

@@ -1,0 +1,79 @@
+// The editor page: creates the editor, wires the features together and hands each
+// choice of the native menu to the feature that serves it. The features live beside
+// this file, one to a module; the shared document state is in document_state.js.
+import { listen } from '../shared/bridge_client.js';
+import {
+  doNew, doOpen, doSave, doSaveAs, loadPendingFile, openPath, replaceDocument, writeTo,
+} from './document.js';
+import { currentPath, dirty, editor, setEditor } from './document_state.js';
+import {
+  baseName, countWords, createEditor, makeBtn, onEditorChange, toggleDarkMode, updateTitle,
+  updateWordCount,
+} from './editor_view.js';
+import {
+  buildPdfContainer, docHeaderHtml, doExportPdf, doPrint, escapeHtml, paginatePdfContainer,
+  pdfDefaultName, renderDocHtml,
+} from './export.js';
+import {
+  closeFindReplace, frArmHandoff, frEl, frFindNext, frReplaceAll, frReplaceOne, frSetStatus,
+  frTolerantRegex, markChangedByReplace, openFindReplace, windowFindDoc, wireFindReplace,
+} from './find_replace.js';
+import {
+  applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmLoad, fmUnquote,
+  onFmInput, parseFrontmatter, updateFmNote, wireFrontmatter,
+} from './frontmatter.js';
+
+// The menu ids that the native menu sends to this page; any other payload is ignored.
+export function onMenu(event) {
+  switch (event && event.payload) {
+    case 'new': doNew(); break;
+    case 'open': doOpen(); break;
+    case 'save': doSave(); break;
+    case 'save_as': doSaveAs(); break;
+    case 'save_pdf': doExportPdf(); break;
+    case 'print': doPrint(); break;
+    case 'find': openFindReplace(false); break;
+    case 'replace': openFindReplace(true); break;
+    default: break;
+  }
+}
+
+export function listenToNative() {
+  listen('menu', onMenu);
+  listen('open-file', (event) => openPath(event && event.payload));
+  listen('set_frontmatter', (event) => applyFmVisibility(event && event.payload));
+}
+
+// The page's functions, the editor and the document state on `window`, for scripts
+// that drive the page from outside (automation, tests), as a desktop editor offers
+// its application object. The state can be read there, never assigned.
+Object.assign(window, {
+  makeBtn, countWords, updateWordCount, baseName, updateTitle, toggleDarkMode, createEditor,
+  onEditorChange, replaceDocument,
+  fmUnquote, parseFrontmatter, composeContent, updateFmNote, fmLoad, fmClear, applyFmVisibility,
+  applyInitialFmVisibility, onFmInput, wireFrontmatter,
+  doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,
+  frArmHandoff, frEl, frSetStatus, wireFindReplace, openFindReplace, closeFindReplace,
+  windowFindDoc, frFindNext, frTolerantRegex, markChangedByReplace, frReplaceOne, frReplaceAll,
+  escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
+  pdfDefaultName, doExportPdf,
+});
+Object.defineProperties(window, {
+  editor: { get: () => editor, enumerable: true },
+  currentPath: { get: () => currentPath, enumerable: true },
+  dirty: { get: () => dirty, enumerable: true },
+});
+
+// Start-up. The initial value is set while the editor is built, before the change
+// handler exists, so the page starts clean.
+setEditor(createEditor());
+editor.on('change', onEditorChange);
+
+wireFindReplace();
+listenToNative();
+wireFrontmatter();
+
+applyInitialFmVisibility();
+loadPendingFile();
+updateTitle();
+updateWordCount();
