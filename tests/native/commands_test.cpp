@@ -624,16 +624,14 @@ TEST(UrlOpener, StartsXdgOpenWithTheUrlAsItsOnlyArgumentAndReapsIt) {
   // The opener records its arguments, then holds on until the test releases it (or
   // gives up after 30 s). If spawning waited for the opener, the release would only
   // come after that, and the opener would report that it was never released.
-  write_text(tmp / "bin" / "xdg-open",
-             "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$PENROOK_OUT.tmp\"\n"
-             "n=0\nwhile [ ! -e \"$PENROOK_OUT.go\" ] && [ $n -lt 600 ]; do /bin/sleep 0.05; "
-             "n=$((n+1)); done\n"
-             "if [ -e \"$PENROOK_OUT.go\" ]; then echo released; else echo 'never released'; fi"
-             " >> \"$PENROOK_OUT.tmp\"\n"
-             "/bin/mv \"$PENROOK_OUT.tmp\" \"$PENROOK_OUT\"\n");
-  fs::permissions(tmp / "bin" / "xdg-open", fs::perms::owner_all);
-  ScopedEnv path("PATH", (tmp / "bin").c_str());
-  ScopedEnv target("PENROOK_OUT", out.c_str());
+  testing::FakeOpener opener(
+      tmp, out,
+      "printf '%s\\n' \"$#\" \"$1\" > \"$PENROOK_OUT.tmp\"\n"
+      "n=0\nwhile [ ! -e \"$PENROOK_OUT.go\" ] && [ $n -lt 600 ]; do /bin/sleep 0.05; "
+      "n=$((n+1)); done\n"
+      "if [ -e \"$PENROOK_OUT.go\" ]; then echo released; else echo 'never released'; fi"
+      " >> \"$PENROOK_OUT.tmp\"\n"
+      "/bin/mv \"$PENROOK_OUT.tmp\" \"$PENROOK_OUT\"\n");
 
   const std::string url = "https://example.com/?q=$(touch pwned)&a=1;b|c 'd' \"e\"";
   spawn_url_opener(url);
@@ -652,13 +650,11 @@ TEST(UrlOpener, TheChildStartsWithDefaultSignals) {
   // SigIgn and SigBlk of the opener, read by the shell itself. A child such as grep
   // reading /proc/$$/status would race the shell, which blocks every signal while
   // it sets up waiting for that child.
-  write_text(tmp / "bin" / "xdg-open",
-             "#!/bin/sh\nwhile read -r key value; do case $key in SigIgn:|SigBlk:) "
-             "echo \"$key $value\";; esac; done < /proc/$$/status > \"$PENROOK_OUT.tmp\"\n"
-             "/bin/mv \"$PENROOK_OUT.tmp\" \"$PENROOK_OUT\"\n");
-  fs::permissions(tmp / "bin" / "xdg-open", fs::perms::owner_all);
-  ScopedEnv path("PATH", (tmp / "bin").c_str());
-  ScopedEnv target("PENROOK_OUT", out.c_str());
+  testing::FakeOpener opener(
+      tmp, out,
+      "while read -r key value; do case $key in SigIgn:|SigBlk:) "
+      "echo \"$key $value\";; esac; done < /proc/$$/status > \"$PENROOK_OUT.tmp\"\n"
+      "/bin/mv \"$PENROOK_OUT.tmp\" \"$PENROOK_OUT\"\n");
   struct sigaction ignore {
   }, old_pipe{};
   ignore.sa_handler = SIG_IGN;

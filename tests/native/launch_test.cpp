@@ -29,17 +29,11 @@ namespace penrook {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Events;
+using testing::events;
 using testing::FakeShell;
 using testing::ScopedEnv;
 using testing::TempDir;
-using Events = std::vector<std::pair<std::string, std::string>>;
-
-// The emitted events as (name, payload) pairs.
-Events events(const FakeShell& shell) {
-  Events out;
-  for (const FakeShell::Emitted& e : shell.emitted) out.emplace_back(e.event, e.payload);
-  return out;
-}
 
 // argv with the program's own path first.
 std::optional<std::string> scan(const std::string& program, std::vector<std::string> args) {

@@ -16,17 +16,11 @@
 namespace penrook {
 namespace {
 
+using testing::Events;
+using testing::events;
 using testing::FakeShell;
 using testing::ScopedEnv;
 using testing::TempDir;
-using Events = std::vector<std::pair<std::string, std::string>>;
-
-// The emitted events as (name, payload) pairs.
-Events events(const FakeShell& shell) {
-  Events out;
-  for (const FakeShell::Emitted& e : shell.emitted) out.emplace_back(e.event, e.payload);
-  return out;
-}
 
 void expect_untouched(const FakeShell& shell) {
   EXPECT_TRUE(shell.emitted.empty());
@@ -129,19 +123,8 @@ TEST(MenuDispatch, IdsOutsideTheTableDoNothing) {
 }
 
 // Each test gets a private settings folder through $XDG_CONFIG_HOME.
-class MenuDispatchSettings : public ::testing::Test {
+class MenuDispatchSettings : public testing::PrivateSettingsTest {
  protected:
-  MenuDispatchSettings() { std::filesystem::create_directories(home_ / "config"); }
-
-  std::filesystem::path settings_path() {
-    Result<std::filesystem::path> p = settings_file_path();
-    EXPECT_TRUE(p.ok());
-    return p.ok() ? *p : std::filesystem::path{};
-  }
-
-  // The settings folder cannot be created while a plain file takes its name.
-  void block_settings_folder() { testing::write_text(settings_path().parent_path(), "a file"); }
-
   // A settings file that can be read but not written.
   void make_settings_read_only() {
     std::filesystem::permissions(settings_path(), std::filesystem::perms::owner_read |
@@ -161,11 +144,6 @@ class MenuDispatchSettings : public ::testing::Test {
         for (const MenuEntry& e : s.entries) ids.push_back(e.id);
     return ids;
   }
-
-  TempDir home_;
-  ScopedEnv home_env_{"HOME", home_.str().c_str()};
-  ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
-  FakeShell shell_;
 };
 
 TEST_F(MenuDispatchSettings, ToggleWithoutSettingsFileStartsFromDetailsShown) {

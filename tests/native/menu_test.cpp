@@ -199,16 +199,8 @@ TEST(RecentLabel, IsTheFileNameOrTheWholePath) {
 }
 
 // A private settings folder for each test: $XDG_CONFIG_HOME points into a fresh folder.
-class AddRecent : public ::testing::Test {
+class AddRecent : public testing::PrivateSettingsTest {
  protected:
-  AddRecent() { std::filesystem::create_directories(home_ / "config"); }
-
-  std::filesystem::path settings_path() {
-    Result<std::filesystem::path> p = settings_file_path();
-    EXPECT_TRUE(p.ok());
-    return p.ok() ? *p : std::filesystem::path{};
-  }
-
   void store(const std::vector<std::string>& recent, bool show_frontmatter = true) {
     Settings s;
     s.sources = {"/skills"};
@@ -216,17 +208,6 @@ class AddRecent : public ::testing::Test {
     s.show_frontmatter = show_frontmatter;
     ASSERT_TRUE(save_settings(s).ok());
   }
-
-  // The settings folder cannot be created while a plain file takes its name.
-  void block_settings_folder() {
-    std::filesystem::remove_all(settings_path().parent_path());
-    testing::write_text(settings_path().parent_path(), "not a folder");
-  }
-
-  TempDir home_;
-  ScopedEnv home_env_{"HOME", home_.str().c_str()};
-  ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
-  FakeShell shell_;
 };
 
 TEST_F(AddRecent, ListedPathMovesToTheFrontWithoutDroppingAny) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,8 +11,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/result.h"
+#include "core/settings.h"
 #include "core/shell.h"
 
 namespace penrook::testing {
@@ -139,6 +143,56 @@ class FakeShell : public Shell {
     if (!has_window(label) && std::string(what) != "close") return Error{"no such window"};
     return {};
   }
+};
+
+using Events = std::vector<std::pair<std::string, std::string>>;
+
+// The events a fake shell was asked to emit, as (name, payload) pairs.
+inline Events events(const FakeShell& shell) {
+  Events out;
+  for (const FakeShell::Emitted& e : shell.emitted) out.emplace_back(e.event, e.payload);
+  return out;
+}
+
+// A fixture with a private home and settings folder ($HOME and $XDG_CONFIG_HOME point
+// into a fresh folder) and a recording shell.
+class PrivateSettingsTest : public ::testing::Test {
+ protected:
+  PrivateSettingsTest() { std::filesystem::create_directories(home_ / "config"); }
+
+  std::filesystem::path settings_path() {
+    Result<std::filesystem::path> p = settings_file_path();
+    EXPECT_TRUE(p.ok());
+    return p.ok() ? *p : std::filesystem::path{};
+  }
+
+  // The settings folder cannot be created while a plain file takes its name.
+  void block_settings_folder() {
+    std::filesystem::remove_all(settings_path().parent_path());
+    write_text(settings_path().parent_path(), "not a folder");
+  }
+
+  TempDir home_;
+  ScopedEnv home_env_{"HOME", home_.str().c_str()};
+  ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").c_str()};
+  FakeShell shell_;
+};
+
+// An xdg-open stand-in, alone on $PATH: the shell script `script` in `dir`/bin, which
+// finds the file to write its findings to in $PENROOK_OUT. Both variables are
+// restored with the object.
+class FakeOpener {
+ public:
+  FakeOpener(const TempDir& dir, const std::filesystem::path& out, const std::string& script)
+      : path_("PATH", install(dir, script).c_str()), out_("PENROOK_OUT", out.c_str()) {}
+
+ private:
+  static std::string install(const TempDir& dir, const std::string& script) {
+    write_text(dir / "bin" / "xdg-open", "#!/bin/sh\n" + script);
+    std::filesystem::permissions(dir / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+    return (dir / "bin").string();
+  }
+  ScopedEnv path_, out_;
 };
 
 }  // namespace penrook::testing
