@@ -96,6 +96,11 @@ function renderSources() {
 async function removeFolder(path) {
   const at = settings.sources.indexOf(path);
   if (at >= 0) settings.sources.splice(at, 1);
+  await saveAndShowSources();
+}
+
+// Saves the folder list and shows it; after a failed save the list shown stays as it was.
+async function saveAndShowSources() {
   try {
     await save();
   } catch (e) {
@@ -115,12 +120,7 @@ async function addFolder() {
   if (typeof path !== 'string' || path === '') return;
   if (settings.sources.includes(path)) return;
   settings.sources.push(path);
-  try {
-    await save();
-  } catch (e) {
-    return;
-  }
-  renderSources();
+  await saveAndShowSources();
 }
 
 async function search() {

@@ -144,13 +144,19 @@ export function markChangedByReplace() {
   updateWordCount();
 }
 
-export function frReplaceOne() {
+// What the dialog asks to replace: the query, its replacement, the document's Markdown
+// and the pattern that finds the query there; null while the query is empty.
+function replaceRequest() {
   const query = frEl('fr-find').value;
-  if (!query) return;
-  const replacement = frEl('fr-replace').value;
+  if (!query) return null;
   const markdown = editor.getMarkdown();
+  return { query, replacement: frEl('fr-replace').value, markdown, pattern: frTolerantRegex(query) };
+}
 
-  const pattern = frTolerantRegex(query);
+export function frReplaceOne() {
+  const request = replaceRequest();
+  if (!request) return;
+  const { query, replacement, markdown, pattern } = request;
   pattern.lastIndex = Math.min(frIndex, markdown.length);
   let match = pattern.exec(markdown);
   if (!match) {
@@ -181,12 +187,9 @@ export function frReplaceOne() {
 }
 
 export function frReplaceAll() {
-  const query = frEl('fr-find').value;
-  if (!query) return;
-  const replacement = frEl('fr-replace').value;
-  const markdown = editor.getMarkdown();
-
-  const pattern = frTolerantRegex(query);
+  const request = replaceRequest();
+  if (!request) return;
+  const { replacement, markdown, pattern } = request;
   const count = (markdown.match(pattern) || []).length;
   if (count === 0) {
     frSetStatus('No matches');
