@@ -6,7 +6,8 @@
 // IIFEs that expose the same globals as the libraries' own browser builds:
 // toastui.Editor (with toastui.Editor.plugin), toastui.Editor.plugin.<name>,
 // toastui.Chart, tui.colorPicker, html2pdf, and Prism from the all-languages
-// highlighter. The plugins that need the chart library or the colour picker get the
+// highlighter. The YAML library, which reads and rewrites a skill's frontmatter, is
+// bundled the same way as the global YAML. The plugins that need the chart library or the colour picker get the
 // page's global instead of a second copy, since the page loads those libraries first.
 //
 // Usage: node scripts/build-vendor.mjs   (after `npm ci --ignore-scripts`)
@@ -75,6 +76,9 @@ const BUNDLES = [
     var mod = require('@toast-ui/editor-plugin-table-merged-cell');${pluginGlobal('tableMergedCell')}`],
   ['toastui-editor-plugin-uml.js', `
     var mod = require('@toast-ui/editor-plugin-uml');${pluginGlobal('uml')}`],
+  ['yaml.js', `
+    var mod = require('yaml');
+    window.YAML = mod.default || mod;`],
 ];
 
 // Inside plugin bundles, the chart library and the colour picker are the page's

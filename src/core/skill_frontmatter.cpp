@@ -1,6 +1,7 @@
 #include "core/skill_frontmatter.h"
 
 #include <cstddef>
+#include <variant>
 
 namespace penrook {
 
@@ -8,15 +9,14 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Length in bytes of the white-space character that starts `s`, or 0. Every
-// White_Space code point is encoded in at most three bytes.
+// Length in bytes of the script white-space character that starts `s`, or 0.
 std::size_t space_at_start(std::string_view s) {
   if (s.empty()) return 0;
   const auto b0 = static_cast<unsigned char>(s[0]);
   if (b0 == ' ' || (b0 >= 0x09 && b0 <= 0x0D)) return 1;
   if (s.size() < 2) return 0;
   const auto b1 = static_cast<unsigned char>(s[1]);
-  if (b0 == 0xC2) return b1 == 0x85 || b1 == 0xA0 ? 2 : 0;  // U+0085, U+00A0
+  if (b0 == 0xC2) return b1 == 0xA0 ? 2 : 0;  // U+00A0
   if (s.size() < 3) return 0;
   const auto b2 = static_cast<unsigned char>(s[2]);
   switch (b0) {
@@ -29,6 +29,8 @@ std::size_t space_at_start(std::string_view s) {
       return b1 == 0x81 && b2 == 0x9F ? 3 : 0;  // U+205F
     case 0xE3:                                  // U+3000
       return b1 == 0x80 && b2 == 0x80 ? 3 : 0;
+    case 0xEF:  // U+FEFF
+      return b1 == 0xBB && b2 == 0xBF ? 3 : 0;
     default:
       return 0;
   }
@@ -42,50 +44,118 @@ std::size_t space_at_end(std::string_view s) {
   return 0;
 }
 
-bool starts_with_pair(std::string_view value, char quote) {
-  return value.size() >= 2 && value.front() == quote && value.back() == quote;
+struct Block {
+  std::string_view content;  // what the page splits into lines
+  std::string_view yaml;     // the content with the line break that ends its last line
+};
+
+std::optional<Block> find_block(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::size_t open = text.starts_with("---\n") ? 4 : text.starts_with("---\r\n") ? 5 : 0;
+  if (open == 0) return std::nullopt;
+  const std::size_t close = text.find("\n---", open);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::size_t end = close > open && text[close - 1] == '\r' ? close - 1 : close;
+  return Block{text.substr(open, end - open), text.substr(open, close + 1 - open)};
+}
+
+// The value of `line` when it matches the page's /^key:\s?(.*)$/. The pattern's "."
+// takes neither CR nor U+2028/U+2029, though "\s?" may take one of them first.
+std::optional<std::string_view> key_line_value(std::string_view line, std::string_view key) {
+  if (!line.starts_with(key) || line.size() == key.size() || line[key.size()] != ':') {
+    return std::nullopt;
+  }
+  const std::string_view rest = line.substr(key.size() + 1);
+  const std::string_view dotted = rest.substr(space_at_start(rest));
+  if (dotted.find('\r') != std::string_view::npos ||
+      dotted.find("\xE2\x80\xA8") != std::string_view::npos ||
+      dotted.find("\xE2\x80\xA9") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return unquote_frontmatter_value(rest);
+}
+
+struct KeyLines {
+  std::string_view name, description;
+  int other_lines = 0;
+};
+
+// The page's line rule over the block content, split at LF and CR LF.
+KeyLines read_key_lines(std::string_view content) {
+  KeyLines out;
+  while (true) {
+    const std::size_t lf = content.find('\n');
+    std::string_view line = content.substr(0, lf);
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (const auto name = key_line_value(line, "name")) {
+      out.name = *name;
+    } else if (const auto description = key_line_value(line, "description")) {
+      out.description = *description;
+    } else if (!trim_script_space(line).empty()) {
+      ++out.other_lines;
+    }
+    if (lf == std::string_view::npos) return out;
+    content.remove_prefix(lf + 1);
+  }
+}
+
+std::string value_or_line(const YamlKeyValue& value, std::string_view line_value) {
+  switch (value.kind) {
+    case YamlKeyValue::Kind::scalar:
+      return value.text;
+    case YamlKeyValue::Kind::collection:
+      return std::string(line_value);
+    case YamlKeyValue::Kind::absent:
+      break;
+  }
+  return {};
 }
 
 }  // namespace
 
-std::string_view trim_unicode_space(std::string_view text) {
+std::string_view trim_script_space(std::string_view text) {
   while (std::size_t n = space_at_start(text)) text.remove_prefix(n);
   while (std::size_t n = space_at_end(text)) text.remove_suffix(n);
   return text;
 }
 
-std::string_view clean_frontmatter_value(std::string_view value) {
-  value = trim_unicode_space(value);
-  if (starts_with_pair(value, '"')) value = value.substr(1, value.size() - 2);
-  if (starts_with_pair(value, '\'')) value = value.substr(1, value.size() - 2);
+std::string_view unquote_frontmatter_value(std::string_view value) {
+  value = trim_script_space(value);
+  if (value.empty()) return value;
+  const char first = value.front();
+  if ((first == '"' || first == '\'') && value.back() == first) {
+    return value.size() == 1 ? std::string_view() : value.substr(1, value.size() - 2);
+  }
   return value;
 }
 
 SkillFrontmatter read_skill_frontmatter(std::string_view text) {
-  SkillFrontmatter result;
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  if (!text.starts_with("---\n") && !text.starts_with("---\r\n")) return result;
+  SkillFrontmatter fm;
+  const std::optional<Block> block = find_block(text);
+  if (!block) return fm;
+  fm.has_block = true;
 
-  // The search starts at the opening line's own line break, so a closing marker on
-  // the very next line yields an empty block.
-  const std::string_view rest = text.substr(3);
-  const std::size_t close = rest.find("\n---");
-  if (close == std::string_view::npos) return result;
-  std::string_view block = rest.substr(0, close);
-
-  while (true) {
-    const std::size_t end = block.find('\n');
-    // A carriage return before the line feed is white space and goes with the trim.
-    const std::string_view line = trim_unicode_space(block.substr(0, end));
-    if (line.starts_with("name:")) {
-      result.name = clean_frontmatter_value(line.substr(5));
-    } else if (line.starts_with("description:")) {
-      result.description = clean_frontmatter_value(line.substr(12));
-    }
-    if (end == std::string_view::npos) break;
-    block.remove_prefix(end + 1);
+  auto yaml = read_yaml_frontmatter(block->yaml);
+  if (auto* error = std::get_if<YamlError>(&yaml)) {
+    const KeyLines lines = read_key_lines(block->content);
+    fm.name = lines.name;
+    fm.description = lines.description;
+    fm.other_keys = lines.other_lines;
+    fm.yaml_error = std::move(*error);
+    ++fm.yaml_error->line;  // the opening "---" line
+    return fm;
   }
-  return result;
+
+  const auto& top = std::get<YamlFrontmatter>(yaml);
+  KeyLines lines;
+  if (top.name.kind == YamlKeyValue::Kind::collection ||
+      top.description.kind == YamlKeyValue::Kind::collection) {
+    lines = read_key_lines(block->content);
+  }
+  fm.name = value_or_line(top.name, lines.name);
+  fm.description = value_or_line(top.description, lines.description);
+  fm.other_keys = top.other_keys;
+  return fm;
 }
 
 }  // namespace penrook

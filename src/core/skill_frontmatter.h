@@ -1,34 +1,49 @@
-// The skill catalogue's reading of a SKILL.md frontmatter block: the name and the
-// description of a skill, taken from its "name:" and "description:" lines.
+// A SKILL.md frontmatter block as the catalogue and the editor page read it: the
+// skill's name and description, whether the block is valid YAML, and how many other
+// keys it holds.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/yaml_frontmatter.h"
 
 namespace penrook {
 
 struct SkillFrontmatter {
   std::string name;         // empty when the block gives none
   std::string description;  // empty when the block gives none
+  bool has_block = false;
+  // Set when the block is not valid YAML; its line is counted in the whole file, where
+  // the opening "---" is line 1.
+  std::optional<YamlError> yaml_error;
+  // Top-level keys besides name and description; for a block that is not valid YAML,
+  // the non-blank lines other than the name and description lines.
+  int other_keys = 0;
+
+  bool valid_yaml() const { return has_block && !yaml_error; }
 };
 
-// Reads the frontmatter of a skill file's text (UTF-8; one leading U+FEFF is
-// ignored). The block opens with "---" and a line break at the very start and ends
-// before the first later line feed followed by "---". Each of its lines is trimmed of
-// Unicode white space first, so indented key lines count too; a later key line
-// replaces an earlier one. Without a block both fields are empty.
+// Reads the frontmatter of a skill file's text. The block is the editor page's:
+// optionally U+FEFF, then "---" and a line break at the very start, then the shortest
+// content that is followed by a line break and "---" (a line break is LF or CR LF).
 //
-// Bytes that are not valid UTF-8 are taken as ordinary non-space characters, so any
-// input is safe to pass; each returned value is a piece of the input.
+// The content is read as YAML (read_yaml_frontmatter). Where that fails, and for a
+// key whose value is a list or a map, the page's line rule applies instead: a line
+// that begins with "name:" or "description:" gives the rest of the line, unquoted; a
+// later line replaces an earlier one. Without a block everything is empty.
+//
+// Any bytes are safe to pass; bytes that are not UTF-8 make the block invalid YAML.
 SkillFrontmatter read_skill_frontmatter(std::string_view text);
 
-// A key line's value as the catalogue keeps it: trimmed of Unicode white space, then
-// without one surrounding pair of double quotes, then without one surrounding pair of
-// single quotes. Nothing else: escapes stay, the inside is not trimmed again, and a
-// lone quote stays as it is.
-std::string_view clean_frontmatter_value(std::string_view value);
+// The page's unquoting of a key line's value: trimmed (trim_script_space), then, if it
+// begins and ends with a double quote, or begins and ends with a single quote,
+// without its first and last characters; so a lone quote becomes empty. Escapes stay.
+std::string_view unquote_frontmatter_value(std::string_view value);
 
-// `text` without Unicode white space (the White_Space property) at either end.
-std::string_view trim_unicode_space(std::string_view text);
+// `text` without the white space that the page script's trim() removes at either end:
+// ECMAScript's WhiteSpace and LineTerminator characters (U+FEFF among them).
+std::string_view trim_script_space(std::string_view text);
 
 }  // namespace penrook

@@ -35,13 +35,13 @@ async function quit(session, win) {
   }
 }
 
-// The skill file as saved: the recomposed block and the body's heading, before the
-// paragraph that the tests edit.
+// The skill file as saved: the block as read (its keys in their order) and the body's
+// heading, before the paragraph that the tests edit.
 const SAVED_SKILL_HEAD = [
   '---',
+  'license: MIT',
   'name: release-notes',
   'description: Writes release notes from a changelog.',
-  'license: MIT',
   'allowed-tools: Read, Write',
   '---',
   '',
@@ -124,7 +124,7 @@ describe('document workflow', () => {
     });
   });
 
-  test('typing marks the window; Ctrl+S writes the block recomposed with the edit and the mark goes', async () => {
+  test('typing marks the window; Ctrl+S writes the block as read with the edited body and the mark goes', async () => {
     await clickIntoEditor(session, win);
     await typeText(win, ' Keep them friendly.', inEditor(session, ' Keep them friendly.'));
     await waitTitle(win, '● SKILL.md — PenRook');
@@ -267,7 +267,6 @@ describe('untouched text stays untouched', () => {
   // comment and escapes, all of which the editor would write differently.
   const lf = fixture('workflow-typical-skill.md');
   const blockEnd = lf.indexOf('\n---\n', 3) + 5;
-  const block = lf.slice(0, blockEnd);
   const bodyLf = lf.slice(blockEnd + 1);
   const crlf = (s) => s.replace(/\n/g, '\r\n');
   const DESCRIPTION = 'description: Builds weekly CSV reports from the sales_data folder; use when asked for a report_summary.';
@@ -277,10 +276,11 @@ describe('untouched text stays untouched', () => {
   // description field gained " Also charts."]
   const cases = [
     ['a skill file with LF line breaks', lf, lf, withDescription(lf)],
-    // The block is always written with LF; the body keeps its CR LF.
-    ['a skill file with CR LF line breaks', crlf(lf), `${block}\n${crlf(bodyLf)}`, `${withDescription(block)}\n${crlf(bodyLf)}`],
+    // The block keeps its CR LF, in the edited line too.
+    ['a skill file with CR LF line breaks', crlf(lf), crlf(lf), crlf(withDescription(lf))],
+    // A new block takes the body's line breaks and adds no blank line.
     ['a Markdown file with CR LF line breaks and no block', crlf(bodyLf), crlf(bodyLf),
-      `---\ndescription: Also charts.\n---\n\n${crlf(bodyLf)}`],
+      `---\r\ndescription: Also charts.\r\n---\r\n${crlf(bodyLf)}`],
   ];
 
   let home;
@@ -320,7 +320,8 @@ describe('untouched text stays untouched', () => {
       writeFileSync(path, text);
       await openThroughDialog(path);
       await session.click(await session.find('#fm-desc'));
-      await keys(win, 'End');
+      // The description field wraps its text over lines: Ctrl+End reaches the end of it.
+      await keys(win, 'ctrl+End');
       const typed = i === 2 ? 'Also charts.' : ' Also charts.';
       await typeText(win, typed, inField(session, 'fm-desc', typed));
       await waitTitle(win, `● described-${i}.md — PenRook`);

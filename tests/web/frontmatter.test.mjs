@@ -1,7 +1,11 @@
-// The skill frontmatter: splitting the block off an opened file into the bar, the note,
-// composing the block back in front of the body on save, and the bar's visibility.
+// The skill frontmatter: the block of an opened file read as YAML into the bar (or by
+// the line rule when it is not valid YAML, with a warning), the note, the block written
+// back byte for byte or with only the edited value replaced, and the bar's visibility.
+// The cases of tests/fixtures/frontmatter are shared with the native catalogue's tests.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import YAML from 'yaml';
 import { openEditor, startBrowser, stopBrowser } from './lib/page.mjs';
 
 let session;
@@ -11,115 +15,115 @@ after(() => stopBrowser({ server, session }));
 
 const openPage = (fake) => openEditor(session, server, fake);
 
+const SHARED = new URL('../fixtures/frontmatter/', import.meta.url);
+const fixture = (file) => readFileSync(new URL(file, SHARED), 'utf8');
+const SHARED_CASES = JSON.parse(fixture('cases.json')).map((c) => ({ ...c, text: fixture(c.file) }));
+const sharedText = (file) => SHARED_CASES.find((c) => c.file === file).text;
+
 // Opens `text` as /skills/demo/SKILL.md through the page's own open path and reports what
 // the page made of it, with the text that a save would write.
 function openText(text) {
   return session.execAsync(`
     window.__setCommand('read_file', { result: arguments[0] });
     await openPath('/skills/demo/SKILL.md');
+    const warning = document.getElementById('fm-warning');
     return { name: document.getElementById('fm-name').value, description: document.getElementById('fm-desc').value,
-      other: rooms.frontmatter.fmOtherLines.slice(), had: rooms.frontmatter.hadFrontmatter, note: document.getElementById('fm-note').textContent,
+      had: rooms.frontmatter.hadFrontmatter, note: document.getElementById('fm-note').textContent,
+      warning: warning.hidden ? '' : warning.textContent,
       body: parseFrontmatter(arguments[0]).body, shown: editor.getMarkdown(), written: composeContent() };`, text);
 }
 
-// Each case: what it shows, the file text, and what the page makes of it. `written` is
-// what Save writes without any edit; it defaults to the file text itself.
-const CASES = [
-  { what: 'no block: the whole text is the body',
-    text: '# Plain notes\n\nNo frontmatter here.\n',
-    name: '', description: '', other: [], had: false, note: '', body: '# Plain notes\n\nNo frontmatter here.\n' },
-  { what: 'a usual skill file',
-    text: '---\nname: pdf-tools\ndescription: Use for PDF files\n---\n\n# PDF tools\n',
-    name: 'pdf-tools', description: 'Use for PDF files', other: [], had: true, note: '', body: '\n# PDF tools\n' },
-  { what: 'a byte-order mark before the block is removed and not written back',
-    text: '\uFEFF---\nname: bom-skill\n---\nBody text\n',
-    name: 'bom-skill', description: '', other: [], had: true, note: '', body: 'Body text\n',
-    written: '---\nname: bom-skill\n---\n\nBody text\n' },
-  { what: 'a byte-order mark stays in the body when there is no block',
-    text: '\uFEFFJust text\n',
-    name: '', description: '', other: [], had: false, note: '', body: '\uFEFFJust text\n' },
-  { what: 'CR LF: lines read without the CR, the block written with LF, the body kept',
-    text: '---\r\nname: crlf-skill\r\ndescription: Windows file\r\nlicense: MIT\r\n---\r\n\r\nBody\r\nLine two\r\n',
-    name: 'crlf-skill', description: 'Windows file', other: ['license: MIT'], had: true,
-    note: '+ 1 more key preserved', body: '\r\nBody\r\nLine two\r\n',
-    written: '---\nname: crlf-skill\ndescription: Windows file\nlicense: MIT\n---\n\nBody\r\nLine two\r\n' },
-  { what: 'double and single quotes are removed and not written back',
-    text: '---\nname: "my-skill"\ndescription: \'Quoted: with colon\'\n---\n\nBody\n',
-    name: 'my-skill', description: 'Quoted: with colon', other: [], had: true, note: '', body: '\nBody\n',
-    written: '---\nname: my-skill\ndescription: Quoted: with colon\n---\n\nBody\n' },
-  { what: 'white space around the value is trimmed, inside quotes it is kept',
-    text: '---\nname:   my-skill  \ndescription: "  padded  "\n---\n\nBody\n',
-    name: 'my-skill', description: '  padded  ', other: [], had: true, note: '', body: '\nBody\n',
-    written: '---\nname: my-skill\ndescription: padded\n---\n\nBody\n' },
-  { what: 'nothing after the colon gives empty values, which are not written',
-    text: '---\nname:\ndescription:\n---\n\nBody\n',
-    name: '', description: '', other: [], had: true, note: '', body: '\nBody\n',
-    written: '---\n---\n\nBody\n' },
-  { what: 'a lone quote unquotes to nothing; mismatched quotes stay',
-    text: '---\nname: "\ndescription: "starts double, ends single\'\n---\n\nBody\n',
-    name: '', description: '"starts double, ends single\'', other: [], had: true, note: '', body: '\nBody\n',
-    written: '---\ndescription: "starts double, ends single\'\n---\n\nBody\n' },
-  { what: '"Name:", an indented name line and "names:" are other lines',
-    text: '---\nName: Capital\n  name: indented\nnames: plural\nname: real-name\n---\n\nBody\n',
-    name: 'real-name', description: '', other: ['Name: Capital', '  name: indented', 'names: plural'], had: true,
-    note: '+ 3 more keys preserved', body: '\nBody\n',
-    written: '---\nname: real-name\nName: Capital\n  name: indented\nnames: plural\n---\n\nBody\n' },
-  { what: 'of two name lines the later wins and the earlier is dropped',
-    text: '---\nname: first\nname: second\n---\n\nBody\n',
-    name: 'second', description: '', other: [], had: true, note: '', body: '\nBody\n',
-    written: '---\nname: second\n---\n\nBody\n' },
-  { what: 'name and description are written first, the other keys after them in file order',
-    text: '---\nlicense: Apache-2.0\nname: ordered\ndescription: Keys in order\nallowed-tools: Read, Grep\n---\n\nBody\n',
-    name: 'ordered', description: 'Keys in order', other: ['license: Apache-2.0', 'allowed-tools: Read, Grep'],
-    had: true, note: '+ 2 more keys preserved', body: '\nBody\n',
-    written: '---\nname: ordered\ndescription: Keys in order\nlicense: Apache-2.0\nallowed-tools: Read, Grep\n---\n\nBody\n' },
-  { what: 'a multi-line description keeps its first line; the continuation lines follow it',
-    text: '---\nname: folded\ndescription: >\n  Use when the user\n  asks for PDFs\n---\n\nBody\n',
-    name: 'folded', description: '>', other: ['  Use when the user', '  asks for PDFs'], had: true,
-    note: '+ 2 more keys preserved', body: '\nBody\n' },
-  { what: 'continuation lines no longer follow the description when another key came first',
-    text: '---\nlicense: MIT\nname: folded\ndescription: |\n  line one\n---\n\nBody\n',
-    name: 'folded', description: '|', other: ['license: MIT', '  line one'], had: true,
-    note: '+ 2 more keys preserved', body: '\nBody\n',
-    written: '---\nname: folded\ndescription: |\nlicense: MIT\n  line one\n---\n\nBody\n' },
-  { what: 'blank and white-space-only lines of the block are dropped',
-    text: '---\nname: sparse\n\n   \n\tindented: key\n---\n',
-    name: 'sparse', description: '', other: ['\tindented: key'], had: true, note: '+ 1 more key preserved', body: '',
-    written: '---\nname: sparse\n\tindented: key\n---\n\n' },
-  { what: 'adjacent markers are no block',
-    text: '---\n---\n\nBody\n',
-    name: '', description: '', other: [], had: false, note: '', body: '---\n---\n\nBody\n' },
-  { what: 'markers around one blank line are an empty block',
-    text: '---\n\n---\nBody\n',
-    name: '', description: '', other: [], had: true, note: '', body: 'Body\n', written: '---\n---\n\nBody\n' },
-  { what: 'the first line beginning with three hyphens closes the block; its rest begins the body',
-    text: '---\nname: early\n---- not a rule\nmore: lines\n---\n',
-    name: 'early', description: '', other: [], had: true, note: '', body: '- not a rule\nmore: lines\n---\n',
-    written: '---\nname: early\n---\n\n- not a rule\nmore: lines\n---\n' },
-  { what: 'only one line break after the closing marker belongs to the block',
-    text: '---\nname: gap\n---\n\n\nBody after two blank lines\n',
-    name: 'gap', description: '', other: [], had: true, note: '', body: '\n\nBody after two blank lines\n' },
-  { what: 'a lone CR is no line break: no block',
-    text: '---\rname: cr\r---\rBody',
-    name: '', description: '', other: [], had: false, note: '', body: '---\rname: cr\r---\rBody' },
-  { what: 'a name line holding a lone CR is another line',
-    text: '---\nname: a\rb\n---\n\nBody\n',
-    name: '', description: '', other: ['name: a\rb'], had: true, note: '+ 1 more key preserved', body: '\nBody\n' },
-  { what: 'a block that is never closed is no block',
-    text: '---\nname: open-ended\nBody\n',
-    name: '', description: '', other: [], had: false, note: '', body: '---\nname: open-ended\nBody\n' },
-];
+// Sets the fields as typing would (each value with an input event), in order, and returns
+// the text that a save would write.
+function typeInto(steps) {
+  return session.exec(`
+    for (const [id, value] of arguments[0]) {
+      const field = document.getElementById(id);
+      field.value = value;
+      field.dispatchEvent(new Event('input'));
+    }
+    return composeContent();`, steps);
+}
 
-describe('opening a file splits off its frontmatter', () => {
-  it('fills the bar, keeps the other lines, shows the note, and saves the block back', async () => {
+const noteFor = (n) => (n === 0 ? '' : n === 1 ? '+ 1 more key preserved' : `+ ${n} more keys preserved`);
+
+// The block content (null without a block) and the body of a document text.
+function split(text) {
+  const m = /^\uFEFF?---\r?\n([\s\S]*?)\r?\n---\r?\n?/.exec(text);
+  return m ? { content: m[1], body: text.slice(m[0].length) } : { content: null, body: text };
+}
+const data = (content, schema = 'failsafe') => YAML.parse(content ?? '', { schema, uniqueKeys: true }) ?? {};
+const lines = (content) => (content ?? '').split(/\r?\n/);
+
+describe('opening a file reads its frontmatter', () => {
+  // The lines of the invalid blocks that the warning names (the file's own lines).
+  const WARNED_LINE = {
+    'invalid-plain-colon.md': 3, 'invalid-tab.md': 5, 'duplicate-key.md': 4, 'alias-description.md': 3,
+    'invalid-indented-name.md': 2,
+  };
+
+  it('fills the bar from every shared case and saves it back unchanged', async () => {
+    await openPage({});
+    for (const c of SHARED_CASES) {
+      const got = await openText(c.text);
+      assert.deepEqual(
+        { name: got.name, description: got.description, note: got.note, had: got.had },
+        { name: c.name, description: c.description, note: noteFor(c.otherKeys), had: c.yaml !== null }, c.file);
+      if (c.yaml === false) {
+        assert.match(got.warning, /^Frontmatter is not valid YAML \(line (\d+)\): \S/, c.file);
+        if (WARNED_LINE[c.file]) assert.match(got.warning, new RegExp(`\\(line ${WARNED_LINE[c.file]}\\)`), c.file);
+      } else {
+        assert.equal(got.warning, '', c.file);
+      }
+      assert.equal(got.written, c.text, `${c.file}: saved without an edit`);
+    }
+  });
+
+  // The text form's boundaries, and the line rule for blocks that are not valid YAML.
+  const CASES = [
+    { what: 'no block: the whole text is the body',
+      text: '# Plain notes\n\nNo frontmatter here.\n', had: false, body: '# Plain notes\n\nNo frontmatter here.\n' },
+    { what: 'a byte-order mark stays in the body when there is no block',
+      text: '\uFEFFJust text\n', had: false, body: '\uFEFFJust text\n' },
+    { what: 'adjacent markers are no block',
+      text: '---\n---\n\nBody\n', had: false, body: '---\n---\n\nBody\n' },
+    { what: 'markers around one blank line are an empty block',
+      text: '---\n\n---\nBody\n', had: true, body: 'Body\n' },
+    { what: 'the first line beginning with three hyphens closes the block; its rest begins the body',
+      text: '---\nname: early\n---- not a rule\nmore: lines\n---\n', name: 'early', had: true,
+      body: '- not a rule\nmore: lines\n---\n' },
+    { what: 'only one line break after the closing marker belongs to the block',
+      text: '---\nname: gap\n---\n\n\nBody after two blank lines\n', name: 'gap', had: true,
+      body: '\n\nBody after two blank lines\n' },
+    { what: 'a lone CR is no line break: no block',
+      text: '---\rname: cr\r---\rBody', had: false, body: '---\rname: cr\r---\rBody' },
+    { what: 'a block that is never closed is no block',
+      text: '---\nname: open-ended\nBody\n', had: false, body: '---\nname: open-ended\nBody\n' },
+    { what: 'quotes and surrounding spaces are YAML\'s: the value inside quotes keeps its spaces',
+      text: '---\nname:   my-skill  \ndescription: "  padded  "\n---\n\nBody\n',
+      name: 'my-skill', description: '  padded  ', had: true, body: '\nBody\n' },
+    { what: 'line rule: "Name:", an indented name line and "names:" are other lines; the later name line wins',
+      text: '---\nName: Capital\n  name: indented\nnames: plural\nname: first\nname: real-name\n---\n\nBody\n',
+      name: 'real-name', had: true, note: '+ 3 more keys preserved', warned: true, body: '\nBody\n' },
+    { what: 'line rule: a lone quote unquotes to nothing; mismatched quotes stay',
+      text: '---\nname: "\ndescription: "starts double, ends single\'\n---\n\nBody\n',
+      description: '"starts double, ends single\'', had: true, warned: true, body: '\nBody\n' },
+    { what: 'line rule: blank and white-space-only lines are not counted',
+      text: '---\nname: sparse\n\n   \n\tindented: key\n---\n',
+      name: 'sparse', had: true, note: '+ 1 more key preserved', warned: true, body: '' },
+    { what: 'a top level that is not a mapping is read by the line rule',
+      text: '---\n- name: listed\n---\nBody\n', had: true, note: '+ 1 more key preserved', warned: true, body: 'Body\n' },
+  ];
+
+  it('splits the block off by the text form and reads the line rule where YAML fails', async () => {
     await openPage({});
     for (const c of CASES) {
       const got = await openText(c.text);
       assert.deepEqual(
-        { name: got.name, description: got.description, other: got.other, had: got.had, note: got.note, body: got.body },
-        { name: c.name, description: c.description, other: c.other, had: c.had, note: c.note, body: c.body },
+        { name: got.name, description: got.description, had: got.had, note: got.note, warned: got.warning !== '', body: got.body },
+        { name: c.name ?? '', description: c.description ?? '', had: c.had, note: c.note ?? '', warned: !!c.warned, body: c.body },
         c.what);
-      assert.equal(got.written, c.written ?? c.text, `${c.what}: written text`);
+      assert.equal(got.written, c.text, `${c.what}: saved without an edit`);
     }
   });
 
@@ -131,7 +135,7 @@ describe('opening a file splits off its frontmatter', () => {
     assert.equal(count, '3 words');
   });
 
-  it('unquotes values', async () => {
+  it('unquotes values read by the line rule', async () => {
     await openPage();
     const cases = [
       ['"my-skill"', 'my-skill'], ["'my-skill'", 'my-skill'], ['  "my-skill"  ', 'my-skill'],
@@ -144,40 +148,156 @@ describe('opening a file splits off its frontmatter', () => {
   });
 });
 
-describe('saving composes the block from the bar', () => {
-  it('adds, rewrites and empties the block as the fields say', async () => {
+describe('saving writes only what the bar changed', () => {
+  // Needs quoting (a colon, a quote, a comment sign, a line beginning with an alias
+  // sign) and spans two lines.
+  const NEW_DESCRIPTION = 'Use when: the user says "go" # now\n* second line';
+
+  it('writes an edited description as exactly that text into every shared case, and nothing else', async () => {
     await openPage({});
-    const typed = (name, desc) => session.exec(`
-      const n = document.getElementById('fm-name'); const d = document.getElementById('fm-desc');
-      n.value = arguments[0]; n.dispatchEvent(new Event('input'));
-      d.value = arguments[1]; d.dispatchEvent(new Event('input'));
-      return composeContent();`, name, desc);
+    for (const c of SHARED_CASES) {
+      await openText(c.text);
+      const written = await typeInto([['fm-desc', NEW_DESCRIPTION]]);
+      const was = split(c.text);
+      const now = split(written);
+      assert.equal(now.body, was.body, `${c.file}: body`);
+      if (c.yaml === false) {
+        // The line rule's block: only the description line is rewritten, as YAML.
+        const at = lines(was.content).findLastIndex((l) => /^description:/.test(l));
+        const others = (list) => list.filter((_, i) => i !== at);
+        assert.deepEqual(others(lines(now.content)), others(lines(was.content)), `${c.file}: other lines`);
+        assert.equal(data(lines(now.content)[at]).description, NEW_DESCRIPTION, c.file);
+        continue;
+      }
+      assert.deepEqual(data(now.content), { ...data(was.content), description: NEW_DESCRIPTION }, c.file);
+      assert.equal(data(now.content, 'core').description, NEW_DESCRIPTION, `${c.file}: core schema`);
+      assert.equal((await openText(written)).description, NEW_DESCRIPTION, `${c.file}: reopened`);
+    }
+  });
 
-    // A plain file saved untouched is its body; after typing a name it gains a block.
-    await openText('Plain body\n');
-    assert.equal(await typed('', ''), 'Plain body\n');
-    assert.equal(await typed('  new-skill ', ''), '---\nname: new-skill\n---\n\nPlain body\n');
+  // A name that YAML 1.1 reads as false, one that begins with an indicator, one with a
+  // colon and space, and a number.
+  const NAME_EDITS = [
+    ['plain.md', 'no'], ['quoted-colon.md', '@acme/tickets'], ['comments.md', 'translator: pro'],
+    ['crlf.md', '1.0'], ['single-quoted-doubled.md', "user's-manual"], ['invalid-tab.md', 'tabs: fixed'],
+    ['empty-block.md', 'added-name'], ['no-block.md', 'new-skill'],
+  ];
 
-    // Both fields emptied: the markers become adjacent, and reading that text back finds no block.
-    await openText('---\nname: x\ndescription: y\n---\n\nBody\n');
-    const emptied = await typed('', '');
-    assert.equal(emptied, '---\n---\n\nBody\n');
-    const reopened = await openText(emptied);
-    assert.deepEqual([reopened.had, reopened.name, reopened.body], [false, '', emptied]);
+  it('writes an edited name into its own line only', async () => {
+    await openPage({});
+    for (const [file, name] of NAME_EDITS) {
+      const text = sharedText(file);
+      const c = SHARED_CASES.find((x) => x.file === file);
+      await openText(text);
+      const written = await typeInto([['fm-name', name]]);
+      const was = split(text);
+      const now = split(written);
+      assert.equal(now.body, was.body, `${file}: body`);
+      const at = lines(now.content).findIndex((l) => /^name:/.test(l));
+      if (c.name) {
+        const others = (list) => list.filter((_, i) => i !== at);
+        assert.deepEqual(others(lines(now.content)), others(lines(was.content)), `${file}: other lines`);
+      }
+      const read = data(lines(now.content)[at]);
+      assert.equal(read.name, name, file);
+      assert.equal(data(lines(now.content)[at], 'yaml-1.1').name, name, `${file}: YAML 1.1`);
+      if (c.yaml !== false) assert.deepEqual(data(now.content), { ...data(was.content), name }, `${file}: data`);
+    }
+  });
 
-    // The empty block of a file is kept as the adjacent-marker form.
-    const empty = await openText('---\n\n---\nText\n');
-    assert.equal(empty.written, '---\n---\n\nText\n');
+  // How a value is written: in the style it had where that style holds the new text,
+  // with its comment, in the file's line breaks. Each case names the text (or a shared
+  // file), what is typed into which field, and the text that replaces `from` in it.
+  const REWRITES = [
+    { what: 'a plain value stays plain, in its place', file: 'plain.md',
+      type: [['fm-desc', 'Extracts text from PDF files.']],
+      from: 'description: Extracts text and tables from PDF files. Use when the user shares a PDF.\n',
+      to: 'description: Extracts text from PDF files.\n' },
+    { what: 'a plain value that YAML would misread is double-quoted', file: 'plain.md',
+      type: [['fm-desc', '**Stop agents writing reports.** Use now']],
+      from: 'description: Extracts text and tables from PDF files. Use when the user shares a PDF.\n',
+      to: 'description: "**Stop agents writing reports.** Use now"\n' },
+    { what: 'multi-line text in a plain value becomes a literal block', file: 'plain.md',
+      type: [['fm-desc', 'Line one\nLine two']],
+      from: 'description: Extracts text and tables from PDF files. Use when the user shares a PDF.\n',
+      to: 'description: |-\n  Line one\n  Line two\n' },
+    { what: 'a comment after the value stays', file: 'comments.md', type: [['fm-name', 'translator-pro']],
+      from: 'name: translator # short name\n', to: 'name: translator-pro # short name\n' },
+    { what: 'a folded block stays folded, in the file\'s CR LF', file: 'crlf.md',
+      type: [['fm-desc', 'Builds slide decks from a short outline.']],
+      from: 'description: >-\r\n  Builds slide decks\r\n  from an outline.\r\n',
+      to: 'description: >-\r\n  Builds slide decks from a short outline.\r\n' },
+    { what: 'a literal block stays literal; a first line beginning with a space gets an indentation indicator',
+      file: 'literal-blank-lines.md', type: [['fm-desc', '  Drafts emails.\n\nUse when asked.\n']],
+      from: 'description: |\n  Drafts emails.\n\n  Use when the user asks for a reply.\n    Keeps indented lines.\n',
+      to: 'description: |2\n    Drafts emails.\n\n  Use when asked.\n' },
+    { what: 'a literal block keeps the trailing blank lines of its text', file: 'literal-strip.md',
+      type: [['fm-desc', 'Writes API pages.\n\n']],
+      from: 'description: |-\n  Writes API reference pages.\n  Use for REST endpoints.\n',
+      to: 'description: |+\n  Writes API pages.\n\n' },
+    { what: 'a single-quoted value stays single-quoted', file: 'single-quoted-doubled.md',
+      type: [['fm-desc', "It's new."]],
+      from: "description: 'Answers questions about the user''s guide. It''s read-only.'\n",
+      to: "description: 'It''s new.'\n" },
+    { what: 'a double-quoted value stays double-quoted, escapes and all', file: 'double-quoted-multiline.md',
+      type: [['fm-desc', 'Say "hi".\nThen stop.']],
+      from: 'description: "Applies the company\'s brand voice\n  to marketing copy. Use for ads\n  and landing pages."\n',
+      to: 'description: "Say \\"hi\\".\\nThen stop."\n' },
+    { what: 'an emptied field writes the key with an empty value', file: 'plain.md', type: [['fm-name', '']],
+      from: 'name: pdf-tools\n', to: 'name: ""\n' },
+    { what: 'an empty value takes the new text', file: 'empty-value.md', type: [['fm-desc', 'Filled in']],
+      from: 'description:\n', to: 'description: Filled in\n' },
+    { what: 'a list value is replaced by the text', file: 'description-map.md', type: [['fm-desc', 'Reads maps.']],
+      from: 'description:\n  en: Reads maps.\n  de: Liest Karten.\n', to: 'description: Reads maps.\n' },
+    { what: 'a missing name goes before the first line', text: '---\n# Metadata\ndescription: d\n---\nBody\n',
+      type: [['fm-name', 'first']], from: '---\n', to: '---\nname: first\n' },
+    { what: 'a missing description follows the name\'s value', text: '---\nname: n\nlicense: MIT\n---\n',
+      type: [['fm-desc', 'd']], from: 'name: n\n', to: 'name: n\ndescription: d\n' },
+    { what: 'a missing description without a name goes at the end', text: '---\nlicense: MIT\n---\n',
+      type: [['fm-desc', 'd']], from: 'license: MIT\n', to: 'license: MIT\ndescription: d\n' },
+    { what: 'in a block that is not YAML only the value of its line is replaced, quoted', file: 'invalid-plain-colon.md',
+      type: [['fm-desc', 'Use when: booking']],
+      from: 'description: Use when: the user asks to book a meeting\n', to: 'description: "Use when: booking"\n' },
+    { what: 'a file without a block gains one in the body\'s CR LF, with no blank line added',
+      text: 'Body\r\nline\r\n', type: [['fm-name', 'n-skill']], from: 'Body', to: '---\r\nname: n-skill\r\n---\r\nBody' },
+    { what: 'a byte-order mark that began the body begins the document', text: '\uFEFFBody\n',
+      type: [['fm-name', 'bom-skill']], from: '\uFEFF', to: '\uFEFF---\nname: bom-skill\n---\n' },
+    { what: 'a file without a block whose bar stays empty gains none', text: 'Plain body\n',
+      type: [['fm-name', 'typed'], ['fm-name', '  ']], from: 'Plain body\n', to: 'Plain body\n' },
+    { what: 'a field typed into and restored leaves the block as read', file: 'quoted-hash.md',
+      type: [['fm-desc', 'other'], ['fm-desc', 'Explains C # and F # code. See #help.']], from: '', to: '' },
+  ];
+
+  it('keeps each value\'s style where it can hold the new text', async () => {
+    await openPage({});
+    for (const c of REWRITES) {
+      const text = c.text ?? sharedText(c.file);
+      assert.ok(text.includes(c.from), `${c.what}: the text holds what is replaced`);
+      await openText(text);
+      const written = await typeInto(c.type);
+      assert.equal(written, text.replace(c.from, c.to), c.what);
+      const typed = c.type.at(-1)[1];
+      const key = c.type.at(-1)[0] === 'fm-name' ? 'name' : 'description';
+      if (!c.file?.startsWith('invalid') && typed.trim()) assert.equal(data(split(written).content)[key], typed, `${c.what}: reads back`);
+    }
   });
 
   it('keeps the block while the bar is hidden', async () => {
     await openPage({});
-    const text = '---\nname: hidden-bar\ndescription: still kept\nlicense: MIT\n---\n\nBody\n';
     await session.exec(`window.__emit('set_frontmatter', false);`);
-    const got = await openText(text);
-    assert.equal(got.written, text);
+    const text = sharedText('folded-keep.md');
+    assert.equal((await openText(text)).written, text);
     const shown = await session.exec(`return getComputedStyle(document.getElementById('fm-bar')).display;`);
     assert.equal(shown, 'none');
+  });
+
+  it('keeps the block and the blank lines after it when only the body is edited', async () => {
+    await openPage({});
+    for (const text of ['---\nlicense: MIT\nname: n\n---\nOld body\n', '---\r\nname: n\r\n---\r\n\r\nOld body\r\n']) {
+      await openText(text);
+      const written = await session.exec(`editor.setMarkdown('New body'); return composeContent();`);
+      assert.equal(written, text.slice(0, text.indexOf('Old body')) + 'New body');
+    }
   });
 });
 
@@ -191,30 +311,79 @@ describe('the bar', () => {
       const desc = document.getElementById('fm-desc');
       const note = document.getElementById('fm-note');
       const parts = [...bar.children].map((e) => e.id || e.className + ':' + e.textContent);
-      const fields = [name, desc].map((f) => [f.placeholder, f.getAttribute('autocomplete'), f.spellcheck]);
+      const fields = [name, desc].map((f) => [f.tagName, f.placeholder, f.getAttribute('autocomplete'), f.spellcheck]);
       const look = {
         bar: pick(bar, ['display', 'align-items', 'column-gap', 'padding-top', 'padding-left', 'background-color',
           'border-bottom-width', 'border-bottom-style', 'border-bottom-color', 'font-size']),
         label: pick(bar.querySelector('.fm-label'), ['color', 'font-weight', 'white-space']),
-        field: pick(name, ['padding-top', 'padding-left', 'border-top-color', 'border-top-left-radius',
-          'background-color', 'color', 'font-size', 'width']),
+        field: [name, desc].map((f) => pick(f, ['padding-top', 'padding-left', 'border-top-color',
+          'border-top-left-radius', 'background-color', 'color', 'font-size'])),
         desc: [pick(desc, ['flex-grow', 'min-width'])[0], pick(desc, ['min-width'])[0]],
         note: [note.className, ...pick(note, ['color', 'font-size', 'white-space'])],
       };
-      name.focus();
-      look.focus = pick(name, ['outline-style', 'border-top-color', 'box-shadow']);
-      return { parts, fields, look, font: getComputedStyle(bar).fontFamily };`);
-    assert.deepEqual(r.parts, ['fm-label:Name', 'fm-name', 'fm-label:Description', 'fm-desc', 'fm-note']);
-    assert.deepEqual(r.fields, [['skill-name', 'off', false], ['When Claude should use this skill', 'off', true]]);
+      look.focus = [name, desc].map((f) => { f.focus(); return pick(f, ['outline-style', 'border-top-color', 'box-shadow']); });
+      // The longest name a skill may have fits without scrolling.
+      name.value = 'extract-tables-from-scanned-pdf-forms-and-fill-in-the-missing-cells';
+      name.value = name.value.slice(0, 64);
+      const longName = [name.value.length, name.scrollWidth <= name.clientWidth];
+      name.value = '';
+      return { parts, fields, look, longName, font: getComputedStyle(bar).fontFamily };`);
+    assert.deepEqual(r.parts, ['fm-label:Name', 'fm-name', 'fm-label:Description', 'fm-desc', 'fm-note', 'fm-warning']);
+    assert.deepEqual(r.fields, [['INPUT', 'skill-name', 'off', false],
+      ['TEXTAREA', 'When Claude should use this skill', 'off', true]]);
+    assert.deepEqual(r.longName, [64, true]);
     assert.match(r.font, /-apple-system, BlinkMacSystemFont, "?Segoe UI"?, sans-serif/);
     assert.deepEqual(r.look.bar, ['flex', 'center', '10px', '8px', '14px', 'rgb(247, 254, 231)',
       '1px', 'solid', 'rgb(229, 238, 203)', '13px']);
     assert.deepEqual(r.look.label, ['rgb(63, 98, 18)', '600', 'nowrap']);
-    assert.deepEqual(r.look.field, ['5px', '9px', 'rgb(215, 227, 184)', '7px', 'rgb(255, 255, 255)',
-      'rgb(31, 41, 55)', '13px', '190px']);
+    for (const field of r.look.field) {
+      assert.deepEqual(field, ['5px', '9px', 'rgb(215, 227, 184)', '7px', 'rgb(255, 255, 255)', 'rgb(31, 41, 55)', '13px']);
+    }
     assert.deepEqual(r.look.desc, ['1', '120px']);
     assert.deepEqual(r.look.note, ['fm-note', 'rgb(154, 167, 126)', '11.5px', 'nowrap']);
-    assert.deepEqual(r.look.focus, ['none', 'rgb(101, 163, 13)', 'rgba(101, 163, 13, 0.15) 0px 0px 0px 2px']);
+    for (const focus of r.look.focus) {
+      assert.deepEqual(focus, ['none', 'rgb(101, 163, 13)', 'rgba(101, 163, 13, 0.15) 0px 0px 0px 2px']);
+    }
+  });
+
+  it('grows the description field with its lines up to six, then scrolls; Enter types a line break', async () => {
+    await openPage({});
+    const el = await session.find('#fm-desc');
+    await session.click(el);
+    await session.type(el, 'first');
+    await session.keys(['\uE007']);
+    await session.type(el, 'second');
+    assert.deepEqual(await session.exec(`return [document.getElementById('fm-desc').value, dirty];`), ['first\nsecond', true]);
+
+    const sizes = await session.exec(`
+      const d = document.getElementById('fm-desc');
+      return [1, 2, 6, 7, 12].map((n) => {
+        d.value = Array.from({ length: n }, (_, i) => 'line ' + i).join('\\n');
+        d.dispatchEvent(new Event('input'));
+        return [d.offsetHeight, d.scrollHeight > d.clientHeight];
+      });`);
+    const [one, two, six, seven, twelve] = sizes;
+    assert.ok(one[0] < two[0] && two[0] < six[0], `grows: ${JSON.stringify(sizes)}`);
+    assert.deepEqual([seven[0], twelve[0]], [six[0], six[0]], 'stops growing after six lines');
+    assert.deepEqual(sizes.map(([, scrolls]) => scrolls), [false, false, false, true, true]);
+
+    // A description read over several lines opens at its height.
+    await openText(sharedText('literal-blank-lines.md'));
+    assert.ok(await session.exec(`return document.getElementById('fm-desc').offsetHeight;`) > one[0]);
+  });
+
+  it('names the line of a block that is not valid YAML without stopping the edit', async () => {
+    await openPage({});
+    const got = await openText(sharedText('invalid-tab.md'));
+    assert.equal(got.warning, 'Frontmatter is not valid YAML (line 5): Tabs are not allowed as indentation');
+    const look = await session.exec(`const w = document.getElementById('fm-warning'); const cs = getComputedStyle(w);
+      return [w.title, cs.color, cs.whiteSpace, w.getBoundingClientRect().top > document.getElementById('fm-name').getBoundingClientRect().bottom,
+        document.getElementById('fm-name').disabled || document.getElementById('fm-desc').readOnly];`);
+    assert.deepEqual(look, [got.warning, 'rgb(185, 28, 28)', 'nowrap', true, false]);
+    // A valid file, and New, take the warning away.
+    assert.equal((await openText(sharedText('plain.md'))).warning, '');
+    await openText(sharedText('invalid-tab.md'));
+    assert.equal(await session.exec(`doNew(); return document.getElementById('fm-warning').hidden;`), true);
   });
 
   it('marks the document changed when the user types in a field, without touching the count', async () => {

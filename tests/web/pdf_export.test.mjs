@@ -146,13 +146,15 @@ test('the PDF container holds the header, each block of the document and a blank
 
 test('Print renders the header and the document into the print area', async () => {
   const cases = [
-    // name, name field, description field, heading, paragraph
-    ['neither field: no header', '  ', '', null, null],
-    ['a name alone gives only the heading', ' my-skill ', '', 'my-skill', null],
-    ['a description alone gives only the paragraph', '', 'Use it often', null, 'Use it often'],
-    ['both, with markup characters kept as text', 'x & <y>', '<i>a</i> & b', 'x & <y>', '<i>a</i> & b'],
+    // name, name field, description field, heading, paragraph, its line breaks
+    ['neither field: no header', '  ', '', null, null, 0],
+    ['a name alone gives only the heading', ' my-skill ', '', 'my-skill', null, 0],
+    ['a description alone gives only the paragraph', '', 'Use it often', null, 'Use it often', 0],
+    ['a description over several lines prints its lines', '', 'Line one\n<i>two</i>\n', null, 'Line one<i>two</i>', 1],
+    // The next test prints the page as this case leaves it, with both parts of the header.
+    ['both, with markup characters kept as text', 'x & <y>', '<i>a</i> & b', 'x & <y>', '<i>a</i> & b', 0],
   ];
-  for (const [name, nameField, descField, heading, paragraph] of cases) {
+  for (const [name, nameField, descField, heading, paragraph, breaks] of cases) {
     await reset({ name: nameField, desc: descField, markdown: '# Doc\n\nBody **bold**.',
       path: '/docs/SKILL.md', isDirty: true });
     const before = await docState();
@@ -168,6 +170,7 @@ test('Print renders the header and the document into the print area', async () =
           heading: header.querySelector('h1') && header.querySelector('h1').textContent,
           paragraph: header.querySelector('p') && header.querySelector('p').textContent,
           elements: header.querySelectorAll('i, y').length,
+          breaks: header.querySelectorAll('p > br').length,
           first: area.firstElementChild === header,
         },
         contents: contents && contents.innerHTML,
@@ -178,7 +181,7 @@ test('Print renders the header and the document into the print area', async () =
     if (heading === null && paragraph === null) {
       assert.equal(got.header, null, name);
     } else {
-      assert.deepEqual(got.header, { heading, paragraph, elements: 0, first: true }, name);
+      assert.deepEqual(got.header, { heading, paragraph, elements: 0, breaks, first: true }, name);
     }
     assert.deepEqual(await docState(), before, `${name}: document state`);
   }

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import YAML from 'yaml';
 import { EDITOR_READY, openEditor, runSettled, startBrowser, stopBrowser } from './lib/page.mjs';
 
 const FIXTURES = join(fileURLToPath(new URL('.', import.meta.url)), 'fixtures', 'skills');
@@ -24,7 +25,7 @@ const openPage = (fake = {}, ready = EDITOR_READY) => openEditor(session, server
 // A picture of the document state that every operation must leave consistent.
 const STATE = `return { path: currentPath, dirty, title: document.title,
   markdown: editor.getMarkdown(), name: document.getElementById('fm-name').value,
-  description: document.getElementById('fm-desc').value, other: rooms.frontmatter.fmOtherLines.slice(), had: rooms.frontmatter.hadFrontmatter,
+  description: document.getElementById('fm-desc').value, other: rooms.frontmatter.fmOtherKeys.slice(), had: rooms.frontmatter.hadFrontmatter,
   note: document.getElementById('fm-note').textContent,
   count: document.querySelector('.wordcount-toolbar-item').textContent };`;
 const state = () => session.exec(STATE);
@@ -61,7 +62,7 @@ describe('Open', () => {
     await run(`window.__emit('menu', 'open')`);
     assert.deepEqual(await state(), { path: '/skills/pdf/SKILL.md', dirty: false, title: 'SKILL.md \u2014 PenRook',
       markdown: '# PDF tools\n\nExtract text.', name: 'pdf-tools', description: 'Use for PDFs',
-      other: ['license: MIT'], had: true, note: '+ 1 more key preserved', count: '5 words' });
+      other: ['license'], had: true, note: '+ 1 more key preserved', count: '5 words' });
     assert.equal(await session.exec('return window.__titles.at(-1);'), 'SKILL.md \u2014 PenRook');
 
     await run(`window.__emit('menu', 'open')`);
@@ -264,17 +265,17 @@ describe('untouched text stays untouched', () => {
     'plain-crlf.md',
   ];
 
-  // The block is always written with LF line breaks; a body keeps its own bytes.
-  function expectedSave(text) {
-    const m = /^---\r\n[\s\S]*?\r\n---\r\n\r\n/.exec(text);
-    return m ? m[0].replaceAll('\r\n', '\n') + text.slice(m[0].length) : text;
-  }
+  // The block and the body of a document text.
+  const split = (text) => {
+    const m = /^---\r?\n([\s\S]*?)\r?\n---\r?\n?/.exec(text);
+    return m ? { content: m[1], body: text.slice(m[0].length) } : { content: '', body: text };
+  };
+  const yamlOf = (content) => YAML.parse(content, { schema: 'failsafe' }) ?? {};
 
   it('writes the body as read until the body is edited', async () => {
     await openPage({ commands: { read_file: { result: '' } } });
     for (const file of files) {
       const text = await readFile(join(FIXTURES, file), 'utf8');
-      const expected = expectedSave(text);
       const r = await session.execAsync(`
         window.__setCommand('read_file', { result: arguments[0] });
         await openPath('/skills/' + arguments[1]);
@@ -283,20 +284,24 @@ describe('untouched text stays untouched', () => {
       text, file);
       // The editor would rewrite each of these bodies; the mend is what keeps them.
       assert.equal(r.rewritten, true, `${file}: the editor rewrites this body`);
-      assert.equal(r.plain, expected, `${file}: open and save`);
+      // The block and the body come back byte for byte, CR LF included.
+      assert.equal(r.plain, text, `${file}: open and save`);
       assert.equal(r.dirty, false, file);
 
-      // Editing the bar recomposes the block and still keeps the body's bytes.
+      // Editing the bar rewrites the description and still keeps the body's bytes and
+      // every other key; a file without a block gains one in its own line breaks.
       const barEdited = await session.exec(`
         const d = document.getElementById('fm-desc');
         d.value = 'Edited description'; d.dispatchEvent(new Event('input'));
         return composeContent();`);
-      const block = /^---\n[\s\S]*?\n---\n\n/.exec(expected);
-      const body = block ? expected.slice(block[0].length) : expected;
-      const wantBlock = block
-        ? block[0].replace(/^description:.*$/m, 'description: Edited description')
-        : '---\ndescription: Edited description\n---\n\n';
-      assert.equal(barEdited, wantBlock + body, `${file}: after editing the description`);
+      const was = split(text);
+      const now = split(barEdited);
+      assert.equal(now.body, was.body, `${file}: body after editing the description`);
+      assert.deepEqual(yamlOf(now.content), { ...yamlOf(was.content), description: 'Edited description' }, file);
+      if (!was.content) {
+        const eol = text.includes('\r\n') ? '\r\n' : '\n';
+        assert.equal(barEdited, `---${eol}description: Edited description${eol}---${eol}${text}`, file);
+      }
     }
   });
 

@@ -5,7 +5,8 @@
 import { dialogOpen, dialogSave, hasBridge, invoke } from '../shared/bridge_client.js';
 import { currentPath, editor, setCurrentPath, setDirty, setLoaded } from './document_state.js';
 import { updateTitle, updateWordCount } from './editor_view.js';
-import { composeContent, fmClear, fmLoad, parseFrontmatter } from './frontmatter.js';
+import { composeContent, fmClear, fmLoad } from './frontmatter.js';
+import { parseFrontmatter } from './frontmatter_text.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];

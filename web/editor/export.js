@@ -34,7 +34,8 @@ export function docHeaderHtml(styles) {
   const attr = (css) => (styles && css ? ` style="${css}"` : '');
   let html = `<div class="fm-print"${attr(styles && styles.block)}>`;
   if (name) html += `<h1${attr(styles && styles.heading)}>${escapeHtml(name)}</h1>`;
-  if (desc) html += `<p${attr(styles && styles.paragraph)}>${escapeHtml(desc)}</p>`;
+  // A description written over several lines prints them as lines.
+  if (desc) html += `<p${attr(styles && styles.paragraph)}>${escapeHtml(desc).replace(/\r?\n/g, '<br>')}</p>`;
   return html + '</div>';
 }
 

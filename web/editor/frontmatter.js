@@ -1,90 +1,100 @@
-// The skill frontmatter: split off the block of an opened file, shown in the details
-// bar (name, description, a note on the other keys), and put back in front of the body
-// on save. The editor itself only ever holds the body.
+// The skill frontmatter bar: the block of an opened file split off and shown as its
+// name and description (with a note on the other keys, and a warning when the block
+// is not valid YAML), and put back in front of the body on save. The editor itself
+// only ever holds the body; the text form of the block lives in frontmatter_text.js.
 import { hasBridge, invoke } from '../shared/bridge_client.js';
 import { editor, loadedBody, loadedMarkdown, setDirty } from './document_state.js';
 import { updateTitle } from './editor_view.js';
+import { fmNewBlock, fmRewriteBlock, parseFrontmatter } from './frontmatter_text.js';
 
-const FRONTMATTER_RE = /^\uFEFF?---\r?\n([\s\S]*?)\r?\n---\r?\n?/;
-
-// Every block line other than name and description, kept as written, and whether the
-// open document's file had a block at all.
-export let fmOtherLines = [];
+// The open document's block as read (parseFrontmatter): written back as it was unless
+// the bar's name or description differs from what was read. A document that was
+// never read from a file has none.
+export let fmRead = parseFrontmatter('');
+// The top-level keys other than name and description (or, for a block that is not
+// valid YAML, its other non-blank lines), and whether the file had a block at all.
+export let fmOtherKeys = [];
 export let hadFrontmatter = false;
 
 const fmBar = document.getElementById('fm-bar');
 const fmName = document.getElementById('fm-name');
 const fmDesc = document.getElementById('fm-desc');
 const fmNote = document.getElementById('fm-note');
+const fmWarning = document.getElementById('fm-warning');
 
-// A lone quote character both begins and ends the value, so it unquotes to nothing.
-export function fmUnquote(value) {
-  const v = value.trim();
-  const first = v[0];
-  const last = v[v.length - 1];
-  if ((first === '"' && last === '"') || (first === "'" && last === "'")) return v.slice(1, -1);
-  return v;
+// The body to write: as read while the editor still shows what it showed after
+// loading it. An edited body keeps the blank lines that parted it from the block.
+function composeBody() {
+  const markdown = editor.getMarkdown();
+  if (loadedMarkdown !== null && markdown === loadedMarkdown) return loadedBody;
+  const gap = hadFrontmatter && loadedBody ? /^(?:[ \t]*\r?\n)*/.exec(loadedBody)[0] : '';
+  return gap + markdown;
 }
 
-export function parseFrontmatter(text) {
-  const result = { name: '', description: '', otherLines: [], body: text, had: false };
-  const m = FRONTMATTER_RE.exec(text);
-  if (!m) return result;
-  result.had = true;
-  result.body = text.slice(m[0].length);
-  for (const line of m[1].split(/\r?\n/)) {
-    let kv;
-    if ((kv = /^name:\s?(.*)$/.exec(line))) {
-      result.name = fmUnquote(kv[1]);
-    } else if ((kv = /^description:\s?(.*)$/.exec(line))) {
-      result.description = fmUnquote(kv[1]);
-    } else if (line.trim() !== '') {
-      result.otherLines.push(line);
-    }
-  }
-  return result;
+// A description of white space only counts as empty; any other is written exactly as
+// typed, line breaks included. A name is one line and is trimmed.
+function barValues() {
+  return { name: fmName.value.trim(), description: fmDesc.value.trim() ? fmDesc.value : '' };
 }
 
 export function composeContent() {
-  const name = fmName.value.trim();
-  const desc = fmDesc.value.trim();
-  const markdown = editor.getMarkdown();
-  const untouched = loadedMarkdown !== null && markdown === loadedMarkdown;
-  let body = untouched ? loadedBody : markdown;
-  if (!hadFrontmatter && !name && !desc && fmOtherLines.length === 0) return body;
-  // The composed block ends with a blank line; a body kept as read already begins
-  // with the line break that separated it from the block.
-  if (untouched) body = body.replace(/^\r?\n/, '');
-  let block = '---\n';
-  if (name) block += 'name: ' + name + '\n';
-  if (desc) block += 'description: ' + desc + '\n';
-  for (const line of fmOtherLines) block += line + '\n';
-  block += '---\n\n';
-  return block + body;
+  const body = composeBody();
+  const values = barValues();
+  if (!fmRead.had) {
+    return values.name || values.description ? fmNewBlock(values, body) : body;
+  }
+  // A value changes only when the field was edited into something else: a field left
+  // as read keeps its value's exact bytes, even where trimming would alter it.
+  const changed = {};
+  if (fmName.value !== fmRead.name && values.name !== fmRead.name) changed.name = values.name;
+  if (fmDesc.value !== fmRead.description && values.description !== fmRead.description) {
+    changed.description = values.description;
+  }
+  return fmRewriteBlock(fmRead, changed) + body;
 }
 
 export function updateFmNote() {
-  const n = fmOtherLines.length;
+  const n = fmOtherKeys.length;
   fmNote.textContent =
     n === 0 ? '' : n === 1 ? '+ 1 more key preserved' : '+ ' + n + ' more keys preserved';
+  const error = fmRead.error;
+  fmWarning.textContent = error ? `Frontmatter is not valid YAML (line ${error.line}): ${error.message}` : '';
+  fmWarning.title = fmWarning.textContent;
+  fmWarning.hidden = !error;
 }
 
-// Puts a split record (parseFrontmatter) into the bar and keeps its other lines.
+// The description field grows with its text up to the height that its style allows,
+// then scrolls. A hidden bar has no height to measure; it is fitted when shown.
+export function fmFitDescription() {
+  fmDesc.style.height = 'auto';
+  if (!fmDesc.scrollHeight) {
+    fmDesc.style.height = '';
+    return;
+  }
+  const style = getComputedStyle(fmDesc);
+  const borders = parseFloat(style.borderTopWidth) + parseFloat(style.borderBottomWidth);
+  fmDesc.style.height = fmDesc.scrollHeight + borders + 'px';
+}
+
+// Puts a split record (parseFrontmatter) into the bar and keeps it for writing back.
 export function fmLoad(fm) {
+  fmRead = fm;
   fmName.value = fm.name;
   fmDesc.value = fm.description;
-  fmOtherLines = fm.otherLines;
+  fmOtherKeys = fm.otherKeys;
   hadFrontmatter = fm.had;
   updateFmNote();
+  fmFitDescription();
 }
 
 // Empties the bar and forgets the block, as for a new document.
 export function fmClear() {
-  fmLoad({ name: '', description: '', otherLines: [], had: false });
+  fmLoad(parseFrontmatter(''));
 }
 
 export function applyFmVisibility(show) {
   fmBar.style.display = show ? '' : 'none';
+  if (show) fmFitDescription();
 }
 
 export async function applyInitialFmVisibility() {
@@ -97,7 +107,8 @@ export async function applyInitialFmVisibility() {
   }
 }
 
-export function onFmInput() {
+export function onFmInput(event) {
+  if (event && event.target === fmDesc) fmFitDescription();
   setDirty(true);
   updateTitle();
 }

@@ -19,9 +19,13 @@ import {
   frTolerantRegex, markChangedByReplace, openFindReplace, windowFindDoc, wireFindReplace,
 } from './find_replace.js';
 import {
-  applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmLoad, fmUnquote,
-  onFmInput, parseFrontmatter, updateFmNote, wireFrontmatter,
+  applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
+  onFmInput, updateFmNote, wireFrontmatter,
 } from './frontmatter.js';
+import {
+  fmDoubleQuoted, fmIsPlainSafe, fmNewBlock, fmRewriteBlock, fmSetLineValue, fmSetYamlValue,
+  fmUnquote, parseFrontmatter,
+} from './frontmatter_text.js';
 
 // The menu ids that the native menu sends to this page; any other payload is ignored.
 export function onMenu(event) {
@@ -50,7 +54,9 @@ export function listenToNative() {
 Object.assign(window, {
   makeBtn, countWords, updateWordCount, baseName, updateTitle, toggleDarkMode, createEditor,
   onEditorChange, replaceDocument,
-  fmUnquote, parseFrontmatter, composeContent, updateFmNote, fmLoad, fmClear, applyFmVisibility,
+  fmUnquote, parseFrontmatter, fmIsPlainSafe, fmDoubleQuoted, fmSetYamlValue, fmSetLineValue,
+  fmRewriteBlock, fmNewBlock,
+  composeContent, updateFmNote, fmFitDescription, fmLoad, fmClear, applyFmVisibility,
   applyInitialFmVisibility, onFmInput, wireFrontmatter,
   doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,
   frArmHandoff, frEl, frSetStatus, wireFindReplace, openFindReplace, closeFindReplace,

@@ -1,0 +1,135 @@
+#include "core/yaml_frontmatter.h"
+
+// libyaml rather than libfyaml: the reference C parser is small, fast, packaged
+// everywhere, and its event stream is all a reader of a few top-level scalars needs.
+#include <yaml.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace penrook {
+
+namespace {
+
+// One libyaml parser over a text, and the event it returned last; both are freed
+// with the reader.
+class EventReader {
+ public:
+  explicit EventReader(std::string_view yaml) : yaml_(yaml) {
+    initialized_ = yaml_parser_initialize(&parser_) != 0;
+    if (!initialized_) return;
+    yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(yaml.data()),
+                                 yaml.size());
+    // The file was read as UTF-8; leading bytes must never switch the parser to UTF-16.
+    yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
+  }
+  ~EventReader() {
+    yaml_event_delete(&event_);
+    if (initialized_) yaml_parser_delete(&parser_);
+  }
+  EventReader(const EventReader&) = delete;
+  EventReader& operator=(const EventReader&) = delete;
+
+  // The next event, or nullptr once the parser has failed; the event before it is
+  // freed, so a returned pointer is good until the next call.
+  const yaml_event_t* next() {
+    yaml_event_delete(&event_);
+    if (!initialized_ || !yaml_parser_parse(&parser_, &event_)) return nullptr;
+    return &event_;
+  }
+
+  // Consumes the rest of the node that `start` begins; false when the parser fails.
+  bool skip_node(const yaml_event_t* start) {
+    if (start->type != YAML_MAPPING_START_EVENT && start->type != YAML_SEQUENCE_START_EVENT) {
+      return true;
+    }
+    for (int depth = 1; depth > 0;) {
+      const yaml_event_t* e = next();
+      if (!e) return false;
+      if (e->type == YAML_MAPPING_START_EVENT || e->type == YAML_SEQUENCE_START_EVENT) ++depth;
+      if (e->type == YAML_MAPPING_END_EVENT || e->type == YAML_SEQUENCE_END_EVENT) --depth;
+    }
+    return true;
+  }
+
+  // The parser's own error, after next() returned nullptr.
+  YamlError error() const {
+    if (!initialized_ || parser_.error == YAML_MEMORY_ERROR) return {1, "out of memory"};
+    YamlError out{static_cast<int>(parser_.problem_mark.line) + 1,
+                  parser_.problem ? parser_.problem : "not valid YAML"};
+    // Errors in the bytes themselves carry an offset instead of a position.
+    if (parser_.error == YAML_READER_ERROR) {
+      const std::string_view before =
+          yaml_.substr(0, std::min(parser_.problem_offset, yaml_.size()));
+      out.line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
+    }
+    return out;
+  }
+
+ private:
+  std::string_view yaml_;
+  yaml_parser_t parser_{};
+  yaml_event_t event_{};
+  bool initialized_ = false;
+};
+
+int line_of(const yaml_event_t* e) {
+  return static_cast<int>(e->start_mark.line) + 1;
+}
+
+std::string scalar_text(const yaml_event_t* e) {
+  return {reinterpret_cast<const char*>(e->data.scalar.value), e->data.scalar.length};
+}
+
+}  // namespace
+
+std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view yaml) {
+  EventReader events(yaml);
+  YamlFrontmatter out;
+
+  const yaml_event_t* e = events.next();  // the stream's start
+  if (e) e = events.next();
+  if (!e) return events.error();
+  if (e->type == YAML_STREAM_END_EVENT) return out;  // blank lines and comments only
+
+  e = events.next();  // the document's start is behind us
+  if (!e) return events.error();
+  if (e->type != YAML_MAPPING_START_EVENT)
+    return YamlError{line_of(e), "the top level is not a mapping"};
+
+  std::unordered_set<std::string> keys;
+  while (true) {
+    if (!(e = events.next())) return events.error();
+    if (e->type == YAML_MAPPING_END_EVENT) break;
+
+    YamlKeyValue* wanted = nullptr;
+    std::string key;
+    if (e->type == YAML_SCALAR_EVENT) {
+      key = scalar_text(e);
+      if (!keys.insert(key).second) return YamlError{line_of(e), "duplicate key \"" + key + "\""};
+      if (key == "name") wanted = &out.name;
+      if (key == "description") wanted = &out.description;
+    } else if (!events.skip_node(e)) {  // a collection as a key is some other key
+      return events.error();
+    }
+    if (!wanted) ++out.other_keys;
+
+    if (!(e = events.next())) return events.error();
+    if (wanted && e->type == YAML_SCALAR_EVENT) {
+      *wanted = {YamlKeyValue::Kind::scalar, scalar_text(e)};
+      continue;
+    }
+    if (wanted && e->type == YAML_ALIAS_EVENT) {
+      return YamlError{line_of(e), "\"" + key + "\" must not be an alias"};
+    }
+    if (wanted) wanted->kind = YamlKeyValue::Kind::collection;
+    if (!events.skip_node(e)) return events.error();
+  }
+
+  if (!(e = events.next())) return events.error();  // the document's end
+  if (!(e = events.next())) return events.error();
+  if (e->type != YAML_STREAM_END_EVENT) return YamlError{line_of(e), "more than one document"};
+  return out;
+}
+
+}  // namespace penrook
