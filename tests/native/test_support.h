@@ -58,7 +58,8 @@ inline std::string read_text(const std::filesystem::path& p) {
 
 // Whether file modes bind this process. Root (or anyone holding CAP_DAC_OVERRIDE)
 // reads and writes a file whatever its mode; the test script runs the suites without
-// that power, so the permission-denied cases run everywhere.
+// that power, so the permission-denied cases run everywhere; run by hand with it,
+// they fail rather than pass without checking anything.
 inline bool file_permissions_bind() {
   TempDir dir;
   const auto probe = dir / "probe";
@@ -72,7 +73,7 @@ inline bool file_permissions_bind() {
 
 #define PENROOK_NEEDS_BINDING_PERMISSIONS()                               \
   if (!::penrook::testing::file_permissions_bind())                       \
-  GTEST_SKIP() << "file permissions do not bind this process (root with " \
+  GTEST_FAIL() << "file permissions do not bind this process (root with " \
                   "CAP_DAC_OVERRIDE); scripts/test.sh runs the suites without it"
 
 // Sets an environment variable for the lifetime of the object.

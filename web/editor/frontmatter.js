@@ -1,11 +1,13 @@
 // The skill frontmatter bar: the block of an opened file split off and shown as its
 // name and description (with a note on the other keys, and a warning when the block
 // is not valid YAML), and put back in front of the body on save. The editor itself
-// only ever holds the body; the text form of the block lives in frontmatter_text.js.
+// only ever holds the body; the text form of the block lives in frontmatter_text.js
+// (reading) and frontmatter_write.js (writing).
 import { hasBridge, invoke } from '../shared/bridge_client.js';
 import { editor, loadedBody, loadedMarkdown, setDirty } from './document_state.js';
 import { updateTitle } from './editor_view.js';
-import { fmNewBlock, fmRewriteBlock, parseFrontmatter } from './frontmatter_text.js';
+import { parseFrontmatter } from './frontmatter_text.js';
+import { fmNewBlock, fmRewriteBlock } from './frontmatter_write.js';
 
 // The open document's block as read (parseFrontmatter): written back as it was unless
 // the bar's name or description differs from what was read. A document that was

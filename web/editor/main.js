@@ -22,10 +22,10 @@ import {
   applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
   onFmInput, updateFmNote, wireFrontmatter,
 } from './frontmatter.js';
+import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
 import {
   fmDoubleQuoted, fmIsPlainSafe, fmNewBlock, fmRewriteBlock, fmSetLineValue, fmSetYamlValue,
-  fmUnquote, parseFrontmatter,
-} from './frontmatter_text.js';
+} from './frontmatter_write.js';
 
 // The menu ids that the native menu sends to this page; any other payload is ignored.
 export function onMenu(event) {
