@@ -145,19 +145,32 @@ describe('word count', () => {
     ['runs of white space count once', '  a \t\t b\n\n\nc  ', '3 words'],
     ['markers standing apart count', '# Title\n\n- item', '4 words'],
   ];
-  it('counts the words of the body on every change, never the frontmatter fields', async () => {
+  it('counts the words of the body after each change, never the frontmatter fields', async () => {
     await openPage({});
     await session.exec(`editor.changeMode('markdown');`);
-    for (const [what, text, label] of cases) {
-      const got = await session.exec(`editor.setMarkdown(arguments[0]);
-        return document.querySelector('.wordcount-toolbar-item').textContent;`, text);
-      assert.equal(got, label, what);
+    // Typing recounts once the keys pause, so the label is awaited.
+    const label = () => session.exec(`return document.querySelector('.wordcount-toolbar-item').textContent;`);
+    const shows = (want) => session.waitFor(
+      `return document.querySelector('.wordcount-toolbar-item').textContent === arguments[0];`, {}, want);
+    for (const [what, text, want] of cases) {
+      await session.exec('editor.setMarkdown(arguments[0]);', text);
+      await shows(want).catch(async () => assert.equal(await label(), want, what));
     }
-    const got = await session.exec(`editor.setMarkdown('just two');
-      const f = document.getElementById('fm-name');
+    await session.exec(`editor.setMarkdown('just two');`);
+    await shows('2 words');
+    await session.exec(`const f = document.getElementById('fm-name');
       f.value = 'many words in the name'; f.dispatchEvent(new Event('input'));
-      return document.querySelector('.wordcount-toolbar-item').textContent;`);
-    assert.equal(got, '2 words');
+      updateWordCount();`);
+    assert.equal(await label(), '2 words');
+  });
+
+  it('counts the rich tab by its Markdown, one block at a time', async () => {
+    await openPage({});
+    await session.exec(`editor.changeMode('wysiwyg'); editor.setMarkdown('# Title\\n\\n- one two\\n- three');`);
+    await session.waitFor(`return document.querySelector('.wordcount-toolbar-item').textContent === '7 words';`);
+    await session.exec(`const view = editor.wwEditor.view;
+      view.dispatch(view.state.tr.insertText(' four', view.state.doc.content.size - 3));`);
+    await session.waitFor(`return document.querySelector('.wordcount-toolbar-item').textContent === '8 words';`);
   });
 });
 

@@ -130,7 +130,8 @@ describe('opening a file reads its frontmatter', () => {
   it('puts only the body into the editor', async () => {
     await openPage({});
     const got = await openText('---\nname: split\ndescription: d\nlicense: MIT\n---\n\n# Heading\n\nParagraph\n');
-    assert.equal(got.shown, '# Heading\n\nParagraph');
+    // The editor gives back the body's own text while its blocks are as read.
+    assert.equal(got.shown, '\n# Heading\n\nParagraph\n');
     const count = await session.exec(`return document.querySelector('.wordcount-toolbar-item').textContent;`);
     assert.equal(count, '3 words');
   });

@@ -23,7 +23,7 @@ after(() => stopBrowser({ server, session }));
 const openPage = (fake = {}, ready = EDITOR_READY) => openEditor(session, server, fake, ready);
 
 // A picture of the document state that every operation must leave consistent.
-const STATE = `return { path: currentPath, dirty, title: document.title,
+const STATE = `updateWordCount(); return { path: currentPath, dirty, title: document.title,
   markdown: editor.getMarkdown(), name: document.getElementById('fm-name').value,
   description: document.getElementById('fm-desc').value, other: rooms.frontmatter.fmOtherKeys.slice(), had: rooms.frontmatter.hadFrontmatter,
   note: document.getElementById('fm-note').textContent,
@@ -61,7 +61,7 @@ describe('Open', () => {
     await run(`editor.setMarkdown('unsaved work')`);
     await run(`window.__emit('menu', 'open')`);
     assert.deepEqual(await state(), { path: '/skills/pdf/SKILL.md', dirty: false, title: 'SKILL.md \u2014 PenRook',
-      markdown: '# PDF tools\n\nExtract text.', name: 'pdf-tools', description: 'Use for PDFs',
+      markdown: '\n# PDF tools\n\nExtract text.\n', name: 'pdf-tools', description: 'Use for PDFs',
       other: ['license'], had: true, note: '+ 1 more key preserved', count: '5 words' });
     assert.equal(await session.exec('return window.__titles.at(-1);'), 'SKILL.md \u2014 PenRook');
 
@@ -100,7 +100,7 @@ describe('Open', () => {
     assert.equal((await state()).markdown, 'unsaved');
     await run(`window.__emit('open-file', '/from/finder.md')`);
     const s = await state();
-    assert.deepEqual([s.path, s.dirty, s.markdown, s.title], ['/from/finder.md', false, 'Outside text',
+    assert.deepEqual([s.path, s.dirty, s.markdown, s.title], ['/from/finder.md', false, 'Outside text\n',
       'finder.md \u2014 PenRook']);
     assert.deepEqual(await dialogs(), []);
     // add_recent failed; the open stands and nothing is left unhandled.
@@ -280,7 +280,7 @@ describe('untouched text stays untouched', () => {
         window.__setCommand('read_file', { result: arguments[0] });
         await openPath('/skills/' + arguments[1]);
         const body = parseFrontmatter(arguments[0]).body;
-        return { rewritten: editor.getMarkdown() !== body.trim(), plain: composeContent(), dirty };`,
+        return { rewritten: rooms.sourceKeeping.editorMarkdown() !== body.trim(), plain: composeContent(), dirty };`,
       text, file);
       // The editor would rewrite each of these bodies; the mend is what keeps them.
       assert.equal(r.rewritten, true, `${file}: the editor rewrites this body`);
@@ -314,12 +314,16 @@ describe('untouched text stays untouched', () => {
     await session.exec('editor.moveCursorToEnd(true);');
     await session.type(el, ' Added_word');
     await session.waitFor('return dirty;');
+    // The edited last paragraph is written by the editor; every block before it is
+    // the file's own text.
     const shown = await session.exec('return editor.getMarkdown();');
-    assert.match(shown, /Added\\_word$/);
+    assert.match(shown, /Added\\_word\n$/);
     await run(`window.__emit('menu', 'save')`);
     const writes = await calls('write_file');
-    const block = /^---\n[\s\S]*?\n---\n\n/.exec(text)[0];
+    const block = /^---\n[\s\S]*?\n---\n/.exec(text)[0];
     assert.deepEqual(writes.map((w) => w.contents), [text, block + shown]);
+    const untouched = text.slice(0, text.trimEnd().lastIndexOf('\n\n'));
+    assert.ok(writes[1].contents.startsWith(untouched), 'the blocks before the edit as read');
     assert.equal((await state()).dirty, false);
   });
 
@@ -327,6 +331,6 @@ describe('untouched text stays untouched', () => {
     await openPage({ commands: { read_file: { result: 'Kept_as_read\n' } } });
     await run(`await openPath('/a.md'); doNew(); editor.setMarkdown('Kept_as_read');`);
     // After New the earlier file's text is no longer the document's.
-    assert.equal(await session.exec('return composeContent();'), 'Kept\\_as\\_read');
+    assert.equal(await session.exec('return composeContent();'), 'Kept_as_read');
   });
 });

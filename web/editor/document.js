@@ -3,24 +3,36 @@
 // Files are read and written only through native commands and chosen only through the
 // bridge's dialogs; without the bridge every file operation does nothing.
 import { dialogOpen, dialogSave, hasBridge, invoke } from '../shared/bridge_client.js';
-import { currentPath, editor, setCurrentPath, setDirty, setLoaded } from './document_state.js';
-import { updateTitle, updateWordCount } from './editor_view.js';
+import {
+  changeCount, currentPath, editor, setCurrentPath, setDirty, setLoaded,
+} from './document_state.js';
+import {
+  clearUndoHistory, programmatically, updateTitle, updateWordCount,
+} from './editor_view.js';
 import { composeContent, fmClear, fmLoad } from './frontmatter.js';
 import { parseFrontmatter } from './frontmatter_text.js';
+import { setSourceForNextLoad } from './source_keeping.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
 
-// Replaces the whole document. The editor may report the replacement as a change, so
-// every caller sets `dirty` to its own final value afterwards.
+// Replaces the whole document; the replacement is not an edit, so every caller sets
+// `dirty` to its own final value afterwards.
 export function replaceDocument(markdown) {
-  editor.setMarkdown(markdown, false);
+  setSourceForNextLoad(markdown);
+  programmatically(() => editor.setMarkdown(markdown, false));
+}
+
+// A document that starts afresh: its text, and an undo history that begins here.
+function startDocument(markdown) {
+  replaceDocument(markdown);
+  clearUndoHistory();
 }
 
 export function doNew() {
-  replaceDocument('');
+  startDocument('');
   fmClear();
-  setLoaded(null, null);
+  setLoaded(null);
   setCurrentPath(null);
   setDirty(false);
   updateTitle();
@@ -39,8 +51,8 @@ export async function openPath(path) {
   if (typeof text !== 'string') return;
   const fm = parseFrontmatter(text);
   fmLoad(fm);
-  replaceDocument(fm.body);
-  setLoaded(fm.body, editor.getMarkdown());
+  startDocument(fm.body);
+  setLoaded(fm.body);
   setCurrentPath(path);
   setDirty(false);
   updateTitle();
@@ -62,6 +74,7 @@ export async function doOpen() {
 
 export async function writeTo(path) {
   const contents = composeContent();
+  const changesBefore = changeCount;
   try {
     await invoke('write_file', { path, contents });
   } catch (e) {
@@ -69,7 +82,8 @@ export async function writeTo(path) {
     return;
   }
   setCurrentPath(path);
-  setDirty(false);
+  // Edits made while the file was being written are not in it.
+  setDirty(changeCount !== changesBefore);
   updateTitle();
 }
 

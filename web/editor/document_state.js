@@ -6,21 +6,25 @@
 export let currentPath = null;
 // True while the document holds changes not yet written.
 export let dirty = false;
+// Counts every change that made the document unsaved, so that a save can tell
+// whether the user went on editing while it was being written.
+export let changeCount = 0;
 // The page's one Toast UI editor, mounted in #editor.
 export let editor = null;
 
-// The editor re-serialises Markdown (it escapes characters, rewrites list markers and
-// spacing), so a body that was only opened and saved would come back changed. The body
-// exactly as read is kept with the editor's Markdown right after loading it; while the
-// editor still yields that Markdown, saving writes the body as read.
+// The body exactly as read, and the number of body edits at that moment: while no
+// edit has reached the body since, saving writes it back byte for byte without
+// asking the editor for its Markdown.
 export let loadedBody = null;
-export let loadedMarkdown = null;
+export let bodyEdits = 0;
+export let bodyEditsAtLoad = 0;
 
 export function setCurrentPath(path) {
   currentPath = path;
 }
 
 export function setDirty(value) {
+  if (value) changeCount++;
   dirty = value;
 }
 
@@ -28,7 +32,15 @@ export function setEditor(instance) {
   editor = instance;
 }
 
-export function setLoaded(body, markdown) {
+export function noteBodyEdit() {
+  bodyEdits++;
+}
+
+export function setLoaded(body) {
   loadedBody = body;
-  loadedMarkdown = markdown;
+  bodyEditsAtLoad = bodyEdits;
+}
+
+export function bodyUntouched() {
+  return loadedBody !== null && bodyEdits === bodyEditsAtLoad;
 }

@@ -1,7 +1,8 @@
 // The editor itself and what shows the document's state: the Toast UI editor with its
 // toolbar, the dark-mode toggle, the live word count and the window title.
 import { hasWindowOps, setWindowTitle } from '../shared/bridge_client.js';
-import { currentPath, dirty, editor, setDirty } from './document_state.js';
+import { currentPath, dirty, editor, noteBodyEdit, setDirty } from './document_state.js';
+import { installSourceKeeping } from './source_keeping.js';
 
 const PRODUCT_NAME = 'PenRook';
 const INITIAL_VALUE = '# Untitled\n\nStart writing…\n';
@@ -30,10 +31,42 @@ export function countWords(text) {
   return trimmed ? trimmed.split(/\s+/u).length : 0;
 }
 
+// Words of each top-level node of the rich tree, by the node's own Markdown. Nodes
+// are immutable and an edit replaces only the nodes it touches, so a recount after
+// typing serialises one paragraph, not the document.
+const nodeWords = new WeakMap();
+
+function wordsOfNode(node, schema) {
+  let n = nodeWords.get(node);
+  if (n === undefined) {
+    n = countWords(editor.convertor.toMarkdownText(schema.topNodeType.create(null, [node])));
+    nodeWords.set(node, n);
+  }
+  return n;
+}
+
+function documentWords() {
+  if (editor.isMarkdownMode()) return countWords(editor.getMarkdown());
+  const doc = editor.wwEditor.getModel();
+  let n = 0;
+  doc.forEach((node) => { n += wordsOfNode(node, doc.type.schema); });
+  return n;
+}
+
+// Typing recounts once the keys pause, never inside the keystroke itself.
+let wordCountTimer = 0;
+const WORD_COUNT_DELAY_MS = 120;
+
 export function updateWordCount() {
   if (!editor) return;
-  const n = countWords(editor.getMarkdown());
+  clearTimeout(wordCountTimer);
+  wordCountTimer = 0;
+  const n = documentWords();
   wordCountEl.textContent = n + (n === 1 ? ' word' : ' words');
+}
+
+function scheduleWordCount() {
+  if (!wordCountTimer) wordCountTimer = setTimeout(updateWordCount, WORD_COUNT_DELAY_MS);
 }
 
 export function baseName(path) {
@@ -91,9 +124,54 @@ export function createEditor() {
   });
 }
 
-// Any change to the document, by the user or by a replacement of the whole text.
+// Replacements of the whole document and switches between the two tabs change the
+// editor's content without being edits of the user's.
+let programmatic = 0;
+
+export function programmatically(action) {
+  programmatic++;
+  try {
+    return action();
+  } finally {
+    programmatic--;
+  }
+}
+
+// An edit of the user's (typing, a toolbar command, a replacement): the document is
+// unsaved from now on. The title changes only when the mark does.
 export function onEditorChange() {
+  if (programmatic) return;
+  noteBodyEdit();
+  const wasDirty = dirty;
   setDirty(true);
-  updateWordCount();
-  updateTitle();
+  if (!wasDirty) updateTitle();
+  scheduleWordCount();
+}
+
+// Starts both tabs' undo history afresh, so that undo never walks back into the
+// document that was shown before.
+export function clearUndoHistory() {
+  for (const view of [editor.wwEditor.view, editor.mdEditor.view]) {
+    const { state } = view;
+    view.updateState(state.constructor.create({
+      schema: state.schema, doc: state.doc, selection: state.selection, plugins: state.plugins,
+    }));
+  }
+}
+
+// Hooks the page into the editor once it exists: changes, tab switches that are not
+// edits, and the source-keeping Markdown writer.
+export function wireEditor() {
+  // The rich tab holds each line of a paragraph as a paragraph of its own, but has no
+  // place for a hard line break and would drop it, gluing the words on both sides
+  // together; it keeps the break as a line break instead.
+  const { toWwConvertors } = editor.convertor;
+  toWwConvertors.linebreak = toWwConvertors.softbreak;
+  installSourceKeeping(editor);
+  editor.on('change', onEditorChange);
+  const changeMode = editor.changeMode.bind(editor);
+  editor.changeMode = (mode, withoutFocus) => programmatically(() => changeMode(mode, withoutFocus));
+  editor.off('needChangeMode');
+  editor.on('needChangeMode', (mode) => editor.changeMode(mode));
+  editor.on('changeMode', () => updateWordCount());
 }

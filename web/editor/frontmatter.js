@@ -4,10 +4,11 @@
 // only ever holds the body; the text form of the block lives in frontmatter_text.js
 // (reading) and frontmatter_write.js (writing).
 import { hasBridge, invoke } from '../shared/bridge_client.js';
-import { editor, loadedBody, loadedMarkdown, setDirty } from './document_state.js';
+import { bodyUntouched, editor, loadedBody, setDirty } from './document_state.js';
 import { updateTitle } from './editor_view.js';
 import { parseFrontmatter } from './frontmatter_text.js';
 import { fmNewBlock, fmRewriteBlock } from './frontmatter_write.js';
+import { lineBreakOf } from './source_keeping.js';
 
 // The open document's block as read (parseFrontmatter): written back as it was unless
 // the bar's name or description differs from what was read. A document that was
@@ -24,13 +25,17 @@ const fmDesc = document.getElementById('fm-desc');
 const fmNote = document.getElementById('fm-note');
 const fmWarning = document.getElementById('fm-warning');
 
-// The body to write: as read while the editor still shows what it showed after
-// loading it. An edited body keeps the blank lines that parted it from the block.
+// The body to write: as read while no edit reached it; otherwise the editor's
+// Markdown, which keeps the source of every block the user did not change, in the
+// file's own line breaks, still parted from the block by the blank lines it had.
 function composeBody() {
-  const markdown = editor.getMarkdown();
-  if (loadedMarkdown !== null && markdown === loadedMarkdown) return loadedBody;
+  if (bodyUntouched()) return loadedBody;
+  let markdown = editor.getMarkdown();
+  if (loadedBody && lineBreakOf(loadedBody) === '\r\n' && !markdown.includes('\r')) {
+    markdown = markdown.replace(/\n/g, '\r\n');
+  }
   const gap = hadFrontmatter && loadedBody ? /^(?:[ \t]*\r?\n)*/.exec(loadedBody)[0] : '';
-  return gap + markdown;
+  return markdown.startsWith(gap) ? markdown : gap + markdown;
 }
 
 // A description of white space only counts as empty; any other is written exactly as

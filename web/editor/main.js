@@ -8,7 +8,7 @@ import {
 import { currentPath, dirty, editor, setEditor } from './document_state.js';
 import {
   baseName, countWords, createEditor, makeBtn, onEditorChange, toggleDarkMode, updateTitle,
-  updateWordCount,
+  updateWordCount, wireEditor,
 } from './editor_view.js';
 import {
   buildPdfContainer, docHeaderHtml, doExportPdf, doPrint, escapeHtml, paginatePdfContainer,
@@ -73,7 +73,7 @@ Object.defineProperties(window, {
 // Start-up. The initial value is set while the editor is built, before the change
 // handler exists, so the page starts clean.
 setEditor(createEditor());
-editor.on('change', onEditorChange);
+wireEditor();
 
 wireFindReplace();
 listenToNative();

@@ -24,7 +24,8 @@ export const EDITOR_READY = `typeof editor !== 'undefined' && !!editor && docume
 // Loads the editor page (with the fake bridge configured by `fake`, or without a bridge
 // when it is undefined) and waits until `ready` holds in it.
 // The page's feature modules are then at hand as `rooms` (`rooms.state`,
-// `rooms.frontmatter`, `rooms.findReplace`, `rooms.document`, `rooms.export`), so
+// `rooms.frontmatter`, `rooms.findReplace`, `rooms.document`, `rooms.export`,
+// `rooms.sourceKeeping`), so
 // tests reach the document state and each feature through its own module.
 export async function openEditor(session, server, fake, ready = EDITOR_READY) {
   await session.navigate(server.url('index.html', fake));
@@ -35,6 +36,7 @@ export async function openEditor(session, server, fake, ready = EDITOR_READY) {
     findReplace: await import('./editor/find_replace.js'),
     document: await import('./editor/document.js'),
     export: await import('./editor/export.js'),
+    sourceKeeping: await import('./editor/source_keeping.js'),
   };`);
 }
 

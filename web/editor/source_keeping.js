@@ -1,0 +1,334 @@
+// Keeps the Markdown source of every top-level block the user did not change.
+//
+// The rich (WYSIWYG) editor turns Markdown into a document tree and, when asked for
+// Markdown, writes the whole tree out again in its own style: list markers, emphasis
+// markers, escapes, table padding and hard breaks change everywhere, so one edited
+// word would rewrite the whole file. Here the tree's Markdown is put together block by
+// block instead: every top-level block that still holds what was loaded from the
+// source is written as its source text, and only changed, inserted or moved blocks are
+// written by the editor.
+//
+// The source is the Markdown the tree was last built from (an opened file's body, a
+// whole-document replacement, or the Markdown tab's text when switching back to the
+// rich tab). Its top-level blocks are mapped to the tree's top-level nodes by turning
+// each block into nodes on its own; the current nodes are then matched against the
+// loaded ones (common prefix and suffix, then a longest common subsequence), and each
+// join between a kept block and editor-written text is parsed again to make sure the
+// pieces read back as the same nodes. Where that cannot be done, the editor's own
+// whole-document Markdown is used.
+
+const LINE_BREAK = /\r\n|\n|\r/g;
+// The middle stretch that a full common-subsequence table is built for; beyond it the
+// stretch's nodes are matched to loaded blocks by content only.
+const MAX_LCS_CELLS = 4_000_000;
+
+let ed = null;
+let toMarkdownText = null;
+let toWysiwygModel = null;
+// The source the rich tree was built from, and what was worked out from it lazily.
+let source = '';
+let loadedDoc = null;
+let loadedKeys = null;
+let mapping;
+// The source given for the next rebuild of the tree (a programmatic replacement);
+// null when the tree is rebuilt from the Markdown tab's text.
+let pendingSource = null;
+
+const nodeKeys = new WeakMap();
+
+// The identity of a node's content: its type, attributes, marks and text.
+function keyOf(node) {
+  let key = nodeKeys.get(node);
+  if (key === undefined) {
+    key = JSON.stringify(node.toJSON());
+    nodeKeys.set(node, key);
+  }
+  return key;
+}
+
+function childrenOf(doc) {
+  const nodes = [];
+  doc.forEach((node) => nodes.push(node));
+  return nodes;
+}
+
+// The line break the text mostly uses, for text the editor writes into it.
+export function lineBreakOf(text) {
+  const crlf = (text.match(/\r\n/g) || []).length;
+  const lf = (text.match(/\n/g) || []).length - crlf;
+  return crlf > lf ? '\r\n' : '\n';
+}
+
+function withLineBreak(text, eol) {
+  return eol === '\n' ? text : text.replace(/\r?\n/g, eol);
+}
+
+function parse(text) {
+  const ToastMark = ed.toastMark.constructor;
+  return new ToastMark(text, ed.toastMark.parser.options).getRootNode();
+}
+
+function nodesOfMarkdown(text) {
+  return childrenOf(toWysiwygModel(parse(text)));
+}
+
+// The nodes of two texts parsed apart and put one after the other: what their join
+// must read as, so that neither runs into the other.
+function nodesSideBySide(first, second) {
+  const root = parse(first);
+  const tail = parse(second);
+  const moving = [];
+  for (let node = tail.firstChild; node; node = node.next) moving.push(node);
+  moving.forEach((node) => {
+    node.unlink();
+    root.appendChild(node);
+  });
+  return childrenOf(toWysiwygModel(root)).map(keyOf);
+}
+
+function lineStarts(text) {
+  const starts = [0];
+  LINE_BREAK.lastIndex = 0;
+  for (let m = LINE_BREAK.exec(text); m; m = LINE_BREAK.exec(text)) {
+    starts.push(m.index + m[0].length);
+  }
+  return starts;
+}
+
+// The source's top-level blocks as byte ranges, each with the keys of the nodes the
+// editor makes of it. Blocks that make no node are joined to their neighbour, so their
+// text is kept along with it. Null when the blocks do not add up to the loaded tree.
+function mapSource() {
+  const root = parse(source);
+  const starts = lineStarts(source);
+  const offset = ([line, col]) => Math.min(source.length, starts[line - 1] + col);
+  const mdBlocks = [];
+  for (let node = root.firstChild; node; node = node.next) mdBlocks.push(node);
+  mdBlocks.forEach((node) => node.unlink());
+
+  // A block's nodes can depend on the block before it (a paragraph after a paragraph
+  // gets an empty one in front), so each is converted after its predecessor and the
+  // predecessor's own nodes are dropped.
+  const convert = (list) => {
+    list.forEach((node) => root.appendChild(node));
+    const keys = childrenOf(toWysiwygModel(root)).map(keyOf);
+    list.forEach((node) => node.unlink());
+    return keys;
+  };
+  const blocks = [];
+  let previousAlone = 0;
+  mdBlocks.forEach((node, i) => {
+    const [begin, end] = node.sourcepos;
+    let stop = offset([end[0], Math.max(end[1], 0)]);
+    while (stop > 0 && /[ \t\r\n]/.test(source[stop - 1])) stop--;
+    const start = starts[begin[0] - 1];
+    const alone = convert([node]);
+    const keys = i === 0 ? alone : convert([mdBlocks[i - 1], node]).slice(previousAlone);
+    previousAlone = alone.length;
+    const last = blocks[blocks.length - 1];
+    if (keys.length === 0 && last) {
+      last.end = Math.max(last.end, stop);
+    } else if (last && last.keys.length === 0) {
+      last.end = Math.max(stop, last.end);
+      last.keys = keys;
+    } else {
+      blocks.push({ start, end: Math.max(stop, start), keys });
+    }
+  });
+  const flat = blocks.flatMap((b) => b.keys);
+  if (flat.length !== loadedKeys.length || flat.some((k, i) => k !== loadedKeys[i])) return null;
+  let first = 0;
+  for (const block of blocks) {
+    block.first = first;
+    first += block.keys.length;
+  }
+  return { blocks, eol: lineBreakOf(source) };
+}
+
+// Pairs (current index, loaded index) of a longest common subsequence of two key
+// lists, found after their common prefix and suffix.
+function matchKeys(current, loaded) {
+  const pairs = [];
+  let head = 0;
+  while (head < current.length && head < loaded.length && current[head] === loaded[head]) {
+    pairs.push([head, head]);
+    head++;
+  }
+  let tail = 0;
+  while (tail < current.length - head && tail < loaded.length - head
+    && current[current.length - 1 - tail] === loaded[loaded.length - 1 - tail]) tail++;
+  const n = current.length - head - tail;
+  const m = loaded.length - head - tail;
+  if (n > 0 && m > 0 && n * m <= MAX_LCS_CELLS) {
+    const width = m + 1;
+    const table = new Uint32Array((n + 1) * width);
+    for (let i = n - 1; i >= 0; i--) {
+      for (let j = m - 1; j >= 0; j--) {
+        table[i * width + j] = current[head + i] === loaded[head + j]
+          ? table[(i + 1) * width + j + 1] + 1
+          : Math.max(table[(i + 1) * width + j], table[i * width + j + 1]);
+      }
+    }
+    for (let i = 0, j = 0; i < n && j < m;) {
+      if (current[head + i] === loaded[head + j]) {
+        pairs.push([head + i, head + j]);
+        i++;
+        j++;
+      } else if (table[(i + 1) * width + j] >= table[i * width + j + 1]) i++;
+      else j++;
+    }
+  }
+  for (let t = tail; t > 0; t--) pairs.push([current.length - t, loaded.length - t]);
+  return pairs;
+}
+
+// The current nodes as a sequence of pieces: `{ block }` for a loaded block written as
+// its source, `{ nodes }` for a run of nodes the editor writes.
+function piecesFor(nodes, keys) {
+  const { blocks } = mapping;
+  const loadedAt = new Int32Array(keys.length).fill(-1);
+  for (const [i, j] of matchKeys(keys, loadedKeys)) loadedAt[i] = j;
+  const blockOfNode = new Int32Array(loadedKeys.length);
+  blocks.forEach((block, b) => block.keys.forEach((_, k) => { blockOfNode[block.first + k] = b; }));
+
+  // A block is kept in place when all its nodes matched, one after another.
+  const keptAt = new Map();
+  for (let i = 0; i < keys.length; i++) {
+    const j = loadedAt[i];
+    if (j < 0) continue;
+    const b = blockOfNode[j];
+    const block = blocks[b];
+    if (j !== block.first || keptAt.has(b)) continue;
+    let whole = true;
+    for (let k = 1; k < block.keys.length; k++) {
+      if (loadedAt[i + k] !== j + k) whole = false;
+    }
+    if (whole) keptAt.set(b, i);
+  }
+  // Blocks that were not kept in place may have moved: look them up by content.
+  const moved = new Map();
+  blocks.forEach((block, b) => {
+    if (keptAt.has(b)) return;
+    const list = moved.get(block.keys[0]) || [];
+    list.push(b);
+    moved.set(block.keys[0], list);
+  });
+
+  const pieces = [];
+  const startOf = new Map([...keptAt].map(([b, i]) => [i, b]));
+  for (let i = 0; i < nodes.length;) {
+    let b = startOf.get(i);
+    if (b === undefined) {
+      const candidates = moved.get(keys[i]) || [];
+      const at = candidates.findIndex((c) => blocks[c].keys.every((k, n) => keys[i + n] === k));
+      if (at >= 0) [b] = candidates.splice(at, 1);
+    }
+    if (b !== undefined) {
+      pieces.push({ block: b });
+      i += blocks[b].keys.length;
+      continue;
+    }
+    const last = pieces[pieces.length - 1];
+    if (last && last.nodes) last.nodes.push(nodes[i]);
+    else pieces.push({ nodes: [nodes[i]] });
+    i++;
+  }
+  return pieces;
+}
+
+function hasBlankLine(text) {
+  return /\r?\n[ \t]*\r?\n|\r[ \t]*\r/.test(text);
+}
+
+function gapAfter(b) {
+  const { blocks } = mapping;
+  return b + 1 < blocks.length ? source.slice(blocks[b].end, blocks[b + 1].start) : '';
+}
+
+// Writes the pieces out, each join checked: the texts on both sides of a join that
+// the source did not have must read as they do apart.
+function writePieces(pieces) {
+  const { blocks, eol } = mapping;
+  const schema = ed.wwEditor.view.state.schema;
+  const texts = pieces.map((piece) => (piece.block !== undefined
+    ? source.slice(blocks[piece.block].start, blocks[piece.block].end)
+    : withLineBreak(toMarkdownText(schema.topNodeType.create(null, piece.nodes)), eol).replace(/\s+$/u, '')));
+  const blank = eol + eol;
+
+  let out = blocks.length ? source.slice(0, blocks[0].start) : '';
+  for (let p = 0; p < pieces.length; p++) {
+    out += texts[p];
+    if (p + 1 === pieces.length) break;
+    const a = pieces[p];
+    const b = pieces[p + 1];
+    if (a.block !== undefined && b.block === a.block + 1) {
+      out += gapAfter(a.block);
+      continue;
+    }
+    let sep;
+    if (a.block !== undefined) sep = gapAfter(a.block);
+    else if (b.block !== undefined && b.block > 0) sep = gapAfter(b.block - 1);
+    else sep = blank;
+    if (!hasBlankLine(sep)) sep = sep.replace(/[ \t]+$/, '') + blank;
+    const got = nodesOfMarkdown(texts[p] + sep + texts[p + 1]).map(keyOf);
+    const expected = nodesSideBySide(texts[p], texts[p + 1]);
+    if (got.length !== expected.length || got.some((k, i) => k !== expected[i])) return null;
+    out += sep;
+  }
+  if (blocks.length) out += source.slice(blocks[blocks.length - 1].end);
+  return out;
+}
+
+// The Markdown of the rich tree with every unchanged block as in its source.
+function keptMarkdown(doc) {
+  if (doc === loadedDoc) return source;
+  if (!loadedKeys) loadedKeys = childrenOf(loadedDoc).map(keyOf);
+  const nodes = childrenOf(doc);
+  const keys = nodes.map(keyOf);
+  if (keys.length === loadedKeys.length && keys.every((k, i) => k === loadedKeys[i])) return source;
+  if (mapping === undefined) mapping = mapSource();
+  if (!mapping) return null;
+  // A piece the editor writes must read back as itself, or its text would change
+  // what the document says.
+  const pieces = piecesFor(nodes, keys);
+  return writePieces(pieces);
+}
+
+// Wraps the editor's two converters: building the rich tree from Markdown records its
+// source; writing the rich tree out as Markdown keeps that source where it can.
+export function installSourceKeeping(editor) {
+  ed = editor;
+  const { convertor } = editor;
+  toMarkdownText = convertor.toMarkdownText.bind(convertor);
+  toWysiwygModel = convertor.toWysiwygModel.bind(convertor);
+  convertor.toWysiwygModel = (mdNode) => {
+    const doc = toWysiwygModel(mdNode);
+    if (mdNode === editor.toastMark.getRootNode()) {
+      source = pendingSource !== null ? pendingSource : editor.mdEditor.getMarkdown();
+      pendingSource = null;
+      loadedDoc = doc;
+      loadedKeys = null;
+      mapping = undefined;
+    }
+    return doc;
+  };
+  convertor.toMarkdownText = (node) => {
+    if (loadedDoc && node === editor.wwEditor.getModel()) {
+      const kept = keptMarkdown(node);
+      if (kept !== null) return kept;
+    }
+    return toMarkdownText(node);
+  };
+}
+
+// The next rebuild of the rich tree is from this text (with its own line breaks,
+// which the editor's Markdown tab does not keep).
+export function setSourceForNextLoad(markdown) {
+  pendingSource = markdown;
+}
+
+// The editor's whole-document Markdown as the editor itself writes it, for
+// comparison (benchmarks).
+export function editorMarkdown() {
+  return ed.isMarkdownMode() ? ed.getMarkdown() : toMarkdownText(ed.wwEditor.getModel());
+}
