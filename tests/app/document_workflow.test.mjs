@@ -120,7 +120,7 @@ describe('document workflow', () => {
       note: '+ 2 more keys preserved',
       barShown: true,
       words: '9 words',
-      markdown: '# Release notes\n\nWrite the notes in short sentences.',
+      markdown: '\n# Release notes\n\nWrite the notes in short sentences.\n',
     });
   });
 
@@ -133,6 +133,7 @@ describe('document workflow', () => {
     const saved = [
       ...SAVED_SKILL_HEAD,
       'Write the notes in short sentences. Keep them friendly.',
+      '',
     ].join('\n');
     assert.equal((await saveAndRead(win, skillPath, saved)).toString('utf8'), saved);
   });
@@ -168,7 +169,7 @@ describe('document workflow', () => {
       note: '',
       barShown: true,
       words: '11 words',
-      markdown: '# Meeting notes\n\nAgreed on *three* changes for the next release.',
+      markdown: '# Meeting notes\n\nAgreed on *three* changes for the next release.\n',
     });
     assert.equal(await session.exec('return currentPath'), notesPath);
   });
@@ -235,6 +236,7 @@ describe('document workflow', () => {
     const saved = [
       ...SAVED_SKILL_HEAD,
       'Write the notes in short sentences. Keep them friendly. Link each change.',
+      '',
     ].join('\n');
     assert.equal((await saveAndRead(win, skillPath, saved)).toString('utf8'), saved);
     // Reopening moved the skill file to the head of the list.
@@ -252,7 +254,7 @@ describe('document workflow', () => {
     await session.waitFor('return getComputedStyle(document.getElementById("fm-bar")).display === "none"', { timeout: 15000 });
     const hidden = await page(session);
     assert.equal(hidden.name, 'release-notes', 'the block is split off while the bar is hidden');
-    assert.equal(hidden.markdown.startsWith('# Release notes'), true);
+    assert.equal(hidden.markdown.startsWith('\n# Release notes'), true);
     assert.equal((await menuItem('View/Show Skill Details')).checked, false);
 
     await chooseByKeyboard(program.pid, win, ['View', 'Show Skill Details']);

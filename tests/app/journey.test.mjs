@@ -79,7 +79,10 @@ describe('a skill from library to PDF and back', () => {
     '3. Write one short sentence per change.',
     '',
     '> Never invent a change that the history does not list.',
+    '',
   ].join('\n');
+  // The body of a skill file: all that follows its block.
+  const bodyOf = (text) => text.replace(/^---\n[\s\S]*?\n---\n/, '');
 
   before(async () => {
     home = makeHome();
@@ -155,7 +158,7 @@ describe('a skill from library to PDF and back', () => {
       name: 'release-notes',
       description: 'Drafts release notes from the changelog.',
       note: '+ 2 more keys preserved',
-      markdown: readFileSync(skillMd, 'utf8').split('---\n\n')[1].trimEnd(),
+      markdown: bodyOf(readFileSync(skillMd, 'utf8')),
     });
 
     // A new description, typed over the old one.
@@ -206,7 +209,7 @@ describe('a skill from library to PDF and back', () => {
       name: 'release-notes',
       description: NEW_DESCRIPTION,
       note: '+ 2 more keys preserved',
-      markdown: SAVED.split('---\n\n')[1],
+      markdown: bodyOf(SAVED),
     });
   });
 
