@@ -1,5 +1,6 @@
 // A one-word edit in the rich tab of a long skill file, typed with real keys and saved
-// with Ctrl+S, changes that paragraph's line and nothing else in the file.
+// with Ctrl+S, changes that paragraph's line and nothing else in the file; and undo
+// stays within the document it was made in.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
@@ -75,5 +76,26 @@ describe('saving a long skill after a one-word edit', () => {
     const line = ORIGINAL.split('\n').indexOf(PARAGRAPH) + 1;
     assert.equal(diff(before, path), `${line}c${line}\n< ${PARAGRAPH}\n---\n> ${PARAGRAPH}${TYPED}\n`);
     assert.equal(saved.toString('utf8'), expected);
+  });
+
+  test('Ctrl+Z right after opening another file leaves it as read; later it undoes only its own edit', async () => {
+    const other = join(home.home, 'other.md');
+    const text = '# Other notes\n\nThe second file.\n';
+    writeFileSync(other, text);
+    await program.open(win, other);
+    const markdown = () => session.exec('return editor.getMarkdown();');
+    await session.click(await session.find('.toastui-editor-ww-container .ProseMirror > p'));
+    await keys(win, 'End');
+    // Each check waits for text typed after the key presses: keys reach the page in
+    // the order pressed, so by then the undo before them has been handled.
+    await keys(win, 'ctrl+z');
+    await typeText(win, ' Typed here.', inEditor(session, 'The second file. Typed here.'));
+    assert.equal(await markdown(), text.replace('file.', 'file. Typed here.'), 'the first undo changed nothing');
+    await keys(win, 'ctrl+z');
+    await session.waitFor('return !editor.getMarkdown().includes("Typed here")', { timeout: 15000 });
+    assert.equal(await markdown(), text);
+    await keys(win, 'ctrl+z');
+    await typeText(win, ' Again.', inEditor(session, 'The second file. Again.'));
+    assert.equal(await markdown(), text.replace('file.', 'file. Again.'), 'nothing of the file before it comes back');
   });
 });

@@ -183,5 +183,8 @@ describe('undo', () => {
     assert.equal(await session.exec('return editor.getMarkdown();'), 'Second document\n');
     await undo();
     assert.equal(await session.exec('return editor.getMarkdown();'), 'Second document\n');
+    // The Markdown tab, filled when the user switches to it, has no history of its own yet.
+    await session.exec(`editor.changeMode('markdown'); editor.exec('undo');`);
+    assert.equal(await session.exec('return editor.getMarkdown();'), 'Second document\n');
   });
 });

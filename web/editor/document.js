@@ -7,11 +7,11 @@ import {
   changeCount, currentPath, editor, setCurrentPath, setDirty, setLoaded,
 } from './document_state.js';
 import {
-  clearUndoHistory, programmatically, updateTitle, updateWordCount,
+  clearUndoHistory, programmatically, scheduleWordCount, updateTitle, updateWordCount,
 } from './editor_view.js';
 import { composeContent, fmClear, fmLoad } from './frontmatter.js';
 import { parseFrontmatter } from './frontmatter_text.js';
-import { setSourceForNextLoad } from './source_keeping.js';
+import { setDocumentMarkdown } from './source_keeping.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
@@ -19,14 +19,16 @@ const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
 // Replaces the whole document; the replacement is not an edit, so every caller sets
 // `dirty` to its own final value afterwards.
 export function replaceDocument(markdown) {
-  setSourceForNextLoad(markdown);
-  programmatically(() => editor.setMarkdown(markdown, false));
+  programmatically(() => setDocumentMarkdown(markdown));
 }
 
 // A document that starts afresh: its text, and an undo history that begins here.
+// Its words are counted from the text at once, and node by node in the background,
+// ready for the first edit.
 function startDocument(markdown) {
   replaceDocument(markdown);
   clearUndoHistory();
+  scheduleWordCount();
 }
 
 export function doNew() {

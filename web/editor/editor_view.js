@@ -2,7 +2,7 @@
 // toolbar, the dark-mode toggle, the live word count and the window title.
 import { hasWindowOps, setWindowTitle } from '../shared/bridge_client.js';
 import { currentPath, dirty, editor, noteBodyEdit, setDirty } from './document_state.js';
-import { installSourceKeeping } from './source_keeping.js';
+import { installSourceKeeping, takeMarkdownTabStale, unchangedSource } from './source_keeping.js';
 
 const PRODUCT_NAME = 'PenRook';
 const INITIAL_VALUE = '# Untitled\n\nStart writing…\n';
@@ -45,28 +45,48 @@ function wordsOfNode(node, schema) {
   return n;
 }
 
-function documentWords() {
+// The count of the whole document, or null when `deadline` (a performance.now()
+// time) passed before every node was counted; the nodes counted so far stay cached.
+function documentWords(deadline = Infinity) {
   if (editor.isMarkdownMode()) return countWords(editor.getMarkdown());
+  const source = unchangedSource();
+  if (source !== null && deadline === Infinity) return countWords(source);
   const doc = editor.wwEditor.getModel();
   let n = 0;
-  doc.forEach((node) => { n += wordsOfNode(node, doc.type.schema); });
+  for (let i = 0; i < doc.childCount; i++) {
+    if (performance.now() > deadline) return null;
+    n += wordsOfNode(doc.child(i), doc.type.schema);
+  }
   return n;
 }
 
-// Typing recounts once the keys pause, never inside the keystroke itself.
+function showWordCount(n) {
+  wordCountEl.textContent = n + (n === 1 ? ' word' : ' words');
+}
+
+// Typing recounts once the keys pause, never inside the keystroke itself, and in
+// slices short enough not to hold up the next key: a large document whose nodes are
+// counted for the first time is counted over several turns.
 let wordCountTimer = 0;
 const WORD_COUNT_DELAY_MS = 120;
+const WORD_COUNT_SLICE_MS = 8;
+
+function countInSlices() {
+  wordCountTimer = 0;
+  const n = documentWords(performance.now() + WORD_COUNT_SLICE_MS);
+  if (n === null) wordCountTimer = setTimeout(countInSlices, 0);
+  else showWordCount(n);
+}
+
+export function scheduleWordCount() {
+  if (!wordCountTimer) wordCountTimer = setTimeout(countInSlices, WORD_COUNT_DELAY_MS);
+}
 
 export function updateWordCount() {
   if (!editor) return;
   clearTimeout(wordCountTimer);
   wordCountTimer = 0;
-  const n = documentWords();
-  wordCountEl.textContent = n + (n === 1 ? ' word' : ' words');
-}
-
-function scheduleWordCount() {
-  if (!wordCountTimer) wordCountTimer = setTimeout(updateWordCount, WORD_COUNT_DELAY_MS);
+  showWordCount(documentWords());
 }
 
 export function baseName(path) {
@@ -150,8 +170,8 @@ export function onEditorChange() {
 
 // Starts both tabs' undo history afresh, so that undo never walks back into the
 // document that was shown before.
-export function clearUndoHistory() {
-  for (const view of [editor.wwEditor.view, editor.mdEditor.view]) {
+export function clearUndoHistory(views = [editor.wwEditor.view, editor.mdEditor.view]) {
+  for (const view of views) {
     const { state } = view;
     view.updateState(state.constructor.create({
       schema: state.schema, doc: state.doc, selection: state.selection, plugins: state.plugins,
@@ -170,7 +190,10 @@ export function wireEditor() {
   installSourceKeeping(editor);
   editor.on('change', onEditorChange);
   const changeMode = editor.changeMode.bind(editor);
-  editor.changeMode = (mode, withoutFocus) => programmatically(() => changeMode(mode, withoutFocus));
+  editor.changeMode = (mode, withoutFocus) => programmatically(() => {
+    changeMode(mode, withoutFocus);
+    if (editor.isMarkdownMode() && takeMarkdownTabStale()) clearUndoHistory([editor.mdEditor.view]);
+  });
   editor.off('needChangeMode');
   editor.on('needChangeMode', (mode) => editor.changeMode(mode));
   editor.on('changeMode', () => updateWordCount());

@@ -3,6 +3,7 @@
 // a cursor of their own (frIndex).
 import { editor, setDirty } from './document_state.js';
 import { updateTitle, updateWordCount } from './editor_view.js';
+import { setDocumentMarkdown } from './source_keeping.js';
 
 // Offset into the Markdown source at which the next Replace starts looking.
 export let frIndex = 0;
@@ -170,9 +171,8 @@ export function frReplaceOne() {
 
   // Plain concatenation: the replacement is literal text, "$&" and all. The cursor
   // stays put, so the focus stays in the dialog.
-  editor.setMarkdown(
-    markdown.slice(0, match.index) + replacement + markdown.slice(match.index + match[0].length),
-    false);
+  setDocumentMarkdown(
+    markdown.slice(0, match.index) + replacement + markdown.slice(match.index + match[0].length));
   frIndex = match.index + replacement.length;
   markChangedByReplace();
   frSetStatus('');
@@ -195,7 +195,7 @@ export function frReplaceAll() {
     frSetStatus('No matches');
     return;
   }
-  editor.setMarkdown(markdown.replace(pattern, () => replacement), false);
+  setDocumentMarkdown(markdown.replace(pattern, () => replacement));
   frIndex = 0;
   markChangedByReplace();
   frSetStatus('Replaced ' + count + (count === 1 ? ' match' : ' matches'));

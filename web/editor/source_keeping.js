@@ -281,7 +281,7 @@ function writePieces(pieces) {
 
 // The Markdown of the rich tree with every unchanged block as in its source.
 function keptMarkdown(doc) {
-  if (doc === loadedDoc) return source;
+  if (unchangedSource(doc) !== null) return source;
   if (!loadedKeys) loadedKeys = childrenOf(loadedDoc).map(keyOf);
   const nodes = childrenOf(doc);
   const keys = nodes.map(keyOf);
@@ -321,10 +321,43 @@ export function installSourceKeeping(editor) {
   };
 }
 
-// The next rebuild of the rich tree is from this text (with its own line breaks,
-// which the editor's Markdown tab does not keep).
-export function setSourceForNextLoad(markdown) {
-  pendingSource = markdown;
+// True (once) when the Markdown tab still held an earlier document's text when the
+// user switched to it: its undo history belongs to that document.
+let markdownTabStale = false;
+
+// The source, while the rich tree still holds exactly the nodes built from it; null
+// once it was edited (or before anything was loaded).
+export function unchangedSource(doc = ed.wwEditor.getModel()) {
+  if (!loadedDoc || doc.childCount !== loadedDoc.childCount) return null;
+  for (let i = 0; i < doc.childCount; i++) {
+    if (doc.child(i) !== loadedDoc.child(i)) return null;
+  }
+  return source;
+}
+
+// Replaces the whole document with `markdown`. In the rich tab the tree is built
+// straight from the text: the Markdown tab, which the editor would fill (and parse
+// and highlight) first, is filled from the tree when the user switches to it.
+export function setDocumentMarkdown(markdown) {
+  if (ed.isMarkdownMode()) {
+    pendingSource = markdown;
+    markdownTabStale = false;
+    ed.setMarkdown(markdown, false);
+    return;
+  }
+  const doc = toWysiwygModel(parse(markdown));
+  source = markdown;
+  loadedDoc = doc;
+  loadedKeys = null;
+  mapping = undefined;
+  markdownTabStale = true;
+  ed.wwEditor.setModel(doc, false);
+}
+
+export function takeMarkdownTabStale() {
+  const stale = markdownTabStale;
+  markdownTabStale = false;
+  return stale;
 }
 
 // The editor's whole-document Markdown as the editor itself writes it, for
