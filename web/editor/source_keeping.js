@@ -98,33 +98,37 @@ function lineStarts(text) {
 // The source's top-level blocks as byte ranges, each with the keys of the nodes the
 // editor makes of it. Blocks that make no node are joined to their neighbour, so their
 // text is kept along with it. Null when the blocks do not add up to the loaded tree.
-function mapSource() {
+// A generator, so that the work can be spread over idle turns after an open: it
+// yields after every block.
+function* mapSourceSteps() {
   const root = parse(source);
   const starts = lineStarts(source);
   const offset = ([line, col]) => Math.min(source.length, starts[line - 1] + col);
   const mdBlocks = [];
   for (let node = root.firstChild; node; node = node.next) mdBlocks.push(node);
   mdBlocks.forEach((node) => node.unlink());
+  const emptyParagraph = keyOf(ed.wwEditor.view.state.schema.nodes.paragraph.create());
 
-  // A block's nodes can depend on the block before it (a paragraph after a paragraph
-  // gets an empty one in front), so each is converted after its predecessor and the
-  // predecessor's own nodes are dropped.
-  const convert = (list) => {
-    list.forEach((node) => root.appendChild(node));
-    const keys = childrenOf(toWysiwygModel(root)).map(keyOf);
-    list.forEach((node) => node.unlink());
-    return keys;
-  };
   const blocks = [];
-  let previousAlone = 0;
-  mdBlocks.forEach((node, i) => {
+  for (let i = 0; i < mdBlocks.length; i++) {
+    const node = mdBlocks[i];
     const [begin, end] = node.sourcepos;
     let stop = offset([end[0], Math.max(end[1], 0)]);
     while (stop > 0 && /[ \t\r\n]/.test(source[stop - 1])) stop--;
     const start = starts[begin[0] - 1];
-    const alone = convert([node]);
-    const keys = i === 0 ? alone : convert([mdBlocks[i - 1], node]).slice(previousAlone);
-    previousAlone = alone.length;
+    root.appendChild(node);
+    let keys = childrenOf(toWysiwygModel(root)).map(keyOf);
+    node.unlink();
+    // A block's nodes depend on its neighbours in two ways: a paragraph after a
+    // paragraph gets an empty one in front, and a custom block gets an empty paragraph
+    // after it only at the end of the document. (The whole mapping is checked against
+    // the loaded tree below, so a rule missing here costs the keeping, never text.)
+    if (node.type === 'customBlock' && i + 1 < mdBlocks.length && keys[keys.length - 1] === emptyParagraph) {
+      keys = keys.slice(0, -1);
+    }
+    if (node.type === 'paragraph' && i > 0 && mdBlocks[i - 1].type === 'paragraph') {
+      keys = [emptyParagraph, ...keys];
+    }
     const last = blocks[blocks.length - 1];
     if (keys.length === 0 && last) {
       last.end = Math.max(last.end, stop);
@@ -134,7 +138,16 @@ function mapSource() {
     } else {
       blocks.push({ start, end: Math.max(stop, start), keys });
     }
-  });
+    yield;
+  }
+  if (!loadedKeys) {
+    const keys = [];
+    for (let i = 0; i < loadedDoc.childCount; i++) {
+      keys.push(keyOf(loadedDoc.child(i)));
+      if (i % 64 === 63) yield;
+    }
+    loadedKeys = keys;
+  }
   const flat = blocks.flatMap((b) => b.keys);
   if (flat.length !== loadedKeys.length || flat.some((k, i) => k !== loadedKeys[i])) return null;
   let first = 0;
@@ -143,6 +156,46 @@ function mapSource() {
     first += block.keys.length;
   }
   return { blocks, eol: lineBreakOf(source) };
+}
+
+// Works out the mapping of the current source, until `deadline` (a performance.now()
+// time); true once it is there.
+let mappingSteps = null;
+
+function ensureMapping(deadline = Infinity) {
+  if (mapping !== undefined) return true;
+  if (!mappingSteps) mappingSteps = mapSourceSteps();
+  for (;;) {
+    const { done, value } = mappingSteps.next();
+    if (done) {
+      mapping = value;
+      mappingSteps = null;
+      return true;
+    }
+    if (performance.now() > deadline) return false;
+  }
+}
+
+// After an open the mapping is worked out in short slices while the user reads, so
+// that the first save does not have to.
+const PREPARE_SLICE_MS = 8;
+let prepareTimer = 0;
+
+function prepareSoon() {
+  if (prepareTimer) return;
+  prepareTimer = setTimeout(function prepare() {
+    prepareTimer = 0;
+    if (!ensureMapping(performance.now() + PREPARE_SLICE_MS)) prepareTimer = setTimeout(prepare, 0);
+  }, 0);
+}
+
+function startSource(markdown, doc) {
+  source = markdown;
+  loadedDoc = doc;
+  loadedKeys = null;
+  mapping = undefined;
+  mappingSteps = null;
+  prepareSoon();
 }
 
 // Pairs (current index, loaded index) of a longest common subsequence of two key
@@ -282,16 +335,12 @@ function writePieces(pieces) {
 // The Markdown of the rich tree with every unchanged block as in its source.
 function keptMarkdown(doc) {
   if (unchangedSource(doc) !== null) return source;
-  if (!loadedKeys) loadedKeys = childrenOf(loadedDoc).map(keyOf);
+  ensureMapping();
   const nodes = childrenOf(doc);
   const keys = nodes.map(keyOf);
   if (keys.length === loadedKeys.length && keys.every((k, i) => k === loadedKeys[i])) return source;
-  if (mapping === undefined) mapping = mapSource();
   if (!mapping) return null;
-  // A piece the editor writes must read back as itself, or its text would change
-  // what the document says.
-  const pieces = piecesFor(nodes, keys);
-  return writePieces(pieces);
+  return writePieces(piecesFor(nodes, keys));
 }
 
 // Wraps the editor's two converters: building the rich tree from Markdown records its
@@ -304,11 +353,8 @@ export function installSourceKeeping(editor) {
   convertor.toWysiwygModel = (mdNode) => {
     const doc = toWysiwygModel(mdNode);
     if (mdNode === editor.toastMark.getRootNode()) {
-      source = pendingSource !== null ? pendingSource : editor.mdEditor.getMarkdown();
+      startSource(pendingSource !== null ? pendingSource : editor.mdEditor.getMarkdown(), doc);
       pendingSource = null;
-      loadedDoc = doc;
-      loadedKeys = null;
-      mapping = undefined;
     }
     return doc;
   };
@@ -346,10 +392,7 @@ export function setDocumentMarkdown(markdown) {
     return;
   }
   const doc = toWysiwygModel(parse(markdown));
-  source = markdown;
-  loadedDoc = doc;
-  loadedKeys = null;
-  mapping = undefined;
+  startSource(markdown, doc);
   markdownTabStale = true;
   ed.wwEditor.setModel(doc, false);
 }
