@@ -17,7 +17,18 @@ import { join, resolve } from 'node:path';
 
 const root = resolve(new URL('..', import.meta.url).pathname);
 process.env.PENROOK_ROOT ??= root;
-const { openEditor, runSettled, startBrowser, stopBrowser } = await import('../tests/web/lib/page.mjs');
+const { openEditor, startBrowser, stopBrowser } = await import('../tests/web/lib/page.mjs');
+
+// Runs page code that may take longer than one WebDriver script may: it is started,
+// and its result is polled for.
+async function inPage(session, body, ...args) {
+  await session.exec(`window.__out = undefined;
+    (async () => { ${body} })(...arguments).then((v) => { window.__out = { v }; },
+      (e) => { window.__out = { e: String(e) }; });`, ...args);
+  const out = await session.waitFor('return window.__out;', { timeout: 1800000, interval: 500 });
+  if (out.e) throw new Error(out.e);
+  return out.v;
+}
 
 const megabytes = Number(process.argv[2] || 1);
 const rounds = Number(process.argv[3] || 3);
@@ -34,13 +45,12 @@ const { server, session } = await startBrowser();
 try {
   await openEditor(session, server, {});
   await session.exec(`window.__setCommand('read_file', { result: arguments[0] });`, text);
-  const opened = Date.now();
-  await runSettled(session, `await openPath('/big/SKILL.md')`);
-  const openMs = Date.now() - opened;
+  const openMs = await inPage(session, `const t = performance.now(); await openPath('/big/SKILL.md');
+    return performance.now() - t;`);
   const rows = { first: [], later: [], editor: [] };
   for (let r = 0; r < rounds; r++) {
-    await runSettled(session, `await openPath('/big/SKILL.md')`);
-    const times = await session.execAsync(`
+    await inPage(session, `await openPath('/big/SKILL.md')`);
+    const times = await inPage(session, `
       const sk = await import('./editor/source_keeping.js');
       const { composeContent } = await import('./editor/frontmatter.js');
       const view = editor.wwEditor.view;

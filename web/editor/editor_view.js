@@ -2,7 +2,9 @@
 // toolbar, the dark-mode toggle, the live word count and the window title.
 import { hasWindowOps, setWindowTitle } from '../shared/bridge_client.js';
 import { currentPath, dirty, editor, noteBodyEdit, setDirty } from './document_state.js';
-import { installSourceKeeping, takeMarkdownTabStale, unchangedSource } from './source_keeping.js';
+import {
+  installSourceKeeping, preparationPending, takeMarkdownTabStale, unchangedSource,
+} from './source_keeping.js';
 
 const PRODUCT_NAME = 'PenRook';
 const INITIAL_VALUE = '# Untitled\n\nStart writing…\n';
@@ -169,14 +171,23 @@ export function onEditorChange() {
 }
 
 // Starts both tabs' undo history afresh, so that undo never walks back into the
-// document that was shown before.
+// document that was shown before. Only the history's own state is made anew (the
+// state is reconfigured without it and with it again); the other plugins keep
+// theirs, so nothing is highlighted or laid out again.
 export function clearUndoHistory(views = [editor.wwEditor.view, editor.mdEditor.view]) {
   for (const view of views) {
     const { state } = view;
-    view.updateState(state.constructor.create({
-      schema: state.schema, doc: state.doc, selection: state.selection, plugins: state.plugins,
-    }));
+    const { plugins } = state;
+    const withoutHistory = plugins.filter((p) => !String(p.key).startsWith('history$'));
+    if (withoutHistory.length === plugins.length) continue;
+    view.updateState(state.reconfigure({ plugins: withoutHistory }).reconfigure({ plugins }));
   }
+}
+
+// True while counting or other preparation after an open is still running in the
+// background (for benchmarks that measure typing once the page is at rest).
+export function backgroundWorkPending() {
+  return wordCountTimer !== 0 || preparationPending();
 }
 
 // Hooks the page into the editor once it exists: changes, tab switches that are not

@@ -189,6 +189,10 @@ function prepareSoon() {
   }, 0);
 }
 
+export function preparationPending() {
+  return prepareTimer !== 0;
+}
+
 function startSource(markdown, doc) {
   source = markdown;
   loadedDoc = doc;
