@@ -22,6 +22,8 @@ const PDF_TAIL = 48;
 // The rasteriser's scale: two image pixels per px of the laid-out document.
 const PDF_SCALE = 2;
 const PDF_CONTENT_MM = [186, 271];
+// The smallest type a table wider than the page is shrunk to, against its own size.
+const PDF_TABLE_MIN_SCALE = 0.7;
 // When a heading's next block is too tall to travel with it, this much of that block
 // (about two lines) must follow the heading on its page.
 const PDF_KEEP_WITH_HEADING = 48;
@@ -90,12 +92,26 @@ function splittableRows(table) {
   return rows.length > 1 ? rows : null;
 }
 
+// Fits tables wider than the page onto it: first by a smaller type, down to
+// PDF_TABLE_MIN_SCALE of their size, then by breaking long words in their cells.
+export function fitPdfTables(container) {
+  const width = container.clientWidth;
+  for (const table of container.querySelectorAll('table')) {
+    const natural = table.getBoundingClientRect().width;
+    if (natural <= width + 0.5) continue;
+    const size = parseFloat(getComputedStyle(table).fontSize) || 16;
+    table.style.fontSize = (size * Math.max(PDF_TABLE_MIN_SCALE, (width - 1) / natural)).toFixed(2) + 'px';
+    if (table.getBoundingClientRect().width > width + 0.5) table.classList.add('pdf-break-words');
+  }
+}
+
 // Pushes every block that a page seam would cut onto the next page by a spacer in
 // front of it. A heading travels with the block after it, and a table taller than a
 // page is split between its rows, each part under a copy of its header row, never
 // leaving the header alone at a page's foot. Other blocks taller than a page cannot
 // be saved and are left to be cut. The container must be laid out (attached).
 export function paginatePdfContainer(container) {
+  fitPdfTables(container);
   const H = PDF_PAGE_H;
   const blocks = Array.from(container.children);
   const box = (el) => {
@@ -219,48 +235,160 @@ export function pdfTextBoxes(container) {
   return words;
 }
 
-// jsPDF's built-in fonts write Windows-1252 text; any other character becomes '?'.
-const WIN_ANSI_EXTRA = '€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ';
-function pdfText(text) {
-  let out = '';
-  for (const ch of text) {
+// The invisible text is set in the PDF's built-in Helvetica, which writes Windows-1252
+// bytes: Latin-1 and these characters; any other becomes '?'.
+const WIN_ANSI_EXTRA = new Map(Array.from('€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ', (ch, i) =>
+  [ch, [0x80, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x8b, 0x8c, 0x8e, 0x91, 0x92, 0x93,
+    0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a, 0x9b, 0x9c, 0x9e, 0x9f][i]]));
+
+// The word as the font can show it, and as the bytes of a PDF string literal.
+function winAnsi(word) {
+  let shown = '';
+  let literal = '';
+  for (const ch of word) {
     const code = ch.codePointAt(0);
-    out += (code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code <= 0xff) || WIN_ANSI_EXTRA.includes(ch)
-      ? ch : '?';
+    let byte = (code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code <= 0xff) ? code : WIN_ANSI_EXTRA.get(ch);
+    if (byte === undefined) byte = 0x3f;
+    shown += byte === 0x3f ? '?' : ch;
+    if (byte === 0x28 || byte === 0x29 || byte === 0x5c) literal += '\\' + String.fromCharCode(byte);
+    else if (byte < 0x7f) literal += String.fromCharCode(byte);
+    else literal += '\\' + byte.toString(8);
   }
-  return out;
+  return { shown, literal };
 }
 
-// Writes the words over the page images as invisible text, each stretched to the
-// width of its rendered box, the way scanned and recognised PDFs carry their text: the
-// PDF can be searched and copied from while its pages stay pictures. `canvasWidth` is
-// the width of the rasterised document, which sets the scale and the page height in
-// px exactly as the library cut the pages.
+// Writes the words over the page images as invisible text (rendering mode 3), each
+// stretched to the width of its rendered box, the way scanned and recognised PDFs
+// carry their text: the PDF can be searched and copied from while its pages stay
+// pictures. `canvasWidth` is the width of the rasterised document, which sets the
+// scale and the page height in px exactly as the pages were cut. The operators are
+// written directly, one text object a page: jsPDF's own text() costs a hundred times
+// more per word.
 export function addPdfTextLayer(pdf, words, canvasWidth) {
   const mmPerPx = (PDF_CONTENT_MM[0] * PDF_SCALE) / canvasWidth;
   const pagePx = Math.floor(canvasWidth * (PDF_CONTENT_MM[1] / PDF_CONTENT_MM[0])) / PDF_SCALE;
   const pages = pdf.internal.getNumberOfPages();
-  pdf.setFont('helvetica', 'normal');
-  let current = -1;
+  const k = pdf.internal.scaleFactor;
+  const paperH = pdf.internal.pageSize.getHeight();
+  const font = pdf.internal.getFont('helvetica', 'normal');
+  const byPage = [];
   for (const word of words) {
     const page = Math.floor((word.top + word.height / 2) / pagePx);
-    if (page < 0 || page >= pages) continue;
-    if (page !== current) {
-      pdf.setPage(page + 1);
-      current = page;
+    if (page >= 0 && page < pages) (byPage[page] = byPage[page] || []).push(word);
+  }
+  const n = (v) => v.toFixed(2);
+  byPage.forEach((list, page) => {
+    const ops = ['q', 'BT', '3 Tr'];
+    for (const word of list) {
+      const { shown, literal } = winAnsi(word.text);
+      const size = word.size * mmPerPx * k;
+      const natural = pdf.getStringUnitWidth(shown, { font, fontSize: size, charSpace: 0 }) * size;
+      const scale = natural > 0 ? (100 * word.width * mmPerPx * k) / natural : 100;
+      const x = (PDF_MARGIN[1] + word.left * mmPerPx) * k;
+      // The baseline sits about a fifth of the line box above its bottom.
+      const y = (paperH - PDF_MARGIN[0] - (word.top - page * pagePx + word.height * 0.78) * mmPerPx) * k;
+      ops.push(`/${font.id} ${n(size)} Tf ${n(scale)} Tz 1 0 0 1 ${n(x)} ${n(y)} Tm (${literal}) Tj`);
     }
-    const text = pdfText(word.text);
-    pdf.setFontSize((word.size * mmPerPx * 72) / 25.4);
-    const natural = pdf.getTextWidth(text);
-    const x = PDF_MARGIN[1] + word.left * mmPerPx;
-    // The baseline sits about a fifth of the line box above its bottom.
-    const y = PDF_MARGIN[0] + (word.top - page * pagePx + word.height * 0.78) * mmPerPx;
-    pdf.text(text, x, y, {
-      renderingMode: 'invisible',
-      horizontalScale: natural > 0 ? (word.width * mmPerPx) / natural : 1,
-    });
+    ops.push('ET', 'Q');
+    pdf.setPage(page + 1);
+    pdf.internal.write(ops.join('\n'));
+  });
+  pdf.setPage(pages);
+}
+
+// The links of the laid-out container as boxes relative to its top left corner (px),
+// one for each line a link spans: they become the PDF's link areas.
+export function pdfLinkBoxes(container) {
+  const origin = container.getBoundingClientRect();
+  const links = [];
+  for (const a of container.querySelectorAll('a[href]')) {
+    if (!/^(https?|mailto):/i.test(a.href)) continue;
+    for (const r of a.getClientRects()) {
+      if (r.width > 0 && r.height > 0) {
+        links.push({ url: a.href, left: r.left - origin.left, top: r.top - origin.top, width: r.width, height: r.height });
+      }
+    }
+  }
+  return links;
+}
+
+function addPdfLinks(pdf, links, canvasWidth) {
+  const mmPerPx = (PDF_CONTENT_MM[0] * PDF_SCALE) / canvasWidth;
+  const pagePx = Math.floor(canvasWidth * (PDF_CONTENT_MM[1] / PDF_CONTENT_MM[0])) / PDF_SCALE;
+  const pages = pdf.internal.getNumberOfPages();
+  for (const link of links) {
+    const page = Math.floor((link.top + link.height / 2) / pagePx);
+    if (page < 0 || page >= pages) continue;
+    pdf.setPage(page + 1);
+    pdf.link(PDF_MARGIN[1] + link.left * mmPerPx, PDF_MARGIN[0] + (link.top - page * pagePx) * mmPerPx,
+      link.width * mmPerPx, link.height * mmPerPx, { url: link.url });
   }
   pdf.setPage(pages);
+}
+
+const PDF_OPTIONS = {
+  margin: PDF_MARGIN,
+  image: { type: 'jpeg', quality: 0.98 },
+  html2canvas: { scale: PDF_SCALE, useCORS: true },
+  jsPDF: { unit: 'mm', format: 'a4', orientation: 'portrait' },
+  pagebreak: { mode: ['legacy'] },
+  // The links are laid over the pages here, with the text.
+  enableLinks: false,
+};
+
+function jpegBytes(canvas) {
+  return new Promise((resolve, reject) => {
+    canvas.toBlob((blob) => {
+      if (!blob) reject(new Error('a page could not be encoded as JPEG'));
+      else blob.arrayBuffer().then((buffer) => resolve(new Uint8Array(buffer)), reject);
+    }, 'image/jpeg', PDF_OPTIONS.image.quality);
+  });
+}
+
+// Rasterises the container with the library and cuts the picture into A4 pages as the
+// library would, but hands each page to the PDF as JPEG bytes: the library's own way
+// goes through a base64 text per page, decoded again at once. Calls
+// onPage(done, total) after each page. Resolves with the PDF and the picture's width.
+async function renderPdf(container, onPage) {
+  let canvas = null;
+  await html2pdf()
+    .set({ ...PDF_OPTIONS, html2canvas: { ...PDF_OPTIONS.html2canvas, ignoreElements: notCaptured } })
+    .from(container)
+    .toCanvas()
+    .get('canvas', (made) => { canvas = made; });
+  // The library's PDF of a blank pixel gives the document, with the options above;
+  // that first page is dropped once the real ones follow it.
+  const pixel = document.createElement('canvas');
+  pixel.width = 1;
+  pixel.height = 1;
+  let pdf = null;
+  await html2pdf().set(PDF_OPTIONS).set({ canvas: pixel }).toPdf().get('pdf', (made) => { pdf = made; });
+
+  const width = canvas.width;
+  const pagePx = Math.floor(width * (PDF_CONTENT_MM[1] / PDF_CONTENT_MM[0]));
+  const total = Math.ceil(canvas.height / pagePx);
+  const page = document.createElement('canvas');
+  page.width = width;
+  page.height = pagePx;
+  const ctx = page.getContext('2d');
+  for (let i = 0; i < total; i += 1) {
+    const h = Math.min(pagePx, canvas.height - i * pagePx);
+    if (h !== page.height) page.height = h;
+    ctx.fillStyle = 'white';
+    ctx.fillRect(0, 0, width, h);
+    ctx.drawImage(canvas, 0, i * pagePx, width, h, 0, 0, width, h);
+    const jpeg = await jpegBytes(page);
+    pdf.addPage();
+    // A full page fills the content box; the last one keeps its proportions.
+    const heightMm = h === pagePx ? PDF_CONTENT_MM[1] : (h * PDF_CONTENT_MM[0]) / width;
+    pdf.addImage(jpeg, 'JPEG', PDF_MARGIN[1], PDF_MARGIN[0], PDF_CONTENT_MM[0], heightMm, `page-${i + 1}`, 'NONE');
+    onPage(i + 1, total);
+  }
+  pdf.deletePage(1);
+  // Let the engine take back the full-length picture's memory at once.
+  canvas.width = 0;
+  canvas.height = 0;
+  return { pdf, width };
 }
 
 export function pdfDefaultName() {
@@ -276,6 +404,10 @@ const nextPaint = () => new Promise((resolve) => requestAnimationFrame(() => set
 // The page elements that the rasteriser need not copy: only the export's own block is
 // captured, and copying the editor's whole document would cost as much as the rest.
 const notCaptured = (el) => ['app-root', 'print-area', 'fr-dialog', 'pdf-progress'].includes(el.id);
+
+// Marks each step of an export on the page's performance timeline ("pdf-export: …"),
+// where the benchmark reads where the time goes.
+const mark = (step) => performance.mark(`pdf-export: ${step}`);
 
 const errorText = (err) => String((err && err.message) || err);
 
@@ -296,6 +428,7 @@ export async function doExportPdf() {
 
   let container = null;
   try {
+    mark('start');
     exportProgress('Laying out the pages\u2026');
     await nextPaint();
     container = buildPdfContainer();
@@ -307,7 +440,10 @@ export async function doExportPdf() {
     style.visibility = 'hidden';
     document.body.appendChild(container);
     paginatePdfContainer(container);
+    mark('laid out');
     const words = pdfTextBoxes(container);
+    const links = pdfLinkBoxes(container);
+    mark('words measured');
     const pages = Math.max(1, Math.ceil(container.getBoundingClientRect().height / PDF_PAGE_H));
     // The library renders a copy inside a container of its own and captures
     // nothing from an element that is hidden or placed off screen.
@@ -319,27 +455,22 @@ export async function doExportPdf() {
 
     exportProgress(`Rendering ${pages} ${pages === 1 ? 'page' : 'pages'}\u2026`);
     await nextPaint();
-    let pdf = null;
-    let canvasWidth = 0;
-    await html2pdf()
-      .set({
-        margin: PDF_MARGIN,
-        image: { type: 'jpeg', quality: 0.98 },
-        html2canvas: { scale: PDF_SCALE, useCORS: true, ignoreElements: notCaptured },
-        jsPDF: { unit: 'mm', format: 'a4', orientation: 'portrait' },
-        pagebreak: { mode: ['legacy'] },
-      })
-      .from(container)
-      .toPdf()
-      .get('canvas', (canvas) => { canvasWidth = canvas.width; })
-      .get('pdf', (made) => { pdf = made; });
-    addPdfTextLayer(pdf, words, canvasWidth);
+    const { pdf, width } = await renderPdf(container, (done, total) => {
+      exportProgress(`Rendering page ${Math.min(done + 1, total)} of ${total}\u2026`);
+    });
+    mark('rendered');
+    addPdfTextLayer(pdf, words, width);
+    addPdfLinks(pdf, links, width);
+    mark('text layer');
     const written = pdf.internal.getNumberOfPages();
 
     exportProgress(`Writing ${fileName}\u2026`);
     await nextPaint();
     // jsPDF's output is the file as a string of byte values; it crosses the bridge as base64.
-    await invokeWithBytes('write_binary', { path }, 'data', pdf.output());
+    const bytes = pdf.output();
+    mark('pdf made');
+    await invokeWithBytes('write_binary', { path }, 'data', bytes);
+    mark('written');
     exportDone(`Saved ${fileName} \u2014 ${written} ${written === 1 ? 'page' : 'pages'}`);
   } catch (err) {
     console.error('PDF export failed', err);
