@@ -440,6 +440,53 @@ test('the print stylesheet prints only the print area, unclipped', async () => {
   assert.equal(await s.exec("return getComputedStyle(document.getElementById('print-area')).display"), 'none');
 });
 
+test('Print wraps long code lines and wide tables inside the page and prints no badge', async () => {
+  await reset({ name: 'wrap-check', markdown: WRAP_DOC });
+  const got = await s.exec(`
+    doPrint();
+    const rules = [];
+    for (const sheet of document.styleSheets) {
+      let list;
+      try { list = sheet.cssRules; } catch (_) { continue; }
+      for (const r of list) {
+        if (r instanceof CSSMediaRule && /\\bprint\\b/.test(r.conditionText || r.media.mediaText)) {
+          for (const inner of r.cssRules) rules.push(inner.cssText);
+        }
+      }
+    }
+    const style = document.createElement('style');
+    style.textContent = rules.join('\\n') + '\\n#print-area { width: 700px; }';
+    document.head.appendChild(style);
+    const area = document.getElementById('print-area');
+    const box = area.getBoundingClientRect();
+    const range = document.createRange();
+    let outside = 0;
+    let lastToken = null;
+    const walker = document.createTreeWalker(area, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      range.selectNodeContents(n);
+      for (const r of range.getClientRects()) if (r.width > 0 && r.right > box.right + 0.5) outside += 1;
+      const at = n.data.indexOf('lastTokenOfTheLongLine');
+      if (at >= 0) { range.setStart(n, at); range.setEnd(n, at + 22); lastToken = range.getBoundingClientRect().right - box.left; }
+    }
+    const out = {
+      outside, lastToken, width: box.width,
+      scrolling: Array.from(area.querySelectorAll('pre, table'), (el) => el.scrollWidth - el.clientWidth).filter((d) => d > 1),
+      badges: Array.from(area.querySelectorAll('.toastui-editor-ww-code-block-highlighting'),
+        (el) => getComputedStyle(el, '::after').content).filter((v) => v !== 'none' && v !== 'normal'),
+      blocks: area.querySelectorAll('.toastui-editor-ww-code-block-highlighting').length,
+      headingBreak: getComputedStyle(area.querySelector('h2')).breakAfter,
+    };
+    style.remove();
+    return out;`);
+  assert.ok(got.blocks >= 3, 'the fixture has tagged code blocks');
+  assert.equal(got.outside, 0, 'text boxes past the right edge');
+  assert.ok(got.lastToken !== null && got.lastToken <= got.width, `the long line's last token ends at ${got.lastToken}`);
+  assert.deepEqual(got.scrolling, [], 'code blocks or tables wider than the page');
+  assert.deepEqual(got.badges, [], 'language badges');
+  assert.equal(got.headingBreak, 'avoid', 'a heading asks to stay with what follows');
+});
+
 test('Save as PDF proposes a default name and does nothing when cancelled', async () => {
   const cases = [
     // name field, bound file, proposed name

@@ -356,6 +356,7 @@ async function renderPdf(container, onPage) {
     .from(container)
     .toCanvas()
     .get('canvas', (made) => { canvas = made; });
+  mark('rasterised');
   // The library's PDF of a blank pixel gives the document, with the options above;
   // that first page is dropped once the real ones follow it.
   const pixel = document.createElement('canvas');
