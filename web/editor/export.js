@@ -399,8 +399,12 @@ export function pdfDefaultName() {
   return name.replace(/\.(md|markdown|txt)$/i, '') + '.pdf';
 }
 
-// Lets the page paint (the progress text) before the next long step.
-const nextPaint = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+// Lets the page paint (the progress text) before the next long step. A hidden window
+// gets no animation frames, so a short timer stands in for the frame.
+const nextPaint = () => new Promise((resolve) => {
+  requestAnimationFrame(() => setTimeout(resolve, 0));
+  setTimeout(resolve, 100);
+});
 
 // The page elements that the rasteriser need not copy: only the export's own block is
 // captured, and copying the editor's whole document would cost as much as the rest.
@@ -457,7 +461,7 @@ export async function doExportPdf() {
     exportProgress(`Rendering ${pages} ${pages === 1 ? 'page' : 'pages'}\u2026`);
     await nextPaint();
     const { pdf, width } = await renderPdf(container, (done, total) => {
-      exportProgress(`Rendering page ${Math.min(done + 1, total)} of ${total}\u2026`);
+      exportProgress(`Adding page ${done} of ${total}\u2026`);
     });
     mark('rendered');
     addPdfTextLayer(pdf, words, width);
