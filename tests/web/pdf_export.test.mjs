@@ -319,6 +319,26 @@ test('a paginated document keeps every block off the seams and the safety strip'
   }
 });
 
+test('the rasteriser lays the document out as the pagination measured it, with a header or without', async () => {
+  for (const name of ['release-checklist', '']) {
+    await reset({ name, markdown: LONG_DOC });
+    const got = await s.execAsync(`
+      const c = buildPdfContainer();
+      c.style.cssText += '; position: absolute; left: 0; top: 0; visibility: hidden';
+      document.body.appendChild(c);
+      paginatePdfContainer(c);
+      const measured = c.getBoundingClientRect().height;
+      c.remove();
+      c.style.position = c.style.left = c.style.top = c.style.visibility = '';
+      let canvas = null;
+      await html2pdf().set({ html2canvas: { scale: 2 }, jsPDF: { unit: 'mm', format: 'a4' } })
+        .from(c).toCanvas().get('canvas', (made) => { canvas = made; });
+      return { measured, rendered: canvas.height / 2 };`);
+    assert.ok(Math.abs(got.rendered - got.measured) <= 1,
+      `${name ? 'with' : 'without'} a header: rendered ${got.rendered} px, measured ${got.measured} px`);
+  }
+});
+
 test('the PDF container holds the header, each block of the document and a blank tail', async () => {
   await reset({ name: 'a <b> & c', desc: 'when "x" < y', markdown: '# Title\n\nOne.\n\n- a\n- b\n\nTwo.' });
   const got = await s.exec(`

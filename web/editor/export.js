@@ -75,6 +75,11 @@ export function buildPdfContainer() {
   });
   container.insertAdjacentHTML('beforeend', editor.getHTML());
   for (const control of container.querySelectorAll(EDITOR_CONTROLS)) control.remove();
+  // The GitHub styles drop the first block's top margin by :first-child; the
+  // rasteriser's copy puts the container's ::before in front of it as an element of
+  // its own, and would lay out everything that margin lower than it was measured.
+  const first = container.firstElementChild;
+  if (first && !first.style.marginTop) first.style.marginTop = '0';
   const tail = document.createElement('div');
   tail.className = 'pdf-tail';
   tail.style.height = PDF_TAIL + 'px';
