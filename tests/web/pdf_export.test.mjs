@@ -624,6 +624,22 @@ test('a failed export is logged, and nothing of it stays in the page', async () 
     return document.elementFromPoint(r.left + 5, r.top + 5).id`), 'fm-name');
 });
 
+test('the bridge client sends byte lists as base64 under their own key', async () => {
+  const got = await s.execAsync(`
+    const { invokeWithBytes } = await import('./shared/bridge_client.js');
+    window.__calls.length = 0;
+    const all = Uint8Array.from({ length: 70000 }, (_, i) => (i * 7) % 256);
+    await invokeWithBytes('write_binary', { path: '/a' }, 'data', all);
+    await invokeWithBytes('write_binary', { path: '/b' }, 'data', String.fromCharCode(0, 255, 37));
+    await invokeWithBytes('write_binary', { path: '/c' }, 'data', new Uint8Array(0));
+    return window.__calls.map((c) => c.args);`);
+  const expected = Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 7) % 256));
+  assert.deepEqual(got.map((a) => Object.keys(a).sort()), Array(3).fill(['data_base64', 'path']));
+  assert.ok(Buffer.from(got[0].data_base64, 'base64').equals(expected), 'a Uint8Array longer than one chunk');
+  assert.deepEqual([...Buffer.from(got[1].data_base64, 'base64')], [0, 255, 37], 'a string of byte values');
+  assert.equal(got[2].data_base64, '');
+});
+
 test('without the PDF library Save as PDF does nothing', async () => {
   await reset();
   await s.execAsync(`

@@ -29,8 +29,8 @@ export function invoke(command, args) {
 
 // Runs a native command one of whose arguments, `key`, is a byte list (bytes given as
 // a Uint8Array, or as a string of characters 0 to 255). The bytes travel as base64 text
-// under "<key>_base64", which the native side decodes into the same list: a third of
-// the size of the bytes, against about 3.6 characters a byte as a JSON array.
+// under "<key>_base64", which the native side decodes into the same list: 1.33
+// characters a byte, against about 3.6 as a JSON array, and far quicker to make.
 export function invokeWithBytes(command, args, key, bytes) {
   let text;
   try {
