@@ -341,19 +341,10 @@ const PDF_OPTIONS = {
   enableLinks: false,
 };
 
-function jpegBytes(canvas) {
-  return new Promise((resolve, reject) => {
-    canvas.toBlob((blob) => {
-      if (!blob) reject(new Error('a page could not be encoded as JPEG'));
-      else blob.arrayBuffer().then((buffer) => resolve(new Uint8Array(buffer)), reject);
-    }, 'image/jpeg', PDF_OPTIONS.image.quality);
-  });
-}
-
 // Rasterises the container with the library and cuts the picture into A4 pages as the
-// library would, but hands each page to the PDF as JPEG bytes: the library's own way
-// goes through a base64 text per page, decoded again at once. Calls
-// onPage(done, total) after each page. Resolves with the PDF and the picture's width.
+// library does, each page a JPEG data URL (measured quicker here than toBlob, whose
+// bytes come back from another process). Calls onPage(done, total) after each page.
+// Resolves with the PDF and the picture's width.
 async function renderPdf(container, onPage) {
   let canvas = null;
   await html2pdf()
@@ -383,12 +374,14 @@ async function renderPdf(container, onPage) {
     ctx.fillStyle = 'white';
     ctx.fillRect(0, 0, width, h);
     ctx.drawImage(canvas, 0, i * pagePx, width, h, 0, 0, width, h);
-    const jpeg = await jpegBytes(page);
+    const jpeg = page.toDataURL('image/jpeg', PDF_OPTIONS.image.quality);
     pdf.addPage();
     // A full page fills the content box; the last one keeps its proportions.
     const heightMm = h === pagePx ? PDF_CONTENT_MM[1] : (h * PDF_CONTENT_MM[0]) / width;
     pdf.addImage(jpeg, 'JPEG', PDF_MARGIN[1], PDF_MARGIN[0], PDF_CONTENT_MM[0], heightMm, `page-${i + 1}`, 'NONE');
     onPage(i + 1, total);
+    // Let the progress text show between pages.
+    if (i % 4 === 3) await new Promise((resolve) => setTimeout(resolve, 0));
   }
   pdf.deletePage(1);
   // Let the engine take back the full-length picture's memory at once.
