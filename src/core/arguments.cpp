@@ -1,5 +1,6 @@
 #include "core/arguments.h"
 
+#include "core/base64.h"
 #include "core/strict_json.h"
 
 namespace penrook {
@@ -62,6 +63,28 @@ bool read_value(json::Reader& reader, ArgType type, ArgValue& out, std::string& 
   return false;
 }
 
+constexpr std::string_view kBase64Suffix = "_base64";
+
+// The byte-list spec that `key` names in its base64 form ("data_base64" for "data").
+std::size_t base64_spec(std::span<const ArgSpec> specs, std::string_view key) {
+  if (key.size() <= kBase64Suffix.size() || !key.ends_with(kBase64Suffix)) return specs.size();
+  const std::string_view base = key.substr(0, key.size() - kBase64Suffix.size());
+  std::size_t index = 0;
+  while (index < specs.size() &&
+         !(specs[index].type == ArgType::kByteList && specs[index].key == base))
+    ++index;
+  return index;
+}
+
+bool read_base64_bytes(json::Reader& reader, ArgValue& out) {
+  std::string text;
+  if (!reader.read_string(&text)) return false;
+  std::vector<std::uint8_t> bytes;
+  if (!decode_base64(text, bytes)) return false;
+  out = std::move(bytes);
+  return true;
+}
+
 }  // namespace
 
 std::string_view describe(ArgType type) {
@@ -103,7 +126,13 @@ Result<DecodedArgs> decode_arguments(std::string_view command, std::span<const A
         reader.skip_ws();
         std::size_t index = 0;
         while (index < specs.size() && specs[index].key != key) ++index;
-        if (index < specs.size()) {
+        if (const std::size_t alt = base64_spec(specs, key);
+            index == specs.size() && alt < specs.size()) {
+          if (seen[alt]) return key_error(command, key, "given twice");
+          seen[alt] = true;
+          if (!read_base64_bytes(reader, values[alt]))
+            return key_error(command, key, "expected base64 text of bytes");
+        } else if (index < specs.size()) {
           if (seen[index]) return key_error(command, key, "given twice");
           seen[index] = true;
           std::string why;

@@ -23,7 +23,7 @@ namespace penrook {
 enum class ArgType {
   kText,      // JSON string
   kTextList,  // JSON array of strings
-  kByteList,  // JSON array of integers 0 to 255
+  kByteList,  // JSON array of integers 0 to 255; or, under "<key>_base64", base64 text
   kSettings,  // settings object (or array of at most three values), strict as the load
 };
 
@@ -58,11 +58,15 @@ class DecodedArgs {
 // "a list of byte values (integers 0 to 255)", "a settings record".
 std::string_view describe(ArgType type);
 
-// Decodes `args_json` for `command`. An empty text (or only white space) and the
+// Decodes `args_json` for `command`. A byte list may come in either of two forms: as
+// the array under its own key, or, far more compactly, as base64 text under the key
+// followed by "_base64" (the pages' bridge client sends large ones so); giving both
+// counts as giving the key twice. An empty text (or only white space) and the
 // literal null stand for an empty argument object; anything else must be one JSON
 // object, with only white space after it. Error texts all begin with
 // "invalid args for command '<command>': ", followed by for example
 //   "key 'data': expected a list of byte values (integers 0 to 255)",
+//   "key 'data_base64': expected base64 text of bytes",
 //   "key 'path': missing", "key 'path': given twice",
 //   "the arguments must be a JSON object", "malformed JSON at offset 12".
 // Never touches the file system.

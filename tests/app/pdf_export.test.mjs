@@ -86,6 +86,24 @@ async function writtenPdf(file, session) {
   }, { timeout: 180000, interval: 500, what: `${file} to be written` });
 }
 
+// pdfinfo's paper and page count, and one JPEG image per page at 192 ppi: the
+// document rasterised at twice its 96 px per inch layout.
+function checkPaper(pdf, pages) {
+  const info = pdfInfo(pdf);
+  const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+  assert.ok(size, info);
+  assert.ok(Math.abs(+size[1] - 595.276) < 0.5 && Math.abs(+size[2] - 841.89) < 0.5, `A4 portrait: ${size[0]}`);
+  assert.match(info, /Page rot:\s+0\b/);
+  assert.equal(Number(/Pages:\s+(\d+)/.exec(info)[1]), pages);
+  const images = execFileSync('pdfimages', ['-list', pdf], { encoding: 'utf8' })
+    .split('\n').slice(2).filter(Boolean).map((l) => l.trim().split(/\s+/));
+  assert.deepEqual(images.map((c) => Number(c[0])), Array.from({ length: pages }, (_, i) => i + 1), 'one image a page');
+  for (const c of images) {
+    assert.equal(c[8], 'jpeg', `page ${c[0]} encoding`);
+    assert.deepEqual([c[12], c[13]], ['192', '192'], `page ${c[0]} resolution`);
+  }
+}
+
 describe('Save as PDF in the running program', () => {
   let home;
   let dir;
@@ -223,24 +241,6 @@ describe('Save as PDF in the running program', () => {
     }
   }
 
-  // pdfinfo's paper and page count, and one JPEG image per page at 192 ppi: the
-  // document rasterised at twice its 96 px per inch layout.
-  function checkPaper(pdf, pages) {
-    const info = pdfInfo(pdf);
-    const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
-    assert.ok(size, info);
-    assert.ok(Math.abs(+size[1] - 595.276) < 0.5 && Math.abs(+size[2] - 841.89) < 0.5, `A4 portrait: ${size[0]}`);
-    assert.match(info, /Page rot:\s+0\b/);
-    assert.equal(Number(/Pages:\s+(\d+)/.exec(info)[1]), pages);
-    const images = execFileSync('pdfimages', ['-list', pdf], { encoding: 'utf8' })
-      .split('\n').slice(2).filter(Boolean).map((l) => l.trim().split(/\s+/));
-    assert.deepEqual(images.map((c) => Number(c[0])), Array.from({ length: pages }, (_, i) => i + 1), 'one image a page');
-    for (const c of images) {
-      assert.equal(c[8], 'jpeg', `page ${c[0]} encoding`);
-      assert.deepEqual([c[12], c[13]], ['192', '192'], `page ${c[0]} resolution`);
-    }
-  }
-
   test('Ctrl+Shift+P saves the skill as "<name>.pdf": A4, paginated, headed by the skill, no line cut', async () => {
     const before = await documentState();
     assert.equal(before.dirty, false);
@@ -299,5 +299,90 @@ describe('Save as PDF in the running program', () => {
     // The header's ink matches the new, narrower name.
     checkPages(pdf, pages, measured.header);
     assert.deepEqual(await documentState(), edited, 'still unsaved, the file untouched');
+  });
+});
+
+// A skill with a 340-character code line, tagged code blocks, a table wider than the
+// page and headings: the PDF's text layer holds the words of each page in reading
+// order, every character of the long line and none of the editor's language badges.
+describe('the PDF text of the running program', () => {
+  const FIXTURE_SEARCH = new URL('./fixtures/pdf-search.md', import.meta.url);
+  const NAME = 'change-summariser';
+  const TAGS = ['json', 'python', 'yaml'];
+  let home;
+  let dir;
+  let session;
+  let editorWindow;
+
+  before(async () => {
+    home = makeHome();
+    dir = mkdtempSync(join(home.home, 'search-'));
+    copyFileSync(FIXTURE_SEARCH, join(dir, 'SKILL.md'));
+    session = await launch({ home, cwd: dir, args: ['SKILL.md'] });
+    await session.waitFor('return currentPath !== null && document.getElementById("fm-name").value !== ""',
+      { timeout: 30000 });
+    editorWindow = await findEditorWindow({ title: 'SKILL.md — PenRook' });
+    await session.exec(`window.__exportErrors = [];
+      const log = console.error;
+      console.error = (...a) => { window.__exportErrors.push(a.map((x) => String(x && x.message || x)).join(' ')); log.apply(console, a); };`);
+  });
+  after(async () => {
+    await session?.close();
+    home?.remove();
+  });
+
+  test('pdftotext finds each page\'s words in reading order, the whole long code line and no language tag', async () => {
+    // The words of the laid-out blocks, page by page (tables aside: poppler reads
+    // their cells column by column), and where the long line's last token lies.
+    const expected = await session.exec(`
+      const H = arguments[0];
+      const c = buildPdfContainer();
+      c.style.cssText += '; position: absolute; left: 0; top: 0; visibility: hidden';
+      document.body.appendChild(c);
+      try {
+        paginatePdfContainer(c);
+        const origin = c.getBoundingClientRect();
+        const pages = [];
+        for (const el of c.children) {
+          if (el.tagName === 'TABLE' || !el.textContent.trim()) continue;
+          const page = Math.floor((el.getBoundingClientRect().top - origin.top) / H);
+          (pages[page] = pages[page] || []).push(...el.innerText.split(/\\s+/).filter(Boolean));
+        }
+        const text = c.innerText;
+        return { pages, height: origin.height, badges: c.querySelectorAll('[data-language]').length, text };
+      } finally {
+        c.remove();
+      }`, PAGE_H);
+    const pages = Math.ceil(expected.height / PAGE_H);
+    assert.ok(pages >= 3, `the fixture fills ${pages} pages`);
+    assert.ok(expected.badges >= 3, 'the fixture tags its code blocks');
+    for (const tag of TAGS) assert.ok(!new RegExp(`\\b${tag}\\b`).test(expected.text), `"${tag}" is only a tag`);
+
+    await keys(editorWindow, 'ctrl+shift+p');
+    const dialog = await until(() => xWindows().find((w) => w.name === 'Save'), { timeout: 30000, what: 'the save dialog' });
+    await pressUntil(dialog, 'Return', () => !xWindows().some((w) => w.id === dialog.id), 'the save dialog to close');
+    const pdf = join(dir, `${NAME}.pdf`);
+    await writtenPdf(pdf, session);
+    // The rasterised pages are as before: A4, one JPEG at 192 ppi each.
+    checkPaper(pdf, pages);
+    const status = await session.exec('const el = document.getElementById("pdf-progress"); return el && el.textContent');
+    assert.equal(status, `Saved ${NAME}.pdf \u2014 ${pages} pages`);
+
+    const all = [];
+    for (let p = 1; p <= pages; p++) {
+      const words = execFileSync('pdftotext', ['-f', String(p), '-l', String(p), pdf, '-'], { encoding: 'utf8' })
+        .split(/\s+/).filter(Boolean);
+      all.push(...words);
+      let at = 0;
+      for (const word of expected.pages[p - 1] || []) {
+        const found = words.indexOf(word, at);
+        assert.ok(found >= 0, `page ${p}: "${word}" missing after word ${at}: ${JSON.stringify(words.slice(at, at + 12))}`);
+        at = found + 1;
+      }
+    }
+    assert.ok(all.includes('final_marker_token)'), 'the last token of the long code line');
+    assert.ok(all.includes('pelican.'), 'the last word of the document');
+    assert.ok(all.includes('heading8'), 'the wide table\'s last column');
+    assert.deepEqual(all.filter((w) => TAGS.includes(w)), [], 'no language tag');
   });
 });

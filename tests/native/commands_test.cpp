@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <utility>
 
 #include "core/arguments.h"
 #include "core/settings.h"
@@ -162,6 +163,45 @@ TEST_F(Commands, WriteBinaryOfEveryByteValue) {
   args += "]}";
   ASSERT_TRUE(run("write_binary", args).ok());
   EXPECT_EQ(read_text(doc("all.bin")), expected);
+}
+
+// The pages' bridge client sends large byte lists as base64 text under "data_base64";
+// the file gets the same bytes as from the array form.
+TEST_F(Commands, WriteBinaryTakesItsBytesAsBase64Too) {
+  const std::string every_byte =
+      "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0+P0BB"
+      "QkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6e3x9fn+AgYKD"
+      "hIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOkpaanqKmqq6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TF"
+      "xsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w==";
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},          {"JQ==", "%"},
+      {"JVA=", "%P"},    {"JVBERgD/Cg2A", std::string("%PDF\0\xFF\n\r\x80", 9)},
+      {every_byte, all},
+  };
+  for (const auto& [text, bytes] : cases) {
+    write_text(doc("out.pdf"), "old");
+    auto result =
+        run("write_binary", "{\"path\":" + q(doc("out.pdf")) + ",\"data_base64\":" + q(text) + "}");
+    ASSERT_TRUE(result.ok()) << text << ": " << result.error();
+    EXPECT_EQ(read_text(doc("out.pdf")), bytes) << text;
+  }
+}
+
+TEST_F(Commands, WriteBinaryRefusesBadBase64AndLeavesTheFileUntouched) {
+  const std::string bad_text =
+      "invalid args for command 'write_binary': key 'data_base64': expected base64 text of bytes";
+  for (const char* value :
+       {"\"JVB\"", "\"JVBER\"", "\"JV=A\"", "\"J===\"", "\"JR==\"", "\"JVF=\"", "\"JV A=\"",
+        "\"JVA=\\n\"", "\"JVA=JVA=\"", "\"JV-_\"", "\"====\"", "[37]", "null", "5"}) {
+    write_text(doc("keep.pdf"), "untouched");
+    auto result =
+        run("write_binary", "{\"path\":" + q(doc("keep.pdf")) + ",\"data_base64\":" + value + "}");
+    ASSERT_FALSE(result.ok()) << value;
+    EXPECT_EQ(result.error(), bad_text) << value;
+    EXPECT_EQ(read_text(doc("keep.pdf")), "untouched") << value;
+  }
 }
 
 TEST_F(Commands, WriteBinaryToAMissingFolderFails) {
@@ -382,6 +422,16 @@ INSTANTIATE_TEST_SUITE_P(
                 err("write_binary", "key 'data': missing")},
         ArgCase{"binary_data_twice", "write_binary", R"({"path":$F,"data":[1],"data":[2]})",
                 err("write_binary", "key 'data': given twice")},
+        ArgCase{"binary_data_and_base64", "write_binary",
+                R"({"path":$F,"data":[1],"data_base64":"Ag=="})",
+                err("write_binary", "key 'data_base64': given twice")},
+        ArgCase{"binary_base64_and_data", "write_binary",
+                R"({"path":$F,"data_base64":"Ag==","data":[1]})",
+                err("write_binary", "key 'data': given twice")},
+        ArgCase{"binary_bare_suffix_is_not_data", "write_binary", R"({"path":$F,"_base64":"Ag=="})",
+                err("write_binary", "key 'data': missing")},
+        ArgCase{"path_has_no_base64_form", "write_binary", R"({"path_base64":"Lw==","data":[1]})",
+                err("write_binary", "key 'path': missing")},
         ArgCase{"recent_bool", "add_recent", R"({"path":false})",
                 err("add_recent", "key 'path': " + kText)},
         ArgCase{"recent_missing", "add_recent", "{}", err("add_recent", "key 'path': missing")},

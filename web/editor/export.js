@@ -1,9 +1,10 @@
 // Print and Save as PDF. Both render the document headed by the skill's name and
 // description (also while the details bar is hidden); neither changes the document or
 // its state.
-import { dialogSave, hasBridge, invoke } from '../shared/bridge_client.js';
+import { dialogSave, hasBridge, invokeWithBytes } from '../shared/bridge_client.js';
 import { currentPath, editor } from './document_state.js';
 import { baseName } from './editor_view.js';
+import { exportDone, exportFailed, exportProgress } from './export_progress.js';
 
 // A4 portrait less the margins (top, left, bottom, right in mm) leaves a content
 // box of 186 x 271 mm. The document is laid out 703 px wide (186 mm at 96 dpi),
@@ -18,6 +19,17 @@ const PDF_OVERSHOOT = 4;
 // Blank block closing the document: the rasteriser may clip a line lying on the
 // captured element's very bottom edge.
 const PDF_TAIL = 48;
+// The rasteriser's scale: two image pixels per px of the laid-out document.
+const PDF_SCALE = 2;
+const PDF_CONTENT_MM = [186, 271];
+// The smallest type a table wider than the page is shrunk to, against its own size.
+const PDF_TABLE_MIN_SCALE = 0.7;
+// When a heading's next block is too tall to travel with it, this much of that block
+// (about two lines) must follow the heading on its page.
+const PDF_KEEP_WITH_HEADING = 48;
+// Editor controls that may come with the rendered HTML and never belong on paper.
+const EDITOR_CONTROLS = 'button, select, textarea, input:not([type="checkbox"]), '
+  + '.toastui-editor-ww-code-block-language, .toastui-editor-code-block-language';
 
 export function escapeHtml(text) {
   const el = document.createElement('div');
@@ -50,7 +62,8 @@ export function doPrint() {
 
 export function buildPdfContainer() {
   const container = document.createElement('div');
-  container.className = 'markdown-body';
+  // pdf-export carries the print rules that keep every character on the page.
+  container.className = 'markdown-body pdf-export';
   container.style.width = PDF_CONTENT_W + 'px';
   container.style.background = '#fff';
   // The header and every top-level block of the document are direct children, so
@@ -61,38 +74,320 @@ export function buildPdfContainer() {
     paragraph: 'margin: 0; color: #555',
   });
   container.insertAdjacentHTML('beforeend', editor.getHTML());
+  for (const control of container.querySelectorAll(EDITOR_CONTROLS)) control.remove();
+  // The GitHub styles drop the first block's top margin by :first-child; the
+  // rasteriser's copy puts the container's ::before in front of it as an element of
+  // its own, and would lay out everything that margin lower than it was measured.
+  const first = container.firstElementChild;
+  if (first && !first.style.marginTop) first.style.marginTop = '0';
   const tail = document.createElement('div');
+  tail.className = 'pdf-tail';
   tail.style.height = PDF_TAIL + 'px';
   container.appendChild(tail);
   return container;
 }
 
+const isHeading = (el) => /^H[1-6]$/.test(el.tagName);
+
+// A table that can be cut between its rows: one body, no cell spanning rows.
+function splittableRows(table) {
+  if (table.tagName !== 'TABLE' || table.tBodies.length !== 1) return null;
+  if (table.querySelector('td[rowspan]:not([rowspan="1"]), th[rowspan]:not([rowspan="1"])')) return null;
+  const rows = Array.from(table.tBodies[0].rows);
+  return rows.length > 1 ? rows : null;
+}
+
+// Fits tables wider than the page onto it: first by a smaller type, down to
+// PDF_TABLE_MIN_SCALE of their size, then by breaking long words in their cells.
+export function fitPdfTables(container) {
+  const width = container.clientWidth;
+  for (const table of container.querySelectorAll('table')) {
+    const natural = table.getBoundingClientRect().width;
+    if (natural <= width + 0.5) continue;
+    const size = parseFloat(getComputedStyle(table).fontSize) || 16;
+    table.style.fontSize = (size * Math.max(PDF_TABLE_MIN_SCALE, (width - 1) / natural)).toFixed(2) + 'px';
+    if (table.getBoundingClientRect().width > width + 0.5) table.classList.add('pdf-break-words');
+  }
+}
+
 // Pushes every block that a page seam would cut onto the next page by a spacer in
-// front of it. Blocks taller than a page cannot be saved and are left to be cut.
-// The container must be laid out (attached) when this runs.
+// front of it. A heading travels with the block after it, and a table taller than a
+// page is split between its rows, each part under a copy of its header row, never
+// leaving the header alone at a page's foot. Other blocks taller than a page cannot
+// be saved and are left to be cut. The container must be laid out (attached).
 export function paginatePdfContainer(container) {
+  fitPdfTables(container);
   const H = PDF_PAGE_H;
   const blocks = Array.from(container.children);
+  const box = (el) => {
+    const r = el.getBoundingClientRect();
+    const top = r.top - container.getBoundingClientRect().top;
+    return { top, height: r.height, bottom: top + r.height };
+  };
   let page = 0;
   let moved = 0;
-  for (const block of blocks) {
-    const box = block.getBoundingClientRect();
-    const top = box.top - container.getBoundingClientRect().top;
-    const height = box.height;
-    const bottom = top + height;
+  const toNextPage = (block, top) => {
+    const spacer = document.createElement('div');
+    spacer.className = 'pdf-spacer';
+    spacer.style.height = Math.max(0, (page + 1) * H - top + PDF_OVERSHOOT) + 'px';
+    container.insertBefore(spacer, block);
+    page += 1;
+    moved += 1;
+  };
+  // How far down the page the block and what must stay with it reach.
+  const keptEnd = (i, own) => {
+    if (!isHeading(blocks[i])) return own.bottom;
+    let j = i;
+    while (j + 1 < blocks.length && isHeading(blocks[j + 1])) j += 1;
+    const next = blocks[j + 1];
+    if (!next || next.classList.contains('pdf-tail')) return own.bottom;
+    const after = box(next);
+    if (after.bottom - own.top <= H) return after.bottom;
+    const rows = splittableRows(next);
+    const first = rows ? box(rows[0]).bottom : after.top + PDF_KEEP_WITH_HEADING;
+    return Math.min(after.bottom, Math.max(first, box(blocks[j]).bottom));
+  };
+  for (let i = 0; i < blocks.length; i += 1) {
+    const block = blocks[i];
+    const own = box(block);
     const limit = page * H + (H - PDF_SAFETY);
-    if (height <= H && bottom > limit) {
-      const spacer = document.createElement('div');
-      spacer.className = 'pdf-spacer';
-      spacer.style.height = Math.max(0, (page + 1) * H - top + PDF_OVERSHOOT) + 'px';
-      container.insertBefore(spacer, block);
-      page += 1;
-      moved += 1;
-    } else if (bottom > (page + 1) * H) {
-      page = Math.floor(bottom / H);
+    // At the head of its page a heading has nowhere better to go.
+    const atHead = own.top <= page * H + PDF_OVERSHOOT + 1;
+    const end = atHead ? own.bottom : keptEnd(i, own);
+    const rows = own.height > H ? splittableRows(block) : null;
+    if (end - own.top <= H && end > limit) {
+      toNextPage(block, own.top);
+    } else if (rows) {
+      // The rows that end before this page's limit stay under the header; when not
+      // even one does, the table starts on the next page.
+      const fitting = (lim) => rows.filter((row) => box(row).bottom <= lim).length;
+      let keep = fitting(limit);
+      if (keep === 0 && !atHead) {
+        toNextPage(block, own.top);
+        keep = fitting(page * H + (H - PDF_SAFETY));
+      }
+      if (keep > 0 && keep < rows.length) {
+        const rest = block.cloneNode(false);
+        if (block.tHead) rest.appendChild(block.tHead.cloneNode(true));
+        const body = rest.appendChild(block.tBodies[0].cloneNode(false));
+        for (const row of rows.slice(keep)) body.appendChild(row);
+        block.after(rest);
+        blocks.splice(i + 1, 0, rest);
+      } else {
+        page = Math.max(page, Math.floor(box(block).bottom / H));
+      }
+    } else if (own.bottom > (page + 1) * H) {
+      page = Math.floor(own.bottom / H);
     }
   }
   return moved;
+}
+
+// The words of the laid-out container, each with its box relative to the container's
+// top left corner (px) and its font size: where the text layer puts them. A word that
+// wraps across lines gives one piece per line.
+export function pdfTextBoxes(container) {
+  const origin = container.getBoundingClientRect();
+  const range = document.createRange();
+  const sizes = new Map();
+  const words = [];
+  const add = (text, r, size) => {
+    if (r.width <= 0 || r.height <= 0) return;
+    words.push({ text, left: r.left - origin.left, top: r.top - origin.top, width: r.width,
+      height: r.height, size });
+  };
+  const walker = document.createTreeWalker(container, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const parent = node.parentElement;
+    let size = sizes.get(parent);
+    if (size === undefined) {
+      size = parseFloat(getComputedStyle(parent).fontSize) || 16;
+      sizes.set(parent, size);
+    }
+    const pattern = /\S+/g;
+    for (let m = pattern.exec(node.data); m; m = pattern.exec(node.data)) {
+      range.setStart(node, m.index);
+      range.setEnd(node, m.index + m[0].length);
+      const rects = Array.from(range.getClientRects()).filter((r) => r.width > 0);
+      if (rects.length <= 1) {
+        if (rects.length) add(m[0], rects[0], size);
+        continue;
+      }
+      // Broken inside the word: gather its characters line by line.
+      let piece = '';
+      let pieceRect = null;
+      for (let k = 0; k < m[0].length; k += 1) {
+        const at = m.index + k;
+        const wide = /[\uD800-\uDBFF]/.test(node.data[at]) ? 2 : 1;
+        range.setStart(node, at);
+        range.setEnd(node, at + wide);
+        const r = range.getBoundingClientRect();
+        const ch = node.data.substr(at, wide);
+        k += wide - 1;
+        if (pieceRect && Math.abs(r.top - pieceRect.top) < r.height / 2) {
+          piece += ch;
+          pieceRect = { left: pieceRect.left, top: pieceRect.top, height: pieceRect.height,
+            width: r.right - pieceRect.left };
+        } else {
+          if (pieceRect) add(piece, pieceRect, size);
+          piece = ch;
+          pieceRect = { left: r.left, top: r.top, width: r.width, height: r.height };
+        }
+      }
+      if (pieceRect) add(piece, pieceRect, size);
+    }
+  }
+  return words;
+}
+
+// The invisible text is set in the PDF's built-in Helvetica, which writes Windows-1252
+// bytes: Latin-1 and these characters; any other becomes '?'.
+const WIN_ANSI_EXTRA = new Map(Array.from('€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ', (ch, i) =>
+  [ch, [0x80, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x8b, 0x8c, 0x8e, 0x91, 0x92, 0x93,
+    0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a, 0x9b, 0x9c, 0x9e, 0x9f][i]]));
+
+// The word as the font can show it, and as the bytes of a PDF string literal.
+function winAnsi(word) {
+  let shown = '';
+  let literal = '';
+  for (const ch of word) {
+    const code = ch.codePointAt(0);
+    let byte = (code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code <= 0xff) ? code : WIN_ANSI_EXTRA.get(ch);
+    if (byte === undefined) byte = 0x3f;
+    shown += byte === 0x3f ? '?' : ch;
+    if (byte === 0x28 || byte === 0x29 || byte === 0x5c) literal += '\\' + String.fromCharCode(byte);
+    else if (byte < 0x7f) literal += String.fromCharCode(byte);
+    else literal += '\\' + byte.toString(8);
+  }
+  return { shown, literal };
+}
+
+// Writes the words over the page images as invisible text (rendering mode 3), each
+// stretched to the width of its rendered box, the way scanned and recognised PDFs
+// carry their text: the PDF can be searched and copied from while its pages stay
+// pictures. `canvasWidth` is the width of the rasterised document, which sets the
+// scale and the page height in px exactly as the pages were cut. The operators are
+// written directly, one text object a page: jsPDF's own text() costs a hundred times
+// more per word.
+export function addPdfTextLayer(pdf, words, canvasWidth) {
+  const mmPerPx = (PDF_CONTENT_MM[0] * PDF_SCALE) / canvasWidth;
+  const pagePx = Math.floor(canvasWidth * (PDF_CONTENT_MM[1] / PDF_CONTENT_MM[0])) / PDF_SCALE;
+  const pages = pdf.internal.getNumberOfPages();
+  const k = pdf.internal.scaleFactor;
+  const paperH = pdf.internal.pageSize.getHeight();
+  const font = pdf.internal.getFont('helvetica', 'normal');
+  const byPage = [];
+  for (const word of words) {
+    const page = Math.floor((word.top + word.height / 2) / pagePx);
+    if (page >= 0 && page < pages) (byPage[page] = byPage[page] || []).push(word);
+  }
+  const n = (v) => v.toFixed(2);
+  byPage.forEach((list, page) => {
+    const ops = ['q', 'BT', '3 Tr'];
+    for (const word of list) {
+      const { shown, literal } = winAnsi(word.text);
+      const size = word.size * mmPerPx * k;
+      const natural = pdf.getStringUnitWidth(shown, { font, fontSize: size, charSpace: 0 }) * size;
+      const scale = natural > 0 ? (100 * word.width * mmPerPx * k) / natural : 100;
+      const x = (PDF_MARGIN[1] + word.left * mmPerPx) * k;
+      // The baseline sits about a fifth of the line box above its bottom.
+      const y = (paperH - PDF_MARGIN[0] - (word.top - page * pagePx + word.height * 0.78) * mmPerPx) * k;
+      ops.push(`/${font.id} ${n(size)} Tf ${n(scale)} Tz 1 0 0 1 ${n(x)} ${n(y)} Tm (${literal}) Tj`);
+    }
+    ops.push('ET', 'Q');
+    pdf.setPage(page + 1);
+    pdf.internal.write(ops.join('\n'));
+  });
+  pdf.setPage(pages);
+}
+
+// The links of the laid-out container as boxes relative to its top left corner (px),
+// one for each line a link spans: they become the PDF's link areas.
+export function pdfLinkBoxes(container) {
+  const origin = container.getBoundingClientRect();
+  const links = [];
+  for (const a of container.querySelectorAll('a[href]')) {
+    if (!/^(https?|mailto):/i.test(a.href)) continue;
+    for (const r of a.getClientRects()) {
+      if (r.width > 0 && r.height > 0) {
+        links.push({ url: a.href, left: r.left - origin.left, top: r.top - origin.top, width: r.width, height: r.height });
+      }
+    }
+  }
+  return links;
+}
+
+function addPdfLinks(pdf, links, canvasWidth) {
+  const mmPerPx = (PDF_CONTENT_MM[0] * PDF_SCALE) / canvasWidth;
+  const pagePx = Math.floor(canvasWidth * (PDF_CONTENT_MM[1] / PDF_CONTENT_MM[0])) / PDF_SCALE;
+  const pages = pdf.internal.getNumberOfPages();
+  for (const link of links) {
+    const page = Math.floor((link.top + link.height / 2) / pagePx);
+    if (page < 0 || page >= pages) continue;
+    pdf.setPage(page + 1);
+    pdf.link(PDF_MARGIN[1] + link.left * mmPerPx, PDF_MARGIN[0] + (link.top - page * pagePx) * mmPerPx,
+      link.width * mmPerPx, link.height * mmPerPx, { url: link.url });
+  }
+  pdf.setPage(pages);
+}
+
+const PDF_OPTIONS = {
+  margin: PDF_MARGIN,
+  image: { type: 'jpeg', quality: 0.98 },
+  html2canvas: { scale: PDF_SCALE, useCORS: true },
+  jsPDF: { unit: 'mm', format: 'a4', orientation: 'portrait' },
+  pagebreak: { mode: ['legacy'] },
+  // The links are laid over the pages here, with the text.
+  enableLinks: false,
+};
+
+// Rasterises the container with the library and cuts the picture into A4 pages as the
+// library does, each page a JPEG data URL (measured quicker here than toBlob, whose
+// bytes come back from another process). Calls onPage(done, total) after each page.
+// Resolves with the PDF and the picture's width.
+async function renderPdf(container, onPage) {
+  let canvas = null;
+  await html2pdf()
+    .set({ ...PDF_OPTIONS, html2canvas: { ...PDF_OPTIONS.html2canvas, ignoreElements: notCaptured } })
+    .from(container)
+    .toCanvas()
+    .get('canvas', (made) => { canvas = made; });
+  mark('rasterised');
+  // The library's PDF of a blank pixel gives the document, with the options above;
+  // that first page is dropped once the real ones follow it.
+  const pixel = document.createElement('canvas');
+  pixel.width = 1;
+  pixel.height = 1;
+  let pdf = null;
+  await html2pdf().set(PDF_OPTIONS).set({ canvas: pixel }).toPdf().get('pdf', (made) => { pdf = made; });
+
+  const width = canvas.width;
+  const pagePx = Math.floor(width * (PDF_CONTENT_MM[1] / PDF_CONTENT_MM[0]));
+  const total = Math.ceil(canvas.height / pagePx);
+  const page = document.createElement('canvas');
+  page.width = width;
+  page.height = pagePx;
+  const ctx = page.getContext('2d');
+  for (let i = 0; i < total; i += 1) {
+    const h = Math.min(pagePx, canvas.height - i * pagePx);
+    if (h !== page.height) page.height = h;
+    ctx.fillStyle = 'white';
+    ctx.fillRect(0, 0, width, h);
+    ctx.drawImage(canvas, 0, i * pagePx, width, h, 0, 0, width, h);
+    const jpeg = page.toDataURL('image/jpeg', PDF_OPTIONS.image.quality);
+    pdf.addPage();
+    // A full page fills the content box; the last one keeps its proportions.
+    const heightMm = h === pagePx ? PDF_CONTENT_MM[1] : (h * PDF_CONTENT_MM[0]) / width;
+    pdf.addImage(jpeg, 'JPEG', PDF_MARGIN[1], PDF_MARGIN[0], PDF_CONTENT_MM[0], heightMm, `page-${i + 1}`, 'NONE');
+    onPage(i + 1, total);
+    // Let the progress text show between pages.
+    if (i % 4 === 3) await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  pdf.deletePage(1);
+  // Let the engine take back the full-length picture's memory at once.
+  canvas.width = 0;
+  canvas.height = 0;
+  return { pdf, width };
 }
 
 export function pdfDefaultName() {
@@ -101,6 +396,23 @@ export function pdfDefaultName() {
   if (!name) name = 'document';
   return name.replace(/\.(md|markdown|txt)$/i, '') + '.pdf';
 }
+
+// Lets the page paint (the progress text) before the next long step. A hidden window
+// gets no animation frames, so a short timer stands in for the frame.
+const nextPaint = () => new Promise((resolve) => {
+  requestAnimationFrame(() => setTimeout(resolve, 0));
+  setTimeout(resolve, 100);
+});
+
+// The page elements that the rasteriser need not copy: only the export's own block is
+// captured, and copying the editor's whole document would cost as much as the rest.
+const notCaptured = (el) => ['app-root', 'print-area', 'fr-dialog', 'pdf-progress'].includes(el.id);
+
+// Marks each step of an export on the page's performance timeline ("pdf-export: …"),
+// where the benchmark reads where the time goes.
+const mark = (step) => performance.mark(`pdf-export: ${step}`);
+
+const errorText = (err) => String((err && err.message) || err);
 
 export async function doExportPdf() {
   if (!hasBridge() || typeof window.html2pdf !== 'function') return;
@@ -115,9 +427,13 @@ export async function doExportPdf() {
     return;
   }
   if (!path) return;
+  const fileName = baseName(path) || path;
 
   let container = null;
   try {
+    mark('start');
+    exportProgress('Laying out the pages\u2026');
+    await nextPaint();
     container = buildPdfContainer();
     const style = container.style;
     // Laid out so it can be measured, but never seen.
@@ -127,6 +443,11 @@ export async function doExportPdf() {
     style.visibility = 'hidden';
     document.body.appendChild(container);
     paginatePdfContainer(container);
+    mark('laid out');
+    const words = pdfTextBoxes(container);
+    const links = pdfLinkBoxes(container);
+    mark('words measured');
+    const pages = Math.max(1, Math.ceil(container.getBoundingClientRect().height / PDF_PAGE_H));
     // The library renders a copy inside a container of its own and captures
     // nothing from an element that is hidden or placed off screen.
     container.remove();
@@ -135,20 +456,28 @@ export async function doExportPdf() {
     style.top = '';
     style.visibility = '';
 
-    const blob = await html2pdf()
-      .set({
-        margin: PDF_MARGIN,
-        image: { type: 'jpeg', quality: 0.98 },
-        html2canvas: { scale: 2, useCORS: true },
-        jsPDF: { unit: 'mm', format: 'a4', orientation: 'portrait' },
-        pagebreak: { mode: ['legacy'] },
-      })
-      .from(container)
-      .outputPdf('blob');
-    const data = Array.from(new Uint8Array(await blob.arrayBuffer()));
-    await invoke('write_binary', { path, data });
+    exportProgress(`Rendering ${pages} ${pages === 1 ? 'page' : 'pages'}\u2026`);
+    await nextPaint();
+    const { pdf, width } = await renderPdf(container, (done, total) => {
+      exportProgress(`Adding page ${done} of ${total}\u2026`);
+    });
+    mark('rendered');
+    addPdfTextLayer(pdf, words, width);
+    addPdfLinks(pdf, links, width);
+    mark('text layer');
+    const written = pdf.internal.getNumberOfPages();
+
+    exportProgress(`Writing ${fileName}\u2026`);
+    await nextPaint();
+    // jsPDF's output is the file as a string of byte values; it crosses the bridge as base64.
+    const bytes = pdf.output();
+    mark('pdf made');
+    await invokeWithBytes('write_binary', { path }, 'data', bytes);
+    mark('written');
+    exportDone(`Saved ${fileName} \u2014 ${written} ${written === 1 ? 'page' : 'pages'}`);
   } catch (err) {
     console.error('PDF export failed', err);
+    exportFailed(`PDF export failed: ${errorText(err)}`);
   } finally {
     if (container && container.parentNode) container.remove();
     // A render that fails half-way leaves the library's invisible full-window

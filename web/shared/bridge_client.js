@@ -27,6 +27,28 @@ export function invoke(command, args) {
   return ask(() => bridge.invoke(command, args));
 }
 
+// Runs a native command one of whose arguments, `key`, is a byte list (bytes given as
+// a Uint8Array, or as a string of characters 0 to 255). The bytes travel as base64 text
+// under "<key>_base64", which the native side decodes into the same list: 1.33
+// characters a byte, against about 3.6 as a JSON array, and far quicker to make.
+export function invokeWithBytes(command, args, key, bytes) {
+  let text;
+  try {
+    text = btoa(typeof bytes === 'string' ? bytes : binaryString(bytes));
+  } catch (e) {
+    return Promise.reject(e);
+  }
+  return invoke(command, { ...args, [`${key}_base64`]: text });
+}
+
+function binaryString(bytes) {
+  const parts = [];
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
+  }
+  return parts.join('');
+}
+
 // Listens to a native event; resolves with the unlisten function, or with null when
 // the event cannot be listened to (it then never arrives).
 export function listen(name, handler) {
