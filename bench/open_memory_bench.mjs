@@ -4,6 +4,9 @@
 // the last. The first figure is the peer: the same page with one document open.
 //
 //   xvfb-run -a node bench/open_memory_bench.mjs build/penrook [opens]
+//
+// KIND=plain, KIND=code or KIND=table opens files of only that kind of block, to
+// find which kind of block an open leaves behind.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -15,16 +18,22 @@ const { launchProgram, makeHome, sleep } = await import('../tests/app/lib/app.mj
 
 // The processes below `pid`, at any depth.
 function descendants(pid) {
-  const out = [];
-  for (const child of execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)], { encoding: 'utf8' })
-    .split('\n').map(Number).filter(Boolean)) out.push(child, ...descendants(child));
-  return out;
+  let listed = '';
+  try {
+    listed = execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)], { encoding: 'utf8' });
+  } catch {
+    return []; // ps fails when there is no child
+  }
+  return listed.split('\n').map(Number).filter(Boolean).flatMap((child) => [child, ...descendants(child)]);
 }
 const commOf = (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
 const pssKiB = (pid) => Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
 
 // Skill files of a few kinds: lists, a table, code and a chart block.
 function skillText(i) {
+  if (process.env.KIND === 'code') return `# Skill ${i}\n\n\`\`\`js\nconsole.log(${i});\n\`\`\`\n`;
+  if (process.env.KIND === 'table') return `# Skill ${i}\n\n| key | value |\n|-----|-------|\n| n | ${i} |\n`;
+  if (process.env.KIND === 'plain') return `# Skill ${i}\n\n${'Plain words here. '.repeat(60)}\n`;
   return `---\nname: generated-skill-${i}\ndescription: Generated skill number ${i} for the memory benchmark.\n---\n\n`
     + `# Skill ${i}\n\nUse this skill when the user asks about topic ${i}. Keep answers *short*.\n\n`
     + `* First step for ${i}\n    * a detail\n* Second step\n\n| key | value |\n|-----|-------|\n| n | ${i} |\n\n`

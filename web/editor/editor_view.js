@@ -190,6 +190,36 @@ export function backgroundWorkPending() {
   return wordCountTimer !== 0 || preparationPending();
 }
 
+// Some of the rich tab's node views (code blocks) subscribe to the editor's events
+// when they are made and never unsubscribe, so every opened document would leave its
+// views behind, reachable from the editor for good. Each node view here takes the
+// handlers it added with it when the view goes.
+function unsubscribeNodeViewsOnDestroy() {
+  const { view } = editor.wwEditor;
+  const emitter = editor.eventEmitter;
+  const wrapped = {};
+  for (const [name, make] of Object.entries(view.props.nodeViews || {})) {
+    wrapped[name] = (...args) => {
+      const before = new Map();
+      emitter.events.forEach((handlers, type) => before.set(type, handlers.length));
+      const nodeView = make(...args);
+      const added = [];
+      emitter.events.forEach((handlers, type) => {
+        for (const handler of handlers.slice(before.get(type) || 0)) added.push([type, handler]);
+      });
+      if (added.length) {
+        const destroy = nodeView.destroy ? nodeView.destroy.bind(nodeView) : () => {};
+        nodeView.destroy = () => {
+          destroy();
+          for (const [type, handler] of added) emitter.removeEventHandler(type, handler);
+        };
+      }
+      return nodeView;
+    };
+  }
+  view.setProps({ nodeViews: wrapped });
+}
+
 // Hooks the page into the editor once it exists: changes, tab switches that are not
 // edits, and the source-keeping Markdown writer.
 export function wireEditor() {
@@ -198,6 +228,7 @@ export function wireEditor() {
   // together; it keeps the break as a line break instead.
   const { toWwConvertors } = editor.convertor;
   toWwConvertors.linebreak = toWwConvertors.softbreak;
+  unsubscribeNodeViewsOnDestroy();
   installSourceKeeping(editor);
   editor.on('change', onEditorChange);
   const changeMode = editor.changeMode.bind(editor);
