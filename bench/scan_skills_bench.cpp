@@ -4,7 +4,11 @@
 // symbolic links, and about a thousand skills). find only prints paths; scan_skills
 // also reads and parses every SKILL.md and checks whether it is installed.
 //
-// Usage: scan_skills_bench [projects per root (default 60)] [repetitions (default 9)]
+// Usage: scan_skills_bench [projects per root (default 60)] [repetitions (default 9)] [shape]
+//
+// With the shape "collections" each project is a skill collection as real ones are:
+// 40 skills, each with a folded description of several lines, more keys and a body of
+// a few hundred lines, so reading and parsing weigh as they do there.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,7 +33,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRoots = 3;
-constexpr int kSkillsPerProject = 6;
+int skills_per_project = 6;
+bool collections = false;
 
 struct TreeStats {
   long files = 0, skills = 0;
@@ -62,7 +67,23 @@ void file(const fs::path& p, const std::string& text, TreeStats& stats) {
   ++stats.files;
 }
 
+std::string collection_skill_text(const std::string& name) {
+  std::string text = "---\nname: " + name + "\ndescription: >-\n";
+  for (int i = 0; i < 6; ++i) {
+    text += "  Use this skill when the user asks about " + name +
+            " and related tasks; it explains the steps, the checks and the\n";
+  }
+  text += "license: Apache-2.0\nallowed-tools: Read, Grep, Bash(git log:*)\nmetadata:\n"
+          "  author: example\n  version: \"1.4\"\n---\n\n# " +
+          name + "\n\n";
+  for (int i = 0; i < 300; ++i) {
+    text += "- Step " + std::to_string(i) + ": read `references/guide.md` and do the next thing.\n";
+  }
+  return text;
+}
+
 std::string skill_text(const std::string& name) {
+  if (collections) return collection_skill_text(name);
   std::string text = "---\nname: " + name + "\ndescription: \"Use when the task involves " + name +
                      "; reads the references first.\"\nlicense: MIT\nallowed-tools: Read, Grep\n"
                      "---\n\n# " +
@@ -101,7 +122,7 @@ void make_project(const fs::path& p, int index, TreeStats& stats) {
   }
   folder(p / ".github/workflows");
   // Skills, with their own subfolders.
-  for (int k = 0; k < kSkillsPerProject; ++k) {
+  for (int k = 0; k < skills_per_project; ++k) {
     const std::string name = "skill-" + std::to_string(index) + "-" + std::to_string(k);
     const fs::path dir = p / "skills" / name;
     folder(dir / "references");
@@ -167,6 +188,8 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int projects = argc > 1 ? std::atoi(argv[1]) : 60;
   const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+  collections = argc > 3 && std::string(argv[3]) == "collections";
+  if (collections) skills_per_project = 40;
 
   std::string tmpl = (fs::temp_directory_path() / "penrook-bench-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) return 1;
