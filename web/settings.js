@@ -2,6 +2,7 @@
 // skills into ~/.claude/skills. Everything goes through the page bridge; without it
 // the page still loads, with an empty folder list.
 import { dialogOpen, invoke } from './shared/bridge_client.js';
+import { problemsBadge } from './shared/skill_badge.js';
 
 let settings = { sources: [] };
 let skills = [];
@@ -161,6 +162,8 @@ function renderSkills() {
     const name = document.createElement('div');
     name.className = 'name';
     name.textContent = text(skill.name);
+    const badge = problemsBadge(skill.problems);
+    if (badge) name.append(badge);
     const desc = document.createElement('div');
     desc.className = 'desc';
     desc.textContent = text(skill.description) || '(no description)';

@@ -8,6 +8,7 @@ import { editor, loadedBody, loadedMarkdown, setDirty } from './document_state.j
 import { updateTitle } from './editor_view.js';
 import { parseFrontmatter } from './frontmatter_text.js';
 import { fmNewBlock, fmRewriteBlock } from './frontmatter_write.js';
+import { skillProblem } from './skill_lint.js';
 
 // The open document's block as read (parseFrontmatter): written back as it was unless
 // the bar's name or description differs from what was read. A document that was
@@ -60,7 +61,7 @@ export function updateFmNote() {
   fmNote.textContent =
     n === 0 ? '' : n === 1 ? '+ 1 more key preserved' : '+ ' + n + ' more keys preserved';
   const error = fmRead.error;
-  fmWarning.textContent = error ? `Frontmatter is not valid YAML (line ${error.line}): ${error.message}` : '';
+  fmWarning.textContent = error ? skillProblem('invalid-yaml', { line: error.line, detail: error.message }).text : '';
   fmWarning.title = fmWarning.textContent;
   fmWarning.hidden = !error;
 }
