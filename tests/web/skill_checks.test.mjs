@@ -173,3 +173,41 @@ describe('the New Skill dialog', () => {
       call: { parent: '/home/u/skills', name: 'pdf-filler', description: 'Fills PDF forms.' }, path: null });
   });
 });
+
+describe('Export Skill as ZIP on the page', () => {
+  const ERROR = { rule: 'name-folder', severity: 'error', field: 'name', text: 'The name differs from the skill’s folder name, “demo-skill”.' };
+
+  it('warns first when the checks of the folder report errors, and stops on Cancel', async () => {
+    await openEditor(session, server, { commands: { lint_skill: { result: [ERROR] } }, dialog: { save: ['/out/demo-skill.zip'] } });
+    await open(CLEAN);
+    await session.exec(`doExportSkillZip();`);
+    await session.waitFor(`const d = document.getElementById('zx-dialog'); return !!d && !d.hidden;`);
+    const warned = await session.exec(`return [document.getElementById('zx-message').textContent,
+      [...document.querySelectorAll('#zx-problems .sc-problem')].map((li) => li.textContent)]`);
+    assert.deepEqual(warned, ['The checks report an error in this skill.', [ERROR.text]]);
+    await session.click(await session.find('#zx-cancel'));
+    assert.deepEqual(await session.exec(`return [window.__dialogs.length,
+      window.__calls.filter((c) => c.command === 'lint_skill' || c.command === 'export_skill_zip')]`),
+    [0, [{ command: 'lint_skill', args: { dir: '/skills/demo-skill' } }]]);
+
+    // Export Anyway goes on to the save dialog, which proposes the folder's name beside it.
+    await session.exec(`doExportSkillZip();`);
+    await session.waitFor(`return !document.getElementById('zx-dialog').hidden;`);
+    await session.click(await session.find('#zx-go'));
+    await session.waitFor(`return window.__calls.some((c) => c.command === 'export_skill_zip');`);
+    assert.deepEqual(await session.exec(`return [window.__dialogs.map((d) => d.options.defaultPath),
+      window.__calls.filter((c) => c.command === 'export_skill_zip').map((c) => c.args)]`),
+    [['/skills/demo-skill.zip'], [{ dir: '/skills/demo-skill', path: '/out/demo-skill.zip' }]]);
+  });
+
+  it('goes straight to the save dialog for a clean skill, and does nothing for another document', async () => {
+    await openEditor(session, server, { commands: { lint_skill: { result: [] } }, dialog: { save: [null] } });
+    await open('# Notes\n', '/notes/todo.md');
+    await session.execAsync(`await doExportSkillZip();`);
+    assert.equal(await session.exec(`return window.__calls.filter((c) => c.command === 'lint_skill').length`), 0);
+    await open(CLEAN);
+    await session.execAsync(`await doExportSkillZip();`);
+    assert.deepEqual(await session.exec(`return [window.__dialogs.length, !!document.getElementById('zx-dialog') && !document.getElementById('zx-dialog').hidden,
+      window.__calls.some((c) => c.command === 'export_skill_zip')]`), [1, false, false]);
+  });
+});
