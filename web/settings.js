@@ -162,8 +162,6 @@ function renderSkills() {
     const name = document.createElement('div');
     name.className = 'name';
     name.textContent = text(skill.name);
-    const badge = problemsBadge(skill.problems);
-    if (badge) name.append(badge);
     const desc = document.createElement('div');
     desc.className = 'desc';
     desc.textContent = text(skill.description) || '(no description)';
@@ -186,6 +184,8 @@ function renderSkills() {
       actions.append(add);
     }
 
+    const badge = problemsBadge(skill.problems);
+    if (badge) actions.prepend(badge);
     card.append(info, actions);
     skillsEl.appendChild(card);
   }

@@ -415,7 +415,7 @@ describe('the problems of a skill', () => {
     await click('#search');
     await until('v.skills.length === 4');
     const badges = await s.exec(`return Array.from(document.querySelectorAll('#skills .skill')).map((card) => {
-      const b = card.querySelector('.name .skill-problems');
+      const b = card.querySelector('.actions .skill-problems');
       return b && [b.textContent, b.title, b.className, getComputedStyle(b).color];
     });`);
     assert.deepEqual(badges, [
