@@ -114,8 +114,11 @@ describe('the details bar as the user types', () => {
     assert.equal(await session.exec(`return getComputedStyle(document.querySelector('#sc-other .sc-problem')).color`),
       'rgb(161, 98, 7)');
 
-    await session.exec(`window.__setCommand('missing_skill_files', { result: [] });
-      editor.setMarkdown('# Demo\\n\\n' + 'line\\n\\n'.repeat(260));`);
+    // The file appears on disk; saving asks again for the same links.
+    await session.execAsync(`window.__setCommand('missing_skill_files', { result: [] }); await doSave();`);
+    await waitShown({ name: [], description: [], other: [] });
+
+    await session.exec(`editor.setMarkdown('# Demo\\n\\n' + 'line\\n\\n'.repeat(260));`);
     await waitShown({ name: [], description: [], other: ['body-too-long'] });
     await session.exec(`editor.setMarkdown('# Demo\\n');`);
     await waitShown({ name: [], description: [], other: [] });

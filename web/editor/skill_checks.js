@@ -32,11 +32,13 @@ for (const part of ['name', 'description', 'other']) {
 export let skillProblems = [];
 
 let timer = null;
-// The answer of the native side about the files that the links name: for which
-// folder and paths it was asked, and which paths it reported missing.
-let linkQuery = '';
-let missingPaths = new Set();
-let missingFor = null;
+// The native side's word on the files that the links name: the query last sent, the
+// last answer (kept on screen while a newer question is out, so nothing flickers),
+// and whether the next run asks again even for the same links (after open and save
+// the files on disk may have changed).
+let asked = '';
+let answer = null;
+let askAgain = false;
 
 // The folder of the document and that folder's own name when the document is a
 // SKILL.md; both null for a document that is not bound to a file.
@@ -53,17 +55,17 @@ function placeOf(path) {
 // folder or of the set of paths; the checks run again with the answer.
 function askMissing(dir, paths) {
   const query = JSON.stringify([dir, paths]);
-  if (query === linkQuery) return;
-  linkQuery = query;
+  if (query === asked && !askAgain) return;
+  asked = query;
+  askAgain = false;
   invoke('missing_skill_files', { dir, paths })
     .then((missing) => {
-      if (query !== linkQuery) return;
-      missingPaths = new Set(Array.isArray(missing) ? missing : []);
-      missingFor = query;
+      if (query !== asked) return;
+      answer = { dir, missing: new Set(Array.isArray(missing) ? missing : []) };
       scheduleSkillChecks();
     })
     .catch(() => {
-      // Without an answer the links stay unchecked.
+      // Without an answer the links stay as last checked.
     });
 }
 
@@ -79,7 +81,7 @@ export function currentSkillProblems() {
   if (place.dir && hasBridge()) {
     const paths = skillLinks(body).filter((l) => l.path !== null).map((l) => l.path);
     askMissing(place.dir, paths);
-    if (missingFor === linkQuery) missing = missingPaths;
+    if (answer && answer.dir === place.dir) missing = answer.missing;
   }
   return lintSkillParts({ fm: fmRead, name, description, body, folder: place.folder, missing });
 }
@@ -142,7 +144,11 @@ export function wireSkillChecks() {
   // Open, New, Save and Save As all end by setting the title: the document or its
   // place changed, so its checks may have too.
   const title = document.querySelector('title');
-  if (title) new MutationObserver(scheduleSkillChecks).observe(title, { childList: true, characterData: true, subtree: true });
+  const onTitle = () => {
+    askAgain = true;
+    scheduleSkillChecks();
+  };
+  if (title) new MutationObserver(onTitle).observe(title, { childList: true, characterData: true, subtree: true });
   window.addEventListener('resize', alignUnderFields);
   scheduleSkillChecks();
 }
