@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/skill_links.h"
 
 namespace penrook {
 
@@ -49,24 +50,6 @@ std::vector<SkillProblem> lint_skill_text(std::string_view text, const SkillPlac
 // differs only in ASCII case) checked with the folder rule and the links resolved in
 // `dir`. Fails when the folder holds no readable SKILL.md.
 Result<std::vector<SkillProblem>> lint_skill_folder(const std::string& dir);
-
-// A relative link of the body: as written, and as a path below the skill folder with
-// "." and ".." resolved (nothing when it climbs out of the folder).
-struct SkillLink {
-  std::string target;
-  std::optional<std::string> path;
-};
-
-// The distinct relative links and images of a Markdown body, in order: inline
-// `[..](target)` and `![..](target)` and reference definitions `[id]: target`, outside
-// fenced code blocks and code spans. Web addresses, other schemes, "#anchors" and
-// absolute paths are not relative links; a "#fragment" or "?query" is dropped and
-// "%XX" escapes are decoded.
-std::vector<SkillLink> skill_links(std::string_view body);
-
-// Those of `paths` (relative, as skill_links gives them) that name nothing in `dir`.
-std::vector<std::string> missing_skill_files(const std::string& dir,
-                                             const std::vector<std::string>& paths);
 
 // Number of Unicode code points of UTF-8 text.
 std::size_t count_code_points(std::string_view text);

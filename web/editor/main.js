@@ -26,7 +26,8 @@ import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
 import { closeNewSkill, createNewSkill, doNewSkill } from './new_skill.js';
 import { runSkillChecks, wireSkillChecks } from './skill_checks.js';
 import { doExportSkillZip } from './skill_export.js';
-import { lintSkillText, skillLinks } from './skill_lint.js';
+import { skillLinks } from './skill_links.js';
+import { lintSkillText } from './skill_lint.js';
 import {
   fmDoubleQuoted, fmIsPlainSafe, fmNewBlock, fmRewriteBlock, fmSetLineValue, fmSetYamlValue,
 } from './frontmatter_write.js';

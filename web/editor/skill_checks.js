@@ -6,7 +6,8 @@
 import { hasBridge, invoke } from '../shared/bridge_client.js';
 import { currentPath, editor } from './document_state.js';
 import { fmRead } from './frontmatter.js';
-import { lintSkillParts, skillLinks } from './skill_lint.js';
+import { skillLinks } from './skill_links.js';
+import { lintSkillParts } from './skill_lint.js';
 
 const DELAY_MS = 120;
 
