@@ -177,6 +177,22 @@ describe('the New Skill dialog', () => {
   });
 });
 
+describe('the New Skill dialog without source folders', () => {
+  it('offers a placeholder, and "Other folder…" asks for a folder through the folder dialog', async () => {
+    await openEditor(session, server, { commands: { get_settings: { result: { sources: [], recent: [], show_frontmatter: true } } },
+      dialog: { open: ['/picked/folder'] } });
+    await session.execAsync(`await doNewSkill();`);
+    const options = () => session.exec(`const s = document.getElementById('ns-parent');
+      return { labels: [...s.options].map((o) => o.textContent), chosen: s.selectedOptions[0].textContent };`);
+    assert.deepEqual(await options(), { labels: ['Choose a folder…', 'Other folder…'], chosen: 'Choose a folder…' });
+    await session.exec(`const s = document.getElementById('ns-parent'); s.selectedIndex = s.options.length - 1;
+      s.dispatchEvent(new Event('change'));`);
+    await session.waitFor(`return document.getElementById('ns-parent').value === '/picked/folder'`);
+    assert.deepEqual(await options(), { labels: ['Choose a folder…', '/picked/folder', 'Other folder…'], chosen: '/picked/folder' });
+    assert.deepEqual(await session.exec(`return window.__dialogs.map((d) => [d.kind, d.options.directory])`), [['open', true]]);
+  });
+});
+
 describe('Export Skill as ZIP on the page', () => {
   const ERROR = { rule: 'name-folder', severity: 'error', field: 'name', text: 'The name differs from the skill’s folder name, “demo-skill”.' };
 

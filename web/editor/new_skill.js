@@ -6,8 +6,8 @@ import { dialogOpen, hasBridge, invoke } from '../shared/bridge_client.js';
 import { openPath } from './document.js';
 import { descriptionProblems, nameProblems } from './skill_lint.js';
 
-// The value of the choice that opens the folder dialog: no path can be empty.
-const OTHER = '';
+// The value of the choice that opens the folder dialog; folders are absolute paths.
+const OTHER = '\u0001other';
 
 let dialog = null;
 let els = {};
@@ -114,7 +114,7 @@ async function onParentChange() {
     addParentOption(path);
     previousParent = path;
   } else {
-    select.value = previousParent || OTHER;
+    select.value = previousParent;
   }
   refresh();
 }
@@ -133,7 +133,13 @@ async function fillParents() {
   }
   for (const source of sources) addParentOption(source);
   if (lastParent) addParentOption(lastParent);
-  select.value = lastParent || sources[0] || OTHER;
+  if (!sources.length && !lastParent) {
+    // Nothing to offer yet: a placeholder, so that choosing "Other folder…" is a change.
+    const none = new Option('Choose a folder\u2026', '');
+    none.disabled = true;
+    select.prepend(none);
+  }
+  select.value = lastParent || sources[0] || '';
   previousParent = parentValue();
 }
 
