@@ -4,7 +4,7 @@
 // The checks never stop an edit or a save. A document that is neither a SKILL.md nor
 // carries a frontmatter block or a typed name or description is no skill, and shows none.
 import { hasBridge, invoke } from '../shared/bridge_client.js';
-import { currentPath, editor } from './document_state.js';
+import { currentPath, dirty, editor } from './document_state.js';
 import { fmRead } from './frontmatter.js';
 import { skillLinks } from './skill_links.js';
 import { lintSkillParts } from './skill_lint.js';
@@ -59,6 +59,11 @@ function askMissing(dir, paths) {
   if (query === asked && !askAgain) return;
   asked = query;
   askAgain = false;
+  // Without links there is nothing to ask.
+  if (!paths.length) {
+    answer = { dir, missing: new Set() };
+    return;
+  }
   invoke('missing_skill_files', { dir, paths })
     .then((missing) => {
       if (query !== asked) return;
@@ -146,7 +151,9 @@ export function wireSkillChecks() {
   // place changed, so its checks may have too.
   const title = document.querySelector('title');
   const onTitle = () => {
-    askAgain = true;
+    // A clean document was just opened, saved or made new: the folder may hold
+    // other files than when its links were last asked about.
+    if (!dirty) askAgain = true;
     scheduleSkillChecks();
   };
   if (title) new MutationObserver(onTitle).observe(title, { childList: true, characterData: true, subtree: true });
