@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/skill_catalogue.h"
+#include "core/skill_lint.h"
 
 extern char** environ;
 
@@ -231,13 +232,18 @@ int main(int argc, char** argv) {
   }
 
   const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, theirs, checks;
   long installed = 0;
   for (int i = 0; i < reps; ++i) {
     auto start = Clock::now();
     const auto found = penrook::scan_skills(roots);
     ours.push_back(ms_since(start));
     installed = std::count_if(found.begin(), found.end(), [](auto& s) { return s.installed; });
+
+    // What the scan_skills command adds: the skill checks of every record found.
+    start = Clock::now();
+    for (const auto& skill : found) (void)penrook::lint_skill_folder(skill.dir);
+    checks.push_back(ms_since(start));
 
     start = Clock::now();
     run_find(roots, null_fd);
@@ -250,6 +256,8 @@ int main(int argc, char** argv) {
               installed);
   std::printf("  penrook scan_skills: median %8.2f ms   best %8.2f ms\n", ours_med,
               *std::min_element(ours.begin(), ours.end()));
+  std::printf("  + skill checks:      median %8.2f ms   (the scan_skills command's problems)\n",
+              median(checks));
   std::printf("  GNU find:            median %8.2f ms   best %8.2f ms\n", theirs_med,
               *std::min_element(theirs.begin(), theirs.end()));
   std::printf("  ratio scan_skills / find (median): %.2f\n", ours_med / theirs_med);

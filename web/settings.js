@@ -2,6 +2,7 @@
 // skills into ~/.claude/skills. Everything goes through the page bridge; without it
 // the page still loads, with an empty folder list.
 import { dialogOpen, invoke } from './shared/bridge_client.js';
+import { problemsBadge } from './shared/skill_badge.js';
 
 let settings = { sources: [] };
 let skills = [];
@@ -183,6 +184,8 @@ function renderSkills() {
       actions.append(add);
     }
 
+    const badge = problemsBadge(skill.problems);
+    if (badge) actions.prepend(badge);
     card.append(info, actions);
     skillsEl.appendChild(card);
   }

@@ -1,4 +1,4 @@
-// The command table: eleven commands, looked up by exact name, their
+// The command table: the commands, looked up by exact name, their
 // arguments decoded before they run, their results handed back as compact JSON text.
 #include "core/commands.h"
 
@@ -9,9 +9,12 @@
 
 #include "core/arguments.h"
 #include "core/documents.h"
+#include "core/new_skill.h"
 #include "core/open_recent.h"
 #include "core/settings.h"
+#include "core/skill_archive.h"
 #include "core/skill_catalogue.h"
+#include "core/skill_lint.h"
 #include "core/strict_json.h"
 #include "core/url_opener.h"
 
@@ -42,6 +45,11 @@ constexpr ArgSpec kSettingsArg[] = {{"settings", ArgType::kSettings}};
 constexpr ArgSpec kRootsArg[] = {{"roots", ArgType::kTextList}};
 constexpr ArgSpec kInstallArgs[] = {{"dir", ArgType::kText}, {"name", ArgType::kText}};
 constexpr ArgSpec kNameArg[] = {{"name", ArgType::kText}};
+constexpr ArgSpec kDirArg[] = {{"dir", ArgType::kText}};
+constexpr ArgSpec kSkillPathsArgs[] = {{"dir", ArgType::kText}, {"paths", ArgType::kTextList}};
+constexpr ArgSpec kCreateSkillArgs[] = {
+    {"parent", ArgType::kText}, {"name", ArgType::kText}, {"description", ArgType::kText}};
+constexpr ArgSpec kExportZipArgs[] = {{"dir", ArgType::kText}, {"path", ArgType::kText}};
 
 Result<std::string> read_file(CommandContext&, DecodedArgs& args) {
   auto content = read_text_file(args.text(0));
@@ -83,7 +91,11 @@ Result<std::string> set_settings(CommandContext&, DecodedArgs& args) {
 }
 
 Result<std::string> run_scan_skills(CommandContext&, DecodedArgs& args) {
-  return skills_to_json(scan_skills(args.text_list(0)));
+  // Each skill carries the problems that the skill checks find in its folder.
+  return skills_to_json(scan_skills(args.text_list(0)), [](const SkillInfo& skill) {
+    auto problems = lint_skill_folder(skill.dir);
+    return problems ? skill_problems_to_json(*problems) : std::string("[]");
+  });
 }
 
 Result<std::string> run_install_skill(CommandContext&, DecodedArgs& args) {
@@ -94,7 +106,34 @@ Result<std::string> run_uninstall_skill(CommandContext&, DecodedArgs& args) {
   return null_or(uninstall_skill(args.text(0)));
 }
 
-const std::array<Command, 11> kCommands = {{
+// The skill author's tools: the checks of a skill folder, the existence of the files
+// that a document's links name, a new skill, and a skill packed as a ZIP archive.
+Result<std::string> lint_skill(CommandContext&, DecodedArgs& args) {
+  auto problems = lint_skill_folder(args.text(0));
+  if (!problems) return Error{problems.error()};
+  return skill_problems_to_json(*problems);
+}
+
+Result<std::string> run_missing_skill_files(CommandContext&, DecodedArgs& args) {
+  std::string out = "[";
+  for (const std::string& path : missing_skill_files(args.text(0), args.text_list(1))) {
+    if (out.size() > 1) out += ',';
+    json::append_string(out, path);
+  }
+  return out + "]";
+}
+
+Result<std::string> run_create_skill(CommandContext&, DecodedArgs& args) {
+  auto path = create_skill(args.text(0), args.text(1), args.text(2));
+  if (!path) return Error{path.error()};
+  return json::quote(*path);
+}
+
+Result<std::string> run_export_skill_zip(CommandContext&, DecodedArgs& args) {
+  return null_or(export_skill_zip(args.text(0), args.text(1)));
+}
+
+const std::array<Command, 15> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -106,6 +145,10 @@ const std::array<Command, 11> kCommands = {{
     {"scan_skills", kRootsArg, run_scan_skills},
     {"install_skill", kInstallArgs, run_install_skill},
     {"uninstall_skill", kNameArg, run_uninstall_skill},
+    {"lint_skill", kDirArg, lint_skill},
+    {"missing_skill_files", kSkillPathsArgs, run_missing_skill_files},
+    {"create_skill", kCreateSkillArgs, run_create_skill},
+    {"export_skill_zip", kExportZipArgs, run_export_skill_zip},
 }};
 
 }  // namespace

@@ -13,10 +13,12 @@ namespace penrook {
 // The fixed command and check items of the bar.
 enum class MenuCommand {
   kNew,
+  kNewSkill,
   kOpen,
   kSave,
   kSaveAs,
   kSavePdf,
+  kExportZip,
   kPrint,
   kFind,
   kReplace,
@@ -45,12 +47,14 @@ struct MenuId {
 };
 
 // In the order of MenuCommand.
-inline constexpr std::array<MenuId, 14> kMenuIds{{
+inline constexpr std::array<MenuId, 16> kMenuIds{{
     {MenuCommand::kNew, "new", MenuAction::kPage},
+    {MenuCommand::kNewSkill, "new_skill", MenuAction::kPage},
     {MenuCommand::kOpen, "open", MenuAction::kPage},
     {MenuCommand::kSave, "save", MenuAction::kPage},
     {MenuCommand::kSaveAs, "save_as", MenuAction::kPage},
     {MenuCommand::kSavePdf, "save_pdf", MenuAction::kPage},
+    {MenuCommand::kExportZip, "export_zip", MenuAction::kPage},
     {MenuCommand::kPrint, "print", MenuAction::kPage},
     {MenuCommand::kFind, "find", MenuAction::kPage},
     {MenuCommand::kReplace, "replace", MenuAction::kPage},

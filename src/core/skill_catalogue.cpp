@@ -228,7 +228,8 @@ Status uninstall_skill(const std::string& name) {
   return {};
 }
 
-std::string skills_to_json(const std::vector<SkillInfo>& skills) {
+std::string skills_to_json(const std::vector<SkillInfo>& skills,
+                           const std::function<std::string(const SkillInfo&)>& problems) {
   std::string out = "[";
   for (const SkillInfo& s : skills) {
     if (out.size() > 1) out += ',';
@@ -239,7 +240,9 @@ std::string skills_to_json(const std::vector<SkillInfo>& skills) {
     out += ",\"dir\":";
     json::append_string(out, s.dir);
     out += ",\"installed\":";
-    out += s.installed ? "true}" : "false}";
+    out += s.installed ? "true" : "false";
+    if (problems) out += ",\"problems\":" + problems(s);
+    out += '}';
   }
   out += ']';
   return out;

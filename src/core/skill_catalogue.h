@@ -2,6 +2,7 @@
 // installs or removes a skill as a symbolic link in ~/.claude/skills.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,10 @@ Status install_skill(const std::string& dir, const std::string& name);
 Status uninstall_skill(const std::string& name);
 
 // Compact JSON text: an array of {"name", "description", "dir", "installed"} objects
-// with the keys in that order.
-std::string skills_to_json(const std::vector<SkillInfo>& skills);
+// with the keys in that order; with `problems`, each object also carries "problems":
+// the JSON text that it gives for the record.
+std::string skills_to_json(const std::vector<SkillInfo>& skills,
+                           const std::function<std::string(const SkillInfo&)>& problems = {});
 
 // $HOME/.claude/skills, or the relative ".claude/skills" when HOME is unset, empty or
 // not valid UTF-8.

@@ -47,6 +47,7 @@ std::size_t space_at_end(std::string_view s) {
 struct Block {
   std::string_view content;  // what the page splits into lines
   std::string_view yaml;     // the content with the line break that ends its last line
+  std::string_view body;     // the text after the block
 };
 
 std::optional<Block> find_block(std::string_view text) {
@@ -56,7 +57,13 @@ std::optional<Block> find_block(std::string_view text) {
   const std::size_t close = text.find("\n---", open);
   if (close == std::string_view::npos) return std::nullopt;
   const std::size_t end = close > open && text[close - 1] == '\r' ? close - 1 : close;
-  return Block{text.substr(open, end - open), text.substr(open, close + 1 - open)};
+  std::string_view body = text.substr(close + 4);
+  if (body.starts_with("\r\n")) {
+    body.remove_prefix(2);
+  } else if (body.starts_with('\n')) {
+    body.remove_prefix(1);
+  }
+  return Block{text.substr(open, end - open), text.substr(open, close + 1 - open), body};
 }
 
 // The value of `line` when it matches the page's /^key:\s?(.*)$/. The pattern's "."
@@ -129,6 +136,11 @@ std::string_view unquote_frontmatter_value(std::string_view value) {
   return value;
 }
 
+std::string_view frontmatter_body(std::string_view text) {
+  const std::optional<Block> block = find_block(text);
+  return block ? block->body : text;
+}
+
 SkillFrontmatter read_skill_frontmatter(std::string_view text) {
   SkillFrontmatter fm;
   const std::optional<Block> block = find_block(text);
@@ -155,6 +167,8 @@ SkillFrontmatter read_skill_frontmatter(std::string_view text) {
   fm.name = value_or_line(top.name, lines.name);
   fm.description = value_or_line(top.description, lines.description);
   fm.other_keys = top.other_keys;
+  fm.compatibility = top.compatibility;
+  fm.metadata = top.metadata;
   return fm;
 }
 

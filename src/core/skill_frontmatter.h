@@ -21,6 +21,9 @@ struct SkillFrontmatter {
   // Top-level keys besides name and description; for a block that is not valid YAML,
   // the non-blank lines other than the name and description lines.
   int other_keys = 0;
+  // Read from valid YAML only.
+  YamlKeyValue compatibility;
+  YamlFrontmatter::Metadata metadata = YamlFrontmatter::Metadata::absent;
 
   bool valid_yaml() const { return has_block && !yaml_error; }
 };
@@ -36,6 +39,11 @@ struct SkillFrontmatter {
 //
 // Any bytes are safe to pass; bytes that are not UTF-8 make the block invalid YAML.
 SkillFrontmatter read_skill_frontmatter(std::string_view text);
+
+// The body of a skill file's text: what follows the frontmatter block and at most one
+// line break after its closing "---", as the editor page splits it; the whole text
+// when there is no block.
+std::string_view frontmatter_body(std::string_view text);
 
 // The page's unquoting of a key line's value: trimmed (trim_script_space), then, if it
 // begins and ends with a double quote, or begins and ends with a single quote,

@@ -81,6 +81,30 @@ std::string scalar_text(const yaml_event_t* e) {
   return {reinterpret_cast<const char*>(e->data.scalar.value), e->data.scalar.length};
 }
 
+// Reads the "metadata" value that `start` begins: a map of texts when every key and
+// value is a scalar; consumes the node either way.
+bool read_metadata(EventReader& events, const yaml_event_t* start,
+                   YamlFrontmatter::Metadata& shape) {
+  shape = YamlFrontmatter::Metadata::other;
+  // "metadata:" with nothing after it gives no metadata rather than a wrong one.
+  if (start->type == YAML_SCALAR_EVENT && start->data.scalar.length == 0 &&
+      start->data.scalar.style == YAML_PLAIN_SCALAR_STYLE) {
+    shape = YamlFrontmatter::Metadata::absent;
+    return true;
+  }
+  if (start->type != YAML_MAPPING_START_EVENT) return events.skip_node(start);
+  bool texts = true;
+  while (true) {
+    const yaml_event_t* e = events.next();
+    if (!e) return false;
+    if (e->type == YAML_MAPPING_END_EVENT) break;
+    if (e->type != YAML_SCALAR_EVENT) texts = false;
+    if (!events.skip_node(e)) return false;
+  }
+  if (texts) shape = YamlFrontmatter::Metadata::map_of_texts;
+  return true;
+}
+
 }  // namespace
 
 std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view yaml) {
@@ -103,12 +127,15 @@ std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view 
     if (e->type == YAML_MAPPING_END_EVENT) break;
 
     YamlKeyValue* wanted = nullptr;
+    bool compatibility = false, metadata = false;
     std::string key;
     if (e->type == YAML_SCALAR_EVENT) {
       key = scalar_text(e);
       if (!keys.insert(key).second) return YamlError{line_of(e), "duplicate key \"" + key + "\""};
       if (key == "name") wanted = &out.name;
       if (key == "description") wanted = &out.description;
+      if (key == "compatibility") compatibility = true;
+      if (key == "metadata") metadata = true;
     } else if (!events.skip_node(e)) {  // a collection as a key is some other key
       return events.error();
     }
@@ -123,6 +150,15 @@ std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view 
       return YamlError{line_of(e), "\"" + key + "\" must not be an alias"};
     }
     if (wanted) wanted->kind = YamlKeyValue::Kind::collection;
+    if (compatibility) {
+      out.compatibility = e->type == YAML_SCALAR_EVENT
+                              ? YamlKeyValue{YamlKeyValue::Kind::scalar, scalar_text(e)}
+                              : YamlKeyValue{YamlKeyValue::Kind::collection, {}};
+    }
+    if (metadata) {
+      if (!read_metadata(events, e, out.metadata)) return events.error();
+      continue;
+    }
     if (!events.skip_node(e)) return events.error();
   }
 

@@ -21,6 +21,11 @@ struct YamlKeyValue {
 struct YamlFrontmatter {
   YamlKeyValue name, description;
   int other_keys = 0;  // top-level keys other than "name" and "description"
+  // Two of the other keys that the skill format limits.
+  YamlKeyValue compatibility;
+  // "metadata" is absent, a mapping whose keys and values are all scalars, or other.
+  enum class Metadata { absent, map_of_texts, other };
+  Metadata metadata = Metadata::absent;
 
   bool operator==(const YamlFrontmatter&) const = default;
 };

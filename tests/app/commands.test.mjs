@@ -326,7 +326,8 @@ describe('native commands through the page bridge', () => {
     };
 
     test('scan_skills lists the skills sorted, with their folders exactly as built', async () => {
-      assert.deepEqual(await scan(), [
+      // Each record also carries the skill checks' problems (see skill_tools.test.mjs).
+      assert.deepEqual((await scan()).map(({ problems, ...record }) => record), [
         { name: 'c', description: '', dir: `${root}/deep/a/b/c`, installed: false },
         { name: 'pdf-tools', description: 'Reads PDF files.', dir: `${root}/team/pdf`, installed: false },
         { name: 'Writer', description: 'Writes things.', dir: `${root}/writing`, installed: false },

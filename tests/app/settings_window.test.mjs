@@ -135,6 +135,13 @@ describe('settings window', () => {
       { name: 'Writer', desc: 'Drafts and edits prose.', dir: `${source}/writing`, actions: ['Install'] },
     ]);
     assert.equal(await text(session, '#status'), '');
+    // Each card counts the problems that the skill checks find in its folder.
+    const badges = await session.exec(`return [...document.querySelectorAll('#skills .skill')].map((card) => {
+      const b = card.querySelector('.skill-problems');
+      return b ? [b.textContent, b.title.split('\\n').length] : null;
+    })`);
+    assert.deepEqual(badges.map((b) => b && b[0]), ['⚠ 1', '⚠ 1', '⚠ 2']);
+    assert.deepEqual(badges.map((b) => b && b[1]), [1, 1, 2]);
   });
 
   test('Install links the skill into ~/.claude/skills; Remove takes the link away', async () => {

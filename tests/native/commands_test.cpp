@@ -321,7 +321,7 @@ TEST_F(Commands, SkillCommandsScanInstallAndUninstall) {
   auto scanned = run("scan_skills", "{\"roots\":[" + q(root.string()) + "]}");
   ASSERT_TRUE(scanned.ok()) << scanned.error();
   EXPECT_EQ(*scanned, "[{\"name\":\"writer\",\"description\":\"Writes \\\"well\\\"\",\"dir\":" +
-                          q(dir) + ",\"installed\":false}]");
+                          q(dir) + ",\"installed\":false,\"problems\":[]}]");
 
   auto installed = run("install_skill", "{\"name\":\"writer\",\"dir\":" + q(dir) + "}");
   ASSERT_TRUE(installed.ok()) << installed.error();
@@ -507,7 +507,8 @@ TEST_F(Commands, UnknownCommandHasNoEffect) {
 TEST_F(Commands, EveryCommandOfTheTableIsKnown) {
   for (const char* name : {"read_file", "write_file", "write_binary", "take_pending_file",
                            "add_recent", "open_external", "get_settings", "set_settings",
-                           "scan_skills", "install_skill", "uninstall_skill"}) {
+                           "scan_skills", "install_skill", "uninstall_skill", "lint_skill",
+                           "missing_skill_files", "create_skill", "export_skill_zip"}) {
     auto result = run(name, "[]");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), err(name, "the arguments must be a JSON object")) << name;

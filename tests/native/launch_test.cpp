@@ -247,7 +247,7 @@ TEST_F(LaunchSetup, InstallsTheBarFromTheStoredSettings) {
 
   ASSERT_TRUE(setup_app(shell_, 1ms).ok());
   ASSERT_EQ(shell_.bars.size(), 1u);
-  const MenuEntry& open_recent = shell_.bars[0].submenus.at(1).entries.at(2);
+  const MenuEntry& open_recent = shell_.bars[0].submenus.at(1).entries.at(3);
   ASSERT_EQ(open_recent.label, "Open Recent");
   EXPECT_EQ(open_recent.entries.at(0).id, "recent::/docs/a.md");
   const MenuEntry& details = shell_.bars[0].submenus.at(3).entries.at(0);

@@ -44,8 +44,8 @@ const MenuEntry* find_entry(const MenuBar& bar, const std::string& id) {
 }
 
 TEST(MenuDispatch, DocumentCommandsGoToThePagesAsMenuEvents) {
-  for (const char* id :
-       {"new", "open", "save", "save_as", "save_pdf", "print", "find", "replace"}) {
+  for (const char* id : {"new", "new_skill", "open", "save", "save_as", "save_pdf", "export_zip",
+                         "print", "find", "replace"}) {
     SCOPED_TRACE(id);
     FakeShell shell;
     handle_menu_event(shell, id);

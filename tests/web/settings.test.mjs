@@ -398,3 +398,31 @@ describe('without the bridge', () => {
     assert.match(refusal, /bridge is unavailable/);
   });
 });
+
+describe('the problems of a skill', () => {
+  test('show as a badge with their count, the messages on hover; a clean skill has none', async () => {
+    const problems = [
+      { rule: 'name-folder', severity: 'error', field: 'name', text: 'The name differs from the skill’s folder name, “pdf”.' },
+      { rule: 'body-too-long', severity: 'warning', field: 'body', text: 'The body has 612 lines; keep it under 500 and move details into referenced files.' },
+    ];
+    const warned = [problems[1]];
+    await open({ commands: { get_settings: { result: record(['/a']) }, scan_skills: { result: [
+      { ...skill('clean', '/a/clean'), problems: [] },
+      { ...skill('pdf-tools', '/a/pdf'), problems },
+      { ...skill('long', '/a/long'), problems: warned },
+      skill('old', '/a/old'),
+    ] } } });
+    await click('#search');
+    await until('v.skills.length === 4');
+    const badges = await s.exec(`return Array.from(document.querySelectorAll('#skills .skill')).map((card) => {
+      const b = card.querySelector('.actions .skill-problems');
+      return b && [b.textContent, b.title, b.className, getComputedStyle(b).color];
+    });`);
+    assert.deepEqual(badges, [
+      null,
+      ['⚠ 2', `Error: ${problems[0].text}\nWarning: ${problems[1].text}`, 'skill-problems has-errors', 'rgb(185, 28, 28)'],
+      ['⚠ 1', `Warning: ${problems[1].text}`, 'skill-problems has-warnings', 'rgb(161, 98, 7)'],
+      null,
+    ]);
+  });
+});

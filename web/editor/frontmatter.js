@@ -8,6 +8,7 @@ import { bodyUntouched, editor, loadedBody, setDirty } from './document_state.js
 import { updateTitle } from './editor_view.js';
 import { parseFrontmatter } from './frontmatter_text.js';
 import { fmNewBlock, fmRewriteBlock } from './frontmatter_write.js';
+import { skillProblem } from './skill_lint.js';
 import { lineBreakOf } from './source_keeping.js';
 
 // The open document's block as read (parseFrontmatter): written back as it was unless
@@ -65,7 +66,7 @@ export function updateFmNote() {
   fmNote.textContent =
     n === 0 ? '' : n === 1 ? '+ 1 more key preserved' : '+ ' + n + ' more keys preserved';
   const error = fmRead.error;
-  fmWarning.textContent = error ? `Frontmatter is not valid YAML (line ${error.line}): ${error.message}` : '';
+  fmWarning.textContent = error ? skillProblem('invalid-yaml', { line: error.line, detail: error.message }).text : '';
   fmWarning.title = fmWarning.textContent;
   fmWarning.hidden = !error;
 }

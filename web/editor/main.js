@@ -23,6 +23,11 @@ import {
   onFmInput, updateFmNote, wireFrontmatter,
 } from './frontmatter.js';
 import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
+import { closeNewSkill, createNewSkill, doNewSkill } from './new_skill.js';
+import { runSkillChecks, wireSkillChecks } from './skill_checks.js';
+import { doExportSkillZip } from './skill_export.js';
+import { skillLinks } from './skill_links.js';
+import { lintSkillText } from './skill_lint.js';
 import {
   fmDoubleQuoted, fmIsPlainSafe, fmNewBlock, fmRewriteBlock, fmSetLineValue, fmSetYamlValue,
 } from './frontmatter_write.js';
@@ -31,10 +36,12 @@ import {
 export function onMenu(event) {
   switch (event && event.payload) {
     case 'new': doNew(); break;
+    case 'new_skill': doNewSkill(); break;
     case 'open': doOpen(); break;
     case 'save': doSave(); break;
     case 'save_as': doSaveAs(); break;
     case 'save_pdf': doExportPdf(); break;
+    case 'export_zip': doExportSkillZip(); break;
     case 'print': doPrint(); break;
     case 'find': openFindReplace(false); break;
     case 'replace': openFindReplace(true); break;
@@ -63,6 +70,7 @@ Object.assign(window, {
   windowFindDoc, frFindNext, frTolerantRegex, markChangedByReplace, frReplaceOne, frReplaceAll,
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
   pdfDefaultName, doExportPdf,
+  lintSkillText, skillLinks, runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
 });
 Object.defineProperties(window, {
   editor: { get: () => editor, enumerable: true },
@@ -78,6 +86,7 @@ wireEditor();
 wireFindReplace();
 listenToNative();
 wireFrontmatter();
+wireSkillChecks();
 
 applyInitialFmVisibility();
 loadPendingFile();

@@ -1,0 +1,134 @@
+#include "core/new_skill.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/documents.h"
+#include "core/file_io.h"
+#include "core/io_error.h"
+#include "core/skill_frontmatter.h"
+#include "core/skill_lint.h"
+#include "core/unique_fd.h"
+
+namespace penrook {
+
+namespace {
+
+// Whether YAML reads `value` as a plain scalar back to the same text: one line, no
+// white space at its ends, no indicator at its start, no ": " or " #" inside.
+bool is_plain_safe(const std::string& value) {
+  if (value.empty() || value.front() == ' ' || value.back() == ' ' || value.back() == ':') {
+    return false;
+  }
+  if (std::string_view("-?:,[]{}#&*!|>'\"%@`").find(value.front()) != std::string_view::npos) {
+    return false;
+  }
+  for (char c : value)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return value.find(": ") == std::string::npos && value.find(" #") == std::string::npos;
+}
+
+std::string double_quoted(const std::string& value) {
+  std::string out = "\"";
+  for (char c : value) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+          out += escape;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// "pdf-form-filler" becomes "Pdf Form Filler".
+std::string title_of(const std::string& name) {
+  std::string out;
+  bool start = true;
+  for (char c : name) {
+    if (c == '-') {
+      out += ' ';
+      start = true;
+    } else {
+      out += start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+      start = false;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string new_skill_text(const std::string& name, const std::string& description) {
+  const std::string value = is_plain_safe(description) ? description : double_quoted(description);
+  return "---\nname: " + name + "\ndescription: " + value + "\n---\n\n# " + title_of(name) +
+         "\n\n## Instructions\n\n1. First step.\n\n## Examples\n\n- An example request and what "
+         "to do with it.\n";
+}
+
+Result<std::string> create_skill(const std::string& parent, const std::string& name,
+                                 const std::string& description) {
+  const std::string text = new_skill_text(name, description);
+  SkillPlace place;
+  place.folder_name = name;
+  for (const SkillProblem& problem : lint_skill_text(text, place)) {
+    if (problem.severity == SkillSeverity::error) return Error{problem.text};
+  }
+  // The block must give back exactly what was asked for.
+  const SkillFrontmatter fm = read_skill_frontmatter(text);
+  if (fm.name != name || fm.description != description) {
+    return Error{"The description cannot be written as given."};
+  }
+
+  if (has_nul(parent)) return Error{std::string(kNulInPathText)};
+  struct stat st;
+  if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return Error{"The folder " + parent + " does not exist."};
+  }
+  const std::string folder = parent + (parent.ends_with('/') ? "" : "/") + name;
+  if (::mkdir(folder.c_str(), 0777) != 0) {
+    if (errno == EEXIST) {
+      return Error{"A folder named \u201c" + name + "\u201d already exists in " + parent + "."};
+    }
+    return io_error(errno);
+  }
+  const std::string file = folder + "/SKILL.md";
+  const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  const WriteFunction system_write = [](int f, const void* data, std::size_t size) -> long {
+    return ::write(f, data, size);
+  };
+  Status written =
+      fd.get() < 0 ? io_error(errno) : write_all(fd.get(), text.data(), text.size(), system_write);
+  if (written && ::fsync(fd.get()) != 0) written = io_error(errno);
+  if (!written) {
+    ::unlink(file.c_str());
+    ::rmdir(folder.c_str());
+    return Error{written.error()};
+  }
+  return file;
+}
+
+}  // namespace penrook

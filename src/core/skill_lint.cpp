@@ -1,0 +1,215 @@
+#include "core/skill_lint.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "core/documents.h"
+#include "core/file_io.h"
+#include "core/io_error.h"
+#include "core/skill_frontmatter.h"
+#include "core/skill_links.h"
+#include "core/strict_json.h"
+
+namespace penrook {
+
+// web/shared/skill_rules.json, compiled in by the build.
+extern const char kSkillRulesJson[];
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 64;
+constexpr std::size_t kMaxDescriptionLength = 1024;
+constexpr std::size_t kMaxCompatibilityLength = 500;
+constexpr std::size_t kMaxBodyLines = 500;
+
+const nlohmann::ordered_json& rule_table() {
+  static const nlohmann::ordered_json table = nlohmann::ordered_json::parse(kSkillRulesJson);
+  return table;
+}
+
+bool is_name_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+std::size_t count_lines(std::string_view body) {
+  if (body.empty()) return 0;
+  const auto breaks = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
+  return breaks + (body.back() == '\n' ? 0 : 1);
+}
+
+std::string with_thousands(std::size_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+void check_name(std::string_view name, const SkillPlace& place, std::vector<SkillProblem>& out) {
+  if (trim_script_space(name).empty()) {
+    out.push_back(skill_problem("name-missing", {}));
+    return;
+  }
+  const std::size_t length = count_code_points(name);
+  if (length > kMaxNameLength) {
+    out.push_back(skill_problem("name-too-long", {{"count", with_thousands(length)}}));
+  }
+  if (!std::all_of(name.begin(), name.end(), is_name_character)) {
+    out.push_back(skill_problem("name-characters", {}));
+  }
+  if (name.front() == '-' || name.back() == '-') {
+    out.push_back(skill_problem("name-hyphen-edge", {}));
+  }
+  if (name.find("--") != std::string_view::npos) {
+    out.push_back(skill_problem("name-double-hyphen", {}));
+  }
+  if (place.folder_name && name != *place.folder_name) {
+    out.push_back(skill_problem("name-folder", {{"folder", *place.folder_name}}));
+  }
+}
+
+void check_body(std::string_view body, const SkillPlace& place, std::vector<SkillProblem>& out) {
+  if (place.missing) {
+    const std::vector<SkillLink> links = skill_links(body);
+    std::vector<std::string> paths;
+    for (const SkillLink& link : links)
+      if (link.path) paths.push_back(*link.path);
+    const std::vector<std::string> missing = place.missing(paths);
+    const std::set<std::string> gone(missing.begin(), missing.end());
+    for (const SkillLink& link : links) {
+      if (!link.path || gone.contains(*link.path)) {
+        out.push_back(skill_problem("broken-link", {{"target", link.target}}));
+      }
+    }
+  }
+  const std::size_t lines = count_lines(body);
+  if (lines > kMaxBodyLines) {
+    out.push_back(skill_problem("body-too-long", {{"count", with_thousands(lines)}}));
+  }
+}
+
+std::string_view severity_name(SkillSeverity s) {
+  return s == SkillSeverity::error ? "error" : "warning";
+}
+
+}  // namespace
+
+std::vector<std::string> skill_rule_ids() {
+  std::vector<std::string> ids;
+  for (const auto& [id, rule] : rule_table().items()) ids.push_back(id);
+  return ids;
+}
+
+SkillProblem skill_problem(std::string_view rule,
+                           std::initializer_list<std::pair<std::string_view, std::string>> values) {
+  const auto& table = rule_table();
+  const auto found = table.find(std::string(rule));
+  if (found == table.end()) return {};
+  SkillProblem p{std::string(rule),
+                 (*found)["severity"] == "warning" ? SkillSeverity::warning : SkillSeverity::error,
+                 (*found)["field"].get<std::string>(), (*found)["text"].get<std::string>()};
+  for (const auto& [key, value] : values) {
+    const std::string mark = "{" + std::string(key) + "}";
+    for (std::size_t at = p.text.find(mark); at != std::string::npos;
+         at = p.text.find(mark, at + value.size())) {
+      p.text.replace(at, mark.size(), value);
+    }
+  }
+  return p;
+}
+
+std::size_t count_code_points(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::vector<SkillProblem> lint_skill_text(std::string_view text, const SkillPlace& place) {
+  std::vector<SkillProblem> out;
+  const SkillFrontmatter fm = read_skill_frontmatter(text);
+  if (!fm.has_block) {
+    out.push_back(skill_problem("no-frontmatter", {}));
+  } else {
+    if (fm.yaml_error) {
+      out.push_back(skill_problem("invalid-yaml", {{"line", std::to_string(fm.yaml_error->line)},
+                                                   {"detail", fm.yaml_error->message}}));
+    }
+    check_name(fm.name, place, out);
+    if (trim_script_space(fm.description).empty()) {
+      out.push_back(skill_problem("description-missing", {}));
+    } else if (const std::size_t n = count_code_points(fm.description); n > kMaxDescriptionLength) {
+      out.push_back(skill_problem("description-too-long", {{"count", with_thousands(n)}}));
+    }
+    if (fm.compatibility.kind == YamlKeyValue::Kind::scalar) {
+      const std::size_t n = count_code_points(fm.compatibility.text);
+      if (n > kMaxCompatibilityLength) {
+        out.push_back(skill_problem("compatibility-too-long", {{"count", with_thousands(n)}}));
+      }
+    }
+    if (fm.metadata == YamlFrontmatter::Metadata::other) {
+      out.push_back(skill_problem("metadata-not-map", {}));
+    }
+  }
+  check_body(frontmatter_body(text), place, out);
+  return out;
+}
+
+Result<std::vector<SkillProblem>> lint_skill_folder(const std::string& dir) {
+  if (has_nul(dir)) return Error{std::string(kNulInPathText)};
+  std::string file_name = "SKILL.md";
+  struct stat st;
+  const std::string base = dir + (dir.ends_with('/') ? "" : "/");
+  if (::stat((base + file_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    file_name.clear();
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), ::closedir);
+    if (!listing) return Error{"No SKILL.md in " + dir + "."};
+    while (const dirent* entry = ::readdir(listing.get())) {
+      std::string lower = entry->d_name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower == "skill.md") {
+        file_name = entry->d_name;
+        break;
+      }
+    }
+    if (file_name.empty()) return Error{"No SKILL.md in " + dir + "."};
+  }
+  auto text = read_text_file(base + file_name);
+  if (!text) return Error{text.error()};
+
+  SkillPlace place;
+  std::string_view trimmed = dir;
+  while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
+  if (const auto folder = last_path_component(trimmed)) place.folder_name = std::string(*folder);
+  place.missing = [&dir](const std::vector<std::string>& paths) {
+    return missing_skill_files(dir, paths);
+  };
+  return lint_skill_text(*text, place);
+}
+
+std::string skill_problems_to_json(const std::vector<SkillProblem>& problems) {
+  std::string out = "[";
+  for (const SkillProblem& p : problems) {
+    if (out.size() > 1) out += ',';
+    out += "{\"rule\":";
+    json::append_string(out, p.rule);
+    out += ",\"severity\":";
+    json::append_string(out, severity_name(p.severity));
+    out += ",\"field\":";
+    json::append_string(out, p.field);
+    out += ",\"text\":";
+    json::append_string(out, p.text);
+    out += '}';
+  }
+  out += ']';
+  return out;
+}
+
+}  // namespace penrook

@@ -1,0 +1,232 @@
+// The skill checks on the editor page: the shared case table (read by the native
+// tests too) gives the same rules here, and the messages appear under their field
+// and clear again as the user types, without ever holding up a save. Also the New
+// Skill dialog's checks and its refusal of an existing folder, as the page shows them.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { openEditor, startBrowser, stopBrowser } from './lib/page.mjs';
+
+let session;
+let server;
+before(async () => ({ server, session } = await startBrowser()));
+after(() => stopBrowser({ server, session }));
+
+const CASES = JSON.parse(readFileSync(new URL('../fixtures/skill_lint/cases.json', import.meta.url), 'utf8'));
+const CLEAN = '---\nname: demo-skill\ndescription: Fills in PDF forms. Use when asked to fill a form.\n---\n# Demo\n';
+
+// Opens `text` as `path` through the page's own open path.
+const open = (text, path = '/skills/demo-skill/SKILL.md') => session.execAsync(`
+  window.__setCommand('read_file', { result: arguments[0] });
+  await openPath(arguments[1]);`, text, path);
+
+// The messages shown under each part of the bar once the checks have settled: the rule
+// ids, after the checks have run with what the page holds now.
+const shown = () => session.exec(`
+  runSkillChecks();
+  const ids = (id) => [...document.querySelectorAll('#' + id + ' .sc-problem')].map((li) => li.dataset.rule);
+  return { name: ids('sc-name'), description: ids('sc-description'), other: ids('sc-other') };`);
+
+// Waits until the bar shows `expected` without forcing a run: the checks that typing
+// schedules by themselves.
+const waitShown = (expected) => session.waitFor(`
+  const ids = (id) => [...document.querySelectorAll('#' + id + ' .sc-problem')].map((li) => li.dataset.rule);
+  const now = { name: ids('sc-name'), description: ids('sc-description'), other: ids('sc-other') };
+  return JSON.stringify(now) === arguments[0];`, { timeout: 10000 }, JSON.stringify(expected));
+
+describe('the rules on the page', () => {
+  it('give every case of the shared table the rules the native checks give', async () => {
+    await openEditor(session, server, {});
+    const got = await session.exec(`
+      return arguments[0].map((c) => {
+        let missing = null;
+        if (c.files) {
+          const body = parseFrontmatter(c.text).body;
+          missing = new Set(skillLinks(body).map((l) => l.path).filter((p) => p !== null && !c.files.includes(p)));
+        }
+        return lintSkillText(c.text, { folder: c.folder ?? null, missing }).map((p) => p.rule);
+      });`, CASES);
+    CASES.forEach((c, i) => assert.deepEqual(got[i], c.rules, c.what));
+  });
+
+  it('take their texts from the shared table, with values filled in and characters counted as code points', async () => {
+    await openEditor(session, server, {});
+    const texts = await session.exec(`
+      const long = '\\u00e9'.repeat(1025);
+      return lintSkillText('---\\nname: Demo\\ndescription: ' + long + '\\n---\\n', { folder: 'demo' }).map((p) => [p.rule, p.severity, p.field, p.text]);`);
+    assert.deepEqual(texts, [
+      ['name-characters', 'error', 'name', 'The name may hold only lower-case letters a–z, digits and hyphens.'],
+      ['name-folder', 'error', 'name', 'The name differs from the skill’s folder name, “demo”.'],
+      ['description-too-long', 'error', 'description', 'The description has 1,025 characters; at most 1,024 are allowed.'],
+    ]);
+  });
+});
+
+describe('the details bar as the user types', () => {
+  it('shows each message under its field and clears it when the field is fixed', async () => {
+    await openEditor(session, server, {});
+    await open(CLEAN);
+    assert.deepEqual(await shown(), { name: [], description: [], other: [] });
+    assert.equal(await session.exec(`return document.getElementById('sc-messages').hidden`), true);
+
+    const name = await session.find('#fm-name');
+    await session.click(name);
+    await session.keys(['\uE010']); // End
+    await session.type(name, '_X');
+    await waitShown({ name: ['name-characters', 'name-folder'], description: [], other: [] });
+    const look = await session.exec(`
+      const name = document.getElementById('fm-name').getBoundingClientRect();
+      const list = document.getElementById('sc-name').getBoundingClientRect();
+      const item = document.querySelector('#sc-name .sc-problem');
+      return { under: list.top >= name.bottom - 1, aligned: Math.abs(list.left - name.left) <= 2,
+        color: getComputedStyle(item).color, invalid: document.getElementById('fm-name').getAttribute('aria-invalid') };`);
+    assert.deepEqual(look, { under: true, aligned: true, color: 'rgb(185, 28, 28)', invalid: 'true' });
+
+    await session.keys(['\uE003', '\uE003']); // Backspace twice
+    await waitShown({ name: [], description: [], other: [] });
+    assert.equal(await session.exec(`return document.getElementById('fm-name').hasAttribute('aria-invalid')`), false);
+
+    // The description: emptied, then too long, then fixed; its messages sit under it.
+    await session.exec(`const d = document.getElementById('fm-desc'); d.value = ''; d.dispatchEvent(new Event('input'));`);
+    await waitShown({ name: [], description: ['description-missing'], other: [] });
+    await session.exec(`const d = document.getElementById('fm-desc'); d.value = 'x'.repeat(1024); d.dispatchEvent(new Event('input'));`);
+    await waitShown({ name: [], description: [], other: [] });
+    const desc = await session.find('#fm-desc');
+    await session.click(desc);
+    await session.keys(['\uE010']);
+    await session.type(desc, 'x');
+    await waitShown({ name: [], description: ['description-too-long'], other: [] });
+    assert.ok(await session.exec(`return document.getElementById('sc-description').getBoundingClientRect().left
+      >= document.getElementById('fm-desc').getBoundingClientRect().left - 2`));
+    await session.keys(['\uE003']);
+    await waitShown({ name: [], description: [], other: [] });
+  });
+
+  it('checks the links of the body against the folder through the native side, and the body length', async () => {
+    await openEditor(session, server, { commands: { missing_skill_files: { result: ['refs/gone.md'] } } });
+    await open(CLEAN);
+    await session.exec(`editor.setMarkdown('# Demo\\n\\nSee [kept](refs/kept.md) and [gone](refs/gone.md).\\n');`);
+    await waitShown({ name: [], description: [], other: ['broken-link'] });
+    const asked = await session.exec(`return window.__calls.filter((c) => c.command === 'missing_skill_files').map((c) => c.args).pop()`);
+    assert.deepEqual(asked, { dir: '/skills/demo-skill', paths: ['refs/kept.md', 'refs/gone.md'] });
+    assert.equal(await session.exec(`return document.querySelector('#sc-other .sc-problem').textContent`),
+      'The link to “refs/gone.md” points at a file that is not in the skill’s folder.');
+    assert.equal(await session.exec(`return getComputedStyle(document.querySelector('#sc-other .sc-problem')).color`),
+      'rgb(161, 98, 7)');
+
+    // The file appears on disk; saving asks again for the same links.
+    await session.execAsync(`window.__setCommand('missing_skill_files', { result: [] }); await doSave();`);
+    await waitShown({ name: [], description: [], other: [] });
+
+    await session.exec(`editor.setMarkdown('# Demo\\n\\n' + 'line\\n\\n'.repeat(260));`);
+    await waitShown({ name: [], description: [], other: ['body-too-long'] });
+    await session.exec(`editor.setMarkdown('# Demo\\n');`);
+    await waitShown({ name: [], description: [], other: [] });
+  });
+
+  it('never holds up a save, and shows nothing for a document that is no skill', async () => {
+    await openEditor(session, server, {});
+    await open('---\nname: Bad Name\n---\n# Demo\n');
+    assert.deepEqual(await shown(), { name: ['name-characters', 'name-folder'], description: ['description-missing'], other: [] });
+    await session.execAsync(`await doSave();`);
+    const writes = await session.exec(`return window.__calls.filter((c) => c.command === 'write_file').map((c) => c.args.path)`);
+    assert.deepEqual(writes, ['/skills/demo-skill/SKILL.md']);
+
+    await open('# Notes\n\nPlain [link](nowhere.md).\n', '/notes/todo.md');
+    assert.deepEqual(await shown(), { name: [], description: [], other: [] });
+    await session.exec(`doNew();`);
+    assert.deepEqual(await shown(), { name: [], description: [], other: [] });
+    // A SKILL.md without a block says so.
+    await open('# Only a body\n');
+    assert.deepEqual(await shown(), { name: [], description: [], other: ['no-frontmatter'] });
+  });
+});
+
+describe('the New Skill dialog', () => {
+  it('checks the name as it is typed and shows the refusal of an existing folder', async () => {
+    await openEditor(session, server, { commands: {
+      get_settings: { result: { sources: ['/home/u/skills', '/srv/team'], recent: [], show_frontmatter: true } },
+      create_skill: { error: 'A folder named “pdf-filler” already exists in /home/u/skills.' },
+    } });
+    await session.execAsync(`await doNewSkill();`);
+    const start = await session.exec(`return { shown: !document.getElementById('ns-dialog').hidden,
+      parents: [...document.getElementById('ns-parent').options].map((o) => o.textContent),
+      chosen: document.getElementById('ns-parent').value, create: document.getElementById('ns-create').disabled,
+      focus: document.activeElement.id };`);
+    assert.deepEqual(start, { shown: true, parents: ['/home/u/skills', '/srv/team', 'Other folder…'],
+      chosen: '/home/u/skills', create: true, focus: 'ns-name' });
+
+    const name = await session.find('#ns-name');
+    await session.type(name, 'PDF--filler');
+    const problems = () => session.exec(`return [...document.querySelectorAll('#ns-name-problems .sc-problem')].map((li) => li.dataset.rule)`);
+    assert.deepEqual(await problems(), ['name-characters', 'name-double-hyphen']);
+    await session.exec(`const n = document.getElementById('ns-name'); n.value = 'pdf-filler'; n.dispatchEvent(new Event('input'));`);
+    assert.deepEqual(await problems(), []);
+    await session.type(await session.find('#ns-desc'), 'Fills PDF forms.');
+    assert.deepEqual(await session.exec(`return [document.getElementById('ns-create').disabled, document.getElementById('ns-target').textContent]`),
+      [false, 'Creates /home/u/skills/pdf-filler/SKILL.md']);
+
+    await session.click(await session.find('#ns-create'));
+    await session.waitFor(`return document.getElementById('ns-error').textContent !== ''`);
+    // (A result with an "error" key would read as a WebDriver error.)
+    const after = await session.exec(`return { refusal: document.getElementById('ns-error').textContent,
+      shown: !document.getElementById('ns-dialog').hidden,
+      call: window.__calls.filter((c) => c.command === 'create_skill').pop().args, path: currentPath };`);
+    assert.deepEqual(after, { refusal: 'A folder named “pdf-filler” already exists in /home/u/skills.', shown: true,
+      call: { parent: '/home/u/skills', name: 'pdf-filler', description: 'Fills PDF forms.' }, path: null });
+  });
+});
+
+describe('the New Skill dialog without source folders', () => {
+  it('offers a placeholder, and "Other folder…" asks for a folder through the folder dialog', async () => {
+    await openEditor(session, server, { commands: { get_settings: { result: { sources: [], recent: [], show_frontmatter: true } } },
+      dialog: { open: ['/picked/folder'] } });
+    await session.execAsync(`await doNewSkill();`);
+    const options = () => session.exec(`const s = document.getElementById('ns-parent');
+      return { labels: [...s.options].map((o) => o.textContent), chosen: s.selectedOptions[0].textContent };`);
+    assert.deepEqual(await options(), { labels: ['Choose a folder…', 'Other folder…'], chosen: 'Choose a folder…' });
+    await session.exec(`const s = document.getElementById('ns-parent'); s.selectedIndex = s.options.length - 1;
+      s.dispatchEvent(new Event('change'));`);
+    await session.waitFor(`return document.getElementById('ns-parent').value === '/picked/folder'`);
+    assert.deepEqual(await options(), { labels: ['Choose a folder…', '/picked/folder', 'Other folder…'], chosen: '/picked/folder' });
+    assert.deepEqual(await session.exec(`return window.__dialogs.map((d) => [d.kind, d.options.directory])`), [['open', true]]);
+  });
+});
+
+describe('Export Skill as ZIP on the page', () => {
+  const ERROR = { rule: 'name-folder', severity: 'error', field: 'name', text: 'The name differs from the skill’s folder name, “demo-skill”.' };
+
+  it('warns first when the checks of the folder report errors, and stops on Cancel', async () => {
+    await openEditor(session, server, { commands: { lint_skill: { result: [ERROR] } }, dialog: { save: ['/out/demo-skill.zip'] } });
+    await open(CLEAN);
+    await session.exec(`doExportSkillZip();`);
+    await session.waitFor(`const d = document.getElementById('zx-dialog'); return !!d && !d.hidden;`);
+    const warned = await session.exec(`return [document.getElementById('zx-message').textContent,
+      [...document.querySelectorAll('#zx-problems .sc-problem')].map((li) => li.textContent)]`);
+    assert.deepEqual(warned, ['The checks report an error in this skill.', [ERROR.text]]);
+    await session.click(await session.find('#zx-cancel'));
+    assert.deepEqual(await session.exec(`return [window.__dialogs.length,
+      window.__calls.filter((c) => c.command === 'lint_skill' || c.command === 'export_skill_zip')]`),
+    [0, [{ command: 'lint_skill', args: { dir: '/skills/demo-skill' } }]]);
+
+    // Export Anyway goes on to the save dialog, which proposes the folder's name beside it.
+    await session.exec(`doExportSkillZip();`);
+    await session.waitFor(`return !document.getElementById('zx-dialog').hidden;`);
+    await session.click(await session.find('#zx-go'));
+    await session.waitFor(`return window.__calls.some((c) => c.command === 'export_skill_zip');`);
+    assert.deepEqual(await session.exec(`return [window.__dialogs.map((d) => d.options.defaultPath),
+      window.__calls.filter((c) => c.command === 'export_skill_zip').map((c) => c.args)]`),
+    [['/skills/demo-skill.zip'], [{ dir: '/skills/demo-skill', path: '/out/demo-skill.zip' }]]);
+  });
+
+  it('goes straight to the save dialog for a clean skill, and does nothing for another document', async () => {
+    await openEditor(session, server, { commands: { lint_skill: { result: [] } }, dialog: { save: [null] } });
+    await open('# Notes\n', '/notes/todo.md');
+    await session.execAsync(`await doExportSkillZip();`);
+    assert.equal(await session.exec(`return window.__calls.filter((c) => c.command === 'lint_skill').length`), 0);
+    await open(CLEAN);
+    await session.execAsync(`await doExportSkillZip();`);
+    assert.deepEqual(await session.exec(`return [window.__dialogs.length, !!document.getElementById('zx-dialog') && !document.getElementById('zx-dialog').hidden,
+      window.__calls.some((c) => c.command === 'export_skill_zip')]`), [1, false, false]);
+  });
+});

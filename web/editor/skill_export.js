@@ -1,0 +1,105 @@
+// File → Export Skill as ZIP…: packs the folder of the open SKILL.md into a ZIP
+// archive (the native side leaves out .git, node_modules and editor litter, and never
+// follows a link out of the folder). When the checks of the folder on disk report
+// errors, or the document has unsaved changes, the user is told first and may stop.
+import { dialogSave, hasBridge, invoke } from '../shared/bridge_client.js';
+import { currentPath, dirty } from './document_state.js';
+
+let dialog = null;
+
+function build() {
+  dialog = document.createElement('div');
+  dialog.id = 'zx-dialog';
+  dialog.className = 'pr-modal';
+  dialog.hidden = true;
+  dialog.innerHTML = `
+    <div class="pr-modal-box" role="alertdialog" aria-modal="true" aria-labelledby="zx-title">
+      <h2 id="zx-title">Export Skill as ZIP</h2>
+      <p id="zx-message"></p>
+      <ul id="zx-problems" class="sc-list"></ul>
+      <div class="pr-modal-actions">
+        <button type="button" id="zx-cancel" class="ghost">Cancel</button>
+        <button type="button" id="zx-go">Export Anyway</button>
+      </div>
+    </div>`;
+  document.body.append(dialog);
+}
+
+// Shows the dialog and resolves with true when the user goes on. With `canGo` false
+// it only informs, and its one button closes it.
+function ask(message, problems, canGo) {
+  if (!dialog) build();
+  document.getElementById('zx-message').textContent = message;
+  document.getElementById('zx-problems').replaceChildren(...problems.map((p) => {
+    const item = document.createElement('li');
+    item.className = `sc-problem sc-${p.severity}`;
+    item.dataset.rule = p.rule;
+    item.textContent = p.text;
+    return item;
+  }));
+  const go = document.getElementById('zx-go');
+  const cancel = document.getElementById('zx-cancel');
+  go.hidden = !canGo;
+  cancel.textContent = canGo ? 'Cancel' : 'Close';
+  dialog.hidden = false;
+  (canGo ? go : cancel).focus();
+  return new Promise((resolve) => {
+    const done = (answer) => {
+      dialog.hidden = true;
+      go.onclick = null;
+      cancel.onclick = null;
+      dialog.onkeydown = null;
+      resolve(answer);
+    };
+    go.onclick = () => done(true);
+    cancel.onclick = () => done(false);
+    dialog.onkeydown = (e) => {
+      if (e.key === 'Escape') done(false);
+    };
+  });
+}
+
+// The folder of the open document when it is a SKILL.md, else null.
+export function skillFolderOf(path) {
+  if (!path) return null;
+  const cut = path.lastIndexOf('/');
+  if (cut <= 0 || path.slice(cut + 1).toLowerCase() !== 'skill.md') return null;
+  return path.slice(0, cut);
+}
+
+export async function doExportSkillZip() {
+  const dir = skillFolderOf(currentPath);
+  if (!hasBridge() || !dir) return;
+  let problems = [];
+  try {
+    problems = await invoke('lint_skill', { dir });
+  } catch (e) {
+    problems = [];
+  }
+  const errors = (Array.isArray(problems) ? problems : []).filter((p) => p.severity === 'error');
+  const notes = [];
+  if (errors.length) {
+    notes.push(errors.length === 1 ? 'The checks report an error in this skill.'
+      : `The checks report ${errors.length} errors in this skill.`);
+  }
+  if (dirty) notes.push('The archive holds the files as last saved, without your unsaved changes.');
+  if (notes.length && !(await ask(notes.join(' '), errors, true))) return;
+
+  const folderName = dir.slice(dir.lastIndexOf('/') + 1);
+  const parent = dir.slice(0, dir.lastIndexOf('/')) || '/';
+  let path;
+  try {
+    path = await dialogSave({
+      defaultPath: `${parent.replace(/\/$/, '')}/${folderName}.zip`,
+      filters: [{ name: 'ZIP archive', extensions: ['zip'] }],
+    });
+  } catch (_) {
+    return;
+  }
+  if (!path) return;
+  try {
+    await invoke('export_skill_zip', { dir, path });
+  } catch (e) {
+    await ask(`The archive could not be written: ${e}`, [], false);
+  }
+}

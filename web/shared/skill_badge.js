@@ -1,0 +1,15 @@
+// The small badge of a skill card on the settings page: how many problems the skill
+// checks found (red when one is an error, amber when all are warnings), with their
+// messages as the tooltip. No problems, no badge.
+export function problemsBadge(problems) {
+  if (!Array.isArray(problems) || problems.length === 0) return null;
+  const texts = problems.map((p) => `${p.severity === 'error' ? 'Error' : 'Warning'}: ${p.text}`);
+  const badge = document.createElement('span');
+  const hasError = problems.some((p) => p.severity === 'error');
+  badge.className = `skill-problems ${hasError ? 'has-errors' : 'has-warnings'}`;
+  badge.textContent = `\u26A0 ${problems.length}`;
+  badge.title = texts.join('\n');
+  badge.setAttribute('aria-label',
+    `${problems.length} ${problems.length === 1 ? 'problem' : 'problems'}: ${texts.join(' ')}`);
+  return badge;
+}
