@@ -190,34 +190,46 @@ export function backgroundWorkPending() {
   return wordCountTimer !== 0 || preparationPending();
 }
 
-// Some of the rich tab's node views (code blocks) subscribe to the editor's events
-// when they are made and never unsubscribe, so every opened document would leave its
-// views behind, reachable from the editor for good. Each node view here takes the
-// handlers it added with it when the view goes.
-function unsubscribeNodeViewsOnDestroy() {
-  const { view } = editor.wwEditor;
+// Some of the editor's views of parts of the document (code blocks' node views, the
+// popup widget's plugin view) subscribe to the editor's events when they are made and
+// do not unsubscribe when they go, so every opened document would leave views behind,
+// reachable from the editor for good. `make` wrapped so that each view it makes takes
+// the handlers it added with it.
+function releasingHandlers(make) {
   const emitter = editor.eventEmitter;
-  const wrapped = {};
+  return (...args) => {
+    const before = new Map();
+    emitter.events.forEach((handlers, type) => before.set(type, handlers.length));
+    const made = make(...args);
+    const added = [];
+    emitter.events.forEach((handlers, type) => {
+      for (const handler of handlers.slice(before.get(type) || 0)) added.push([type, handler]);
+    });
+    if (added.length && made) {
+      const destroy = made.destroy ? made.destroy.bind(made) : () => {};
+      made.destroy = () => {
+        destroy();
+        for (const [type, handler] of added) emitter.removeEventHandler(type, handler);
+      };
+    }
+    return made;
+  };
+}
+
+function releaseViewHandlers() {
+  const { view } = editor.wwEditor;
+  const nodeViews = {};
   for (const [name, make] of Object.entries(view.props.nodeViews || {})) {
-    wrapped[name] = (...args) => {
-      const before = new Map();
-      emitter.events.forEach((handlers, type) => before.set(type, handlers.length));
-      const nodeView = make(...args);
-      const added = [];
-      emitter.events.forEach((handlers, type) => {
-        for (const handler of handlers.slice(before.get(type) || 0)) added.push([type, handler]);
-      });
-      if (added.length) {
-        const destroy = nodeView.destroy ? nodeView.destroy.bind(nodeView) : () => {};
-        nodeView.destroy = () => {
-          destroy();
-          for (const [type, handler] of added) emitter.removeEventHandler(type, handler);
-        };
-      }
-      return nodeView;
-    };
+    nodeViews[name] = releasingHandlers(make);
   }
-  view.setProps({ nodeViews: wrapped });
+  view.setProps({ nodeViews });
+  // Plugin views are made again whenever a state's plugins change (as when the undo
+  // history is started afresh).
+  for (const v of [editor.wwEditor.view, editor.mdEditor.view]) {
+    for (const plugin of v.state.plugins) {
+      if (plugin.spec.view) plugin.spec.view = releasingHandlers(plugin.spec.view);
+    }
+  }
 }
 
 // Hooks the page into the editor once it exists: changes, tab switches that are not
@@ -228,7 +240,7 @@ export function wireEditor() {
   // together; it keeps the break as a line break instead.
   const { toWwConvertors } = editor.convertor;
   toWwConvertors.linebreak = toWwConvertors.softbreak;
-  unsubscribeNodeViewsOnDestroy();
+  releaseViewHandlers();
   installSourceKeeping(editor);
   editor.on('change', onEditorChange);
   const changeMode = editor.changeMode.bind(editor);
