@@ -5,7 +5,7 @@
 //
 //   xvfb-run -a node bench/open_memory_bench.mjs build/penrook [opens]
 //
-// KIND=plain, KIND=code or KIND=table opens files of only that kind of block, to
+// KIND=plain, KIND=code, KIND=table or KIND=list opens files of only that kind of block, to
 // find which kind of block an open leaves behind.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
@@ -33,6 +33,7 @@ const pssKiB = (pid) => Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/
 function skillText(i) {
   if (process.env.KIND === 'code') return `# Skill ${i}\n\n\`\`\`js\nconsole.log(${i});\n\`\`\`\n`;
   if (process.env.KIND === 'table') return `# Skill ${i}\n\n| key | value |\n|-----|-------|\n| n | ${i} |\n`;
+  if (process.env.KIND === 'list') return `# Skill ${i}\n\n* First ${i}\n    * detail\n* Second\n`;
   if (process.env.KIND === 'plain') return `# Skill ${i}\n\n${'Plain words here. '.repeat(60)}\n`;
   return `---\nname: generated-skill-${i}\ndescription: Generated skill number ${i} for the memory benchmark.\n---\n\n`
     + `# Skill ${i}\n\nUse this skill when the user asks about topic ${i}. Keep answers *short*.\n\n`
@@ -48,17 +49,24 @@ const files = readdirSync(dir).sort().map((f) => join(dir, f));
 
 const { session, program } = await launchProgram({ home });
 try {
-  const web = descendants(program.pid).filter((pid) => commOf(pid).startsWith('WebKitWebProces'));
+  // The web processes as they are at each measurement (the engine may swap one).
+  const webProcesses = () => descendants(program.pid).filter((pid) => {
+    try { return commOf(pid).startsWith('WebKitWebProces'); } catch { return false; }
+  });
   const webPss = async () => {
     await sleep(2000); // let the engine's own timers run (collection, caches)
-    return web.map(pssKiB).reduce((a, b) => a + b, 0) / 1024;
+    let kib = 0;
+    for (const pid of webProcesses()) {
+      try { kib += pssKiB(pid); } catch { /* ended meanwhile */ }
+    }
+    return kib / 1024;
   };
   const rows = [];
   for (let i = 0; i < files.length; i++) {
     await session.execAsync('await openPath(arguments[0]);', files[i]);
     if (i === 0 || i === 99 || i === files.length - 1) rows.push([i + 1, await webPss()]);
   }
-  console.log(`web processes: ${web.length}`);
+  console.log(`web processes: ${webProcesses().length}`);
   console.log('opens   web PSS (MiB)');
   for (const [n, mib] of rows) console.log(`${String(n).padStart(5)}   ${mib.toFixed(1).padStart(13)}`);
   const [, first] = rows[0];

@@ -14,7 +14,15 @@ section "write_binary: 20 MB as a JSON byte list, against copying the file"
 build/write_binary_bench
 section "scan_skills: a generated tree, against GNU find doing the same walk"
 build/scan_skills_bench
+section "scan_skills: skill collections (40 skills a project, long descriptions), against GNU find"
+build/scan_skills_bench 60 5 collections
 section "start-up to a ready editor page, against MiniBrowser on the same page"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/startup_bench.mjs build/penrook
 section "Save as PDF of about 20 pages, against WebKit's vector print-to-PDF"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/pdf_export_bench.mjs build/penrook
+section "Save from the rich tab of a 1 MB document, against the editor's own whole-document Markdown"
+xvfb-run -a -s "-screen 0 1600x1000x24" node bench/save_bench.mjs 1 3
+section "Opening and typing at 30 KB, 300 KB and 1 MB in both tabs, against the editor library alone"
+xvfb-run -a -s "-screen 0 1600x1000x24" node bench/editor_bench.mjs 30,300,1024
+section "The web process's memory over 500 opened documents"
+xvfb-run -a -s "-screen 0 1600x1000x24" node bench/open_memory_bench.mjs build/penrook 500

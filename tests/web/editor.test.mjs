@@ -144,6 +144,9 @@ describe('word count', () => {
     ['Unicode spaces separate words', 'a\u00a0b\u2003c\u3000d\u2028e', '5 words'],
     ['runs of white space count once', '  a \t\t b\n\n\nc  ', '3 words'],
     ['markers standing apart count', '# Title\n\n- item', '4 words'],
+    ['each Chinese character counts', '我们今天写技能。', '7 words'],
+    ['Japanese kana and kanji count one each, Latin words between them once', '日本語のテキスト PenRook で書く', '12 words'],
+    ['Korean is spaced like Latin text', '한국어 문장 입니다', '3 words'],
   ];
   it('counts the words of the body after each change, never the frontmatter fields', async () => {
     await openPage({});

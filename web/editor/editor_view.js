@@ -28,9 +28,23 @@ const wordCountEl = document.createElement('span');
 wordCountEl.className = 'wordcount-toolbar-item';
 wordCountEl.title = 'Word count';
 
+// Chinese and Japanese text is written without spaces, so each of its characters
+// counts as a word; what stands between them counts when it holds a letter or digit.
+const CJK = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}]/u;
+const CJK_ALL = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}]/gu;
+
+function wordsInPiece(piece) {
+  if (!CJK.test(piece)) return 1;
+  const characters = piece.match(CJK_ALL).length;
+  return characters + piece.split(CJK_ALL).filter((rest) => /[\p{L}\p{N}]/u.test(rest)).length;
+}
+
 export function countWords(text) {
   const trimmed = text.trim();
-  return trimmed ? trimmed.split(/\s+/u).length : 0;
+  if (!trimmed) return 0;
+  let n = 0;
+  for (const piece of trimmed.split(/\s+/u)) n += wordsInPiece(piece);
+  return n;
 }
 
 // Words of each top-level node of the rich tree, by the node's own Markdown. Nodes
