@@ -36,6 +36,10 @@ describe('start-up', () => {
       assert.equal(await session.title(), 'Untitled — PenRook');
       assert.equal(await session.exec('return document.querySelector(".wordcount-toolbar-item").textContent'), '4 words');
       assert.equal(await session.exec('return document.querySelectorAll(".toastui-editor-toolbar-icons").length > 10'), true);
+      // The desktop's interface font comes first, on the page and in the editor's text.
+      const fonts = await session.exec(`return [document.body, document.querySelector('.toastui-editor-contents')]
+        .map((el) => getComputedStyle(el).fontFamily);`);
+      for (const family of fonts) assert.match(family, /^system-ui,/);
     } finally {
       await session.close();
     }
