@@ -1,4 +1,4 @@
-// The command table: eleven commands, looked up by exact name, their
+// The command table: the commands, looked up by exact name, their
 // arguments decoded before they run, their results handed back as compact JSON text.
 #include "core/commands.h"
 
@@ -9,8 +9,10 @@
 
 #include "core/arguments.h"
 #include "core/documents.h"
+#include "core/installed_skills.h"
 #include "core/open_recent.h"
 #include "core/settings.h"
+#include "core/skill_actions.h"
 #include "core/skill_catalogue.h"
 #include "core/strict_json.h"
 #include "core/url_opener.h"
@@ -40,7 +42,9 @@ constexpr ArgSpec kWriteBinaryArgs[] = {{"path", ArgType::kText}, {"data", ArgTy
 constexpr ArgSpec kUrlArg[] = {{"url", ArgType::kText}};
 constexpr ArgSpec kSettingsArg[] = {{"settings", ArgType::kSettings}};
 constexpr ArgSpec kRootsArg[] = {{"roots", ArgType::kTextList}};
-constexpr ArgSpec kInstallArgs[] = {{"dir", ArgType::kText}, {"name", ArgType::kText}};
+constexpr ArgSpec kInstallArgs[] = {
+    {"dir", ArgType::kText}, {"name", ArgType::kText}, {"replace", ArgType::kOptionalFlag}};
+constexpr ArgSpec kDirArg[] = {{"dir", ArgType::kText}};
 constexpr ArgSpec kNameArg[] = {{"name", ArgType::kText}};
 
 Result<std::string> read_file(CommandContext&, DecodedArgs& args) {
@@ -87,14 +91,27 @@ Result<std::string> run_scan_skills(CommandContext&, DecodedArgs& args) {
 }
 
 Result<std::string> run_install_skill(CommandContext&, DecodedArgs& args) {
-  return null_or(install_skill(args.text(0), args.text(1)));
+  return null_or(install_skill(args.text(0), args.text(1), args.flag(2)));
 }
 
 Result<std::string> run_uninstall_skill(CommandContext&, DecodedArgs& args) {
   return null_or(uninstall_skill(args.text(0)));
 }
 
-const std::array<Command, 11> kCommands = {{
+Result<std::string> run_list_installed_skills(CommandContext&, DecodedArgs&) {
+  const std::string folder = skills_folder();
+  return installed_to_json(folder, list_installed_skills(folder));
+}
+
+Result<std::string> run_open_skill(CommandContext& context, DecodedArgs& args) {
+  return null_or(open_skill_in_editor(context.shell, args.text(0)));
+}
+
+Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args) {
+  return null_or(show_skill_folder(context.shell, args.text(0)));
+}
+
+const std::array<Command, 14> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -106,6 +123,9 @@ const std::array<Command, 11> kCommands = {{
     {"scan_skills", kRootsArg, run_scan_skills},
     {"install_skill", kInstallArgs, run_install_skill},
     {"uninstall_skill", kNameArg, run_uninstall_skill},
+    {"list_installed_skills", {}, run_list_installed_skills},
+    {"open_skill", kDirArg, run_open_skill},
+    {"show_in_files", kDirArg, run_show_in_files},
 }};
 
 }  // namespace
