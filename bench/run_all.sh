@@ -18,3 +18,5 @@ section "start-up to a ready editor page, against MiniBrowser on the same page"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/startup_bench.mjs build/penrook
 section "Save as PDF of about 20 pages, against WebKit's vector print-to-PDF"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/pdf_export_bench.mjs build/penrook
+section "the skill list over 10,000 skills: first paint and Install, against drawing every card"
+xvfb-run -a -s "-screen 0 1600x1000x24" node bench/skill_list_bench.mjs
