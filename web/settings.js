@@ -254,6 +254,7 @@ function renderSkills() {
 
 // Builds the next batch of cards before the sentinel; takes the sentinel away at the end.
 function buildMore() {
+  if (!sentinel || !sentinel.isConnected) return;
   const end = Math.min(shown.length, built + BATCH);
   const batch = document.createDocumentFragment();
   for (; built < end; built++) batch.appendChild(buildCard(shown[built]));
@@ -382,8 +383,9 @@ async function install(skill, control, replace = false) {
     redrawCards(sameName(skill));
     return;
   }
-  // The name now leads here, and so to no other record of that name.
-  for (const k of sameName(skill)) k.installed = k === skill;
+  // The name now leads here, and so to no other folder (a folder reached through two
+  // roots is one record per way, all installed alike).
+  for (const k of sameName(skill)) k.installed = k === skill || text(k.dir) === text(skill.dir);
   await loadInstalled();
   redrawCards(sameName(skill));
 }
