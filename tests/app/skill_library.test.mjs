@@ -1,7 +1,7 @@
 // The skill library in the built program: two skills that claim one name, a link in
 // ~/.claude/skills whose folder has gone, and opening a skill from its card.
 import assert from 'node:assert/strict';
-import { lstatSync, mkdirSync, readlinkSync, symlinkSync, writeFileSync } from 'node:fs';
+import { lstatSync, mkdirSync, readFileSync, readlinkSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, launchProgram, makeHome, switchToPage, until } from './lib/app.mjs';
@@ -35,6 +35,7 @@ describe('skill library', () => {
   let editor;
   let first;
   let second;
+  let opened;
 
   before(async () => {
     home = makeHome();
@@ -47,8 +48,16 @@ describe('skill library', () => {
     mkdirSync(home.skillsDir, { recursive: true });
     symlinkSync(join(home.home, 'moved-away'), join(home.skillsDir, 'old-skill'));
 
+    // A stand-in for the desktop's opener that notes what it was asked to open. The
+    // private session bus of the tests has no file manager, so Show in Files falls
+    // back to it.
+    const bin = join(home.home, 'bin');
+    mkdirSync(bin);
+    opened = join(home.home, 'opened.txt');
+    writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`, { mode: 0o755 });
+
     requireAtspi();
-    ({ session, program } = await launchProgram({ home }));
+    ({ session, program } = await launchProgram({ home, env: { PATH: `${bin}:${process.env.PATH}` } }));
     mainHandle = await session.windowHandle();
     assert.deepEqual(await invoke(session, 'set_settings', { settings: { sources: [source], recent: [], show_frontmatter: true } }),
       { ok: null });
@@ -101,6 +110,13 @@ describe('skill library', () => {
     await session.waitFor('return !document.querySelector("#installed .entry.dangling")', { timeout: 20000 });
     assert.throws(() => lstatSync(join(home.skillsDir, 'old-skill')), { code: 'ENOENT' });
     assert.deepEqual(await rows(), [['fmt', 'link to a skill']]);
+  });
+
+  test('Show in Files without a file manager on the bus opens the folder itself', async () => {
+    assert.equal(await press(session, second, 'Show in Files'), true);
+    await until(() => { try { return readFileSync(opened, 'utf8'); } catch { return null; } },
+      { timeout: 15000, what: 'the opener to be started' });
+    assert.equal(readFileSync(opened, 'utf8'), `${second}\n`);
   });
 
   test('Open on a card opens that skill in the editor window and brings it forward', async () => {
