@@ -1,7 +1,6 @@
 #include "core/installed_skills.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
