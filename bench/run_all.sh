@@ -26,3 +26,5 @@ section "Opening and typing at 30 KB, 300 KB and 1 MB in both tabs, against the 
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/editor_bench.mjs 30,300,1024
 section "The web process's memory over 500 opened documents"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/open_memory_bench.mjs build/penrook 500
+section "the skill list over 10,000 skills: first paint and Install, against drawing every card"
+xvfb-run -a -s "-screen 0 1600x1000x24" node bench/skill_list_bench.mjs

@@ -52,6 +52,7 @@ class NoShell : public penrook::Shell {
   penrook::Status focus_window(std::string_view) override { return {}; }
   penrook::Status install_menu_bar(const penrook::MenuBar&) override { return {}; }
   void open_url(const std::string&) override {}
+  void show_folder(const std::string&) override {}
   void post_to_main(std::function<void()> task) override { task(); }
 };
 

@@ -58,6 +58,12 @@ bool read_value(json::Reader& reader, ArgType type, ArgValue& out, std::string& 
       out = std::move(settings);
       return true;
     }
+    case ArgType::kOptionalFlag: {
+      bool flag = false;
+      if (!reader.read_bool(flag)) break;
+      out = flag;
+      return true;
+    }
   }
   why = "expected " + std::string(describe(type));
   return false;
@@ -97,6 +103,8 @@ std::string_view describe(ArgType type) {
       return "a list of byte values (integers 0 to 255)";
     case ArgType::kSettings:
       return "a settings record";
+    case ArgType::kOptionalFlag:
+      return "true or false";
   }
   return "a value";
 }
@@ -105,6 +113,8 @@ Result<DecodedArgs> decode_arguments(std::string_view command, std::span<const A
                                      std::string_view args_json) {
   std::vector<ArgValue> values(specs.size());
   std::vector<bool> seen(specs.size(), false);
+  for (std::size_t i = 0; i < specs.size(); ++i)
+    if (specs[i].type == ArgType::kOptionalFlag) values[i] = false;
 
   json::Reader reader(args_json);
   reader.skip_ws();
@@ -152,7 +162,8 @@ Result<DecodedArgs> decode_arguments(std::string_view command, std::span<const A
   if (!reader.at_end()) return malformed(command, reader);
 
   for (std::size_t i = 0; i < specs.size(); ++i)
-    if (!seen[i]) return key_error(command, specs[i].key, "missing");
+    if (!seen[i] && specs[i].type != ArgType::kOptionalFlag)
+      return key_error(command, specs[i].key, "missing");
   return DecodedArgs(std::move(values));
 }
 

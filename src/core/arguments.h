@@ -21,10 +21,11 @@
 namespace penrook {
 
 enum class ArgType {
-  kText,      // JSON string
-  kTextList,  // JSON array of strings
-  kByteList,  // JSON array of integers 0 to 255; or, under "<key>_base64", base64 text
-  kSettings,  // settings object (or array of at most three values), strict as the load
+  kText,          // JSON string
+  kTextList,      // JSON array of strings
+  kByteList,      // JSON array of integers 0 to 255; or, under "<key>_base64", base64 text
+  kSettings,      // settings object (or array of at most three values), strict as the load
+  kOptionalFlag,  // JSON true or false; an absent key reads as false
 };
 
 struct ArgSpec {
@@ -33,7 +34,7 @@ struct ArgSpec {
 };
 
 using ArgValue =
-    std::variant<std::string, std::vector<std::string>, std::vector<std::uint8_t>, Settings>;
+    std::variant<std::string, std::vector<std::string>, std::vector<std::uint8_t>, Settings, bool>;
 
 // The decoded values, in the order of the specs.
 class DecodedArgs {
@@ -48,6 +49,7 @@ class DecodedArgs {
     return std::get<std::vector<std::uint8_t>>(values_.at(i));
   }
   Settings& settings(std::size_t i) { return std::get<Settings>(values_.at(i)); }
+  bool flag(std::size_t i) const { return std::get<bool>(values_.at(i)); }
 
  private:
   std::vector<ArgValue> values_;
@@ -55,7 +57,7 @@ class DecodedArgs {
 
 // What a value of the type must be, as the error texts say it:
 // "a text (a JSON string)", "a list of texts (a JSON array of strings)",
-// "a list of byte values (integers 0 to 255)", "a settings record".
+// "a list of byte values (integers 0 to 255)", "a settings record", "true or false".
 std::string_view describe(ArgType type);
 
 // Decodes `args_json` for `command`. A byte list may come in either of two forms: as

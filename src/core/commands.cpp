@@ -9,9 +9,11 @@
 
 #include "core/arguments.h"
 #include "core/documents.h"
+#include "core/installed_skills.h"
 #include "core/new_skill.h"
 #include "core/open_recent.h"
 #include "core/settings.h"
+#include "core/skill_actions.h"
 #include "core/skill_archive.h"
 #include "core/skill_catalogue.h"
 #include "core/skill_lint.h"
@@ -43,7 +45,9 @@ constexpr ArgSpec kWriteBinaryArgs[] = {{"path", ArgType::kText}, {"data", ArgTy
 constexpr ArgSpec kUrlArg[] = {{"url", ArgType::kText}};
 constexpr ArgSpec kSettingsArg[] = {{"settings", ArgType::kSettings}};
 constexpr ArgSpec kRootsArg[] = {{"roots", ArgType::kTextList}};
-constexpr ArgSpec kInstallArgs[] = {{"dir", ArgType::kText}, {"name", ArgType::kText}};
+constexpr ArgSpec kInstallArgs[] = {
+    {"dir", ArgType::kText}, {"name", ArgType::kText}, {"replace", ArgType::kOptionalFlag}};
+constexpr ArgSpec kDirArg[] = {{"dir", ArgType::kText}};
 constexpr ArgSpec kNameArg[] = {{"name", ArgType::kText}};
 constexpr ArgSpec kDirArg[] = {{"dir", ArgType::kText}};
 constexpr ArgSpec kSkillPathsArgs[] = {{"dir", ArgType::kText}, {"paths", ArgType::kTextList}};
@@ -99,7 +103,7 @@ Result<std::string> run_scan_skills(CommandContext&, DecodedArgs& args) {
 }
 
 Result<std::string> run_install_skill(CommandContext&, DecodedArgs& args) {
-  return null_or(install_skill(args.text(0), args.text(1)));
+  return null_or(install_skill(args.text(0), args.text(1), args.flag(2)));
 }
 
 Result<std::string> run_uninstall_skill(CommandContext&, DecodedArgs& args) {
@@ -133,7 +137,22 @@ Result<std::string> run_export_skill_zip(CommandContext&, DecodedArgs& args) {
   return null_or(export_skill_zip(args.text(0), args.text(1)));
 }
 
-const std::array<Command, 15> kCommands = {{
+
+Result<std::string> run_list_installed_skills(CommandContext&, DecodedArgs&) {
+  const std::string folder = skills_folder();
+  return installed_to_json(folder, list_installed_skills(folder));
+}
+
+Result<std::string> run_open_skill(CommandContext& context, DecodedArgs& args) {
+  return null_or(open_skill_in_editor(context.shell, args.text(0)));
+}
+
+Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args) {
+  return null_or(show_skill_folder(context.shell, args.text(0)));
+}
+
+
+const std::array<Command, 18> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -149,6 +168,9 @@ const std::array<Command, 15> kCommands = {{
     {"missing_skill_files", kSkillPathsArgs, run_missing_skill_files},
     {"create_skill", kCreateSkillArgs, run_create_skill},
     {"export_skill_zip", kExportZipArgs, run_export_skill_zip},
+    {"list_installed_skills", {}, run_list_installed_skills},
+    {"open_skill", kDirArg, run_open_skill},
+    {"show_in_files", kDirArg, run_show_in_files},
 }};
 
 }  // namespace

@@ -32,6 +32,10 @@ class Shell {
   // Starts the desktop's URL opener for an already checked web address; not waited for.
   virtual void open_url(const std::string& url) = 0;
 
+  // Shows an already checked, existing folder in the desktop's file manager; not
+  // waited for, failures dropped.
+  virtual void show_folder(const std::string& dir) = 0;
+
   // Runs a task on the main thread, in the order posted. Safe from any thread.
   virtual void post_to_main(std::function<void()> task) = 0;
 };

@@ -36,16 +36,6 @@ std::string join(std::string_view folder, std::string_view name) {
   return out;
 }
 
-bool is_skill_file_name(const char* name) {
-  static constexpr char kSkill[] = "skill.md";
-  for (int i = 0; i < 8; ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != kSkill[i]) return false;
-  }
-  return name[8] == '\0';
-}
-
 bool is_pruned_folder(const char* name) {
   return std::strcmp(name, ".git") == 0 || std::strcmp(name, "node_modules") == 0;
 }
@@ -65,13 +55,6 @@ bool read_regular_file(int dir_fd, const char* name, std::string& out) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return read_to_end(fd.get(), static_cast<std::size_t>(st.st_size), out).ok();
-}
-
-bool same_canonical_path(const std::string& a, const std::string& b) {
-  std::unique_ptr<char, decltype(&std::free)> ra(::realpath(a.c_str(), nullptr), &std::free);
-  if (!ra) return false;
-  std::unique_ptr<char, decltype(&std::free)> rb(::realpath(b.c_str(), nullptr), &std::free);
-  return rb && std::strcmp(ra.get(), rb.get()) == 0;
 }
 
 // ---- Scan ------------------------------------------------------------------------------
@@ -160,6 +143,47 @@ class Walker {
 
 }  // namespace
 
+bool is_skill_file_name(const char* name) {
+  static constexpr char kSkill[] = "skill.md";
+  for (int i = 0; i < 8; ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != kSkill[i]) return false;
+  }
+  return name[8] == '\0';
+}
+
+bool same_canonical_path(const std::string& a, const std::string& b) {
+  if (has_nul(a) || has_nul(b)) return false;
+  std::unique_ptr<char, decltype(&std::free)> ra(::realpath(a.c_str(), nullptr), &std::free);
+  if (!ra) return false;
+  std::unique_ptr<char, decltype(&std::free)> rb(::realpath(b.c_str(), nullptr), &std::free);
+  return rb && std::strcmp(ra.get(), rb.get()) == 0;
+}
+
+std::optional<std::string> read_link(const std::string& link) {
+  if (has_nul(link)) return std::nullopt;
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);  // possibly cut short: read again with more room
+  }
+}
+
+std::string held_elsewhere_text(std::string_view name, std::string_view target) {
+  std::string text = "'";
+  text += name;
+  text += "' in ~/.claude/skills already links to ";
+  text += target;
+  text += " \u2014 not replacing it.";
+  return text;
+}
+
 bool is_valid_skill_name(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos &&
          name.find("..") == std::string::npos;
@@ -195,7 +219,7 @@ std::vector<SkillInfo> scan_skills(const std::vector<std::string>& roots) {
   return sorted;
 }
 
-Status install_skill(const std::string& dir, const std::string& name) {
+Status install_skill(const std::string& dir, const std::string& name, bool replace) {
   if (!is_valid_skill_name(name)) return Error{"Invalid skill name."};
   struct stat st;
   if (has_nul(dir) || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -211,6 +235,10 @@ Status install_skill(const std::string& dir, const std::string& name) {
       return Error{"'" + name +
                    "' already exists in ~/.claude/skills and is not a symlink \u2014 not "
                    "overwriting."};
+    }
+    // Another skill may own this name: its link is re-pointed only on request.
+    if (!replace && !same_canonical_path(link, dir)) {
+      return Error{held_elsewhere_text(name, utf8_lossy(read_link(link).value_or("?")))};
     }
     if (::unlink(link.c_str()) != 0) return io_error(errno);
   }

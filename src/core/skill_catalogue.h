@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,24 @@ struct SkillInfo {
 std::vector<SkillInfo> scan_skills(const std::vector<std::string>& roots);
 
 // Links `name` in the skills folder to `dir` (exactly as passed), creating the
-// skills folder when needed and replacing an existing symbolic link of that name.
-// Refuses to replace anything that is not a symbolic link.
-Status install_skill(const std::string& dir, const std::string& name);
+// skills folder when needed. An existing symbolic link of that name that already
+// leads to `dir` is made again; one that leads anywhere else (another skill's folder,
+// or nothing at all) is replaced only when `replace` is set, and is otherwise refused
+// with held_elsewhere_text. Refuses to replace anything that is not a symbolic link.
+Status install_skill(const std::string& dir, const std::string& name, bool replace = false);
+
+// The refusal of install_skill for a link of `name` that leads to `target`:
+// "'<name>' in ~/.claude/skills already links to <target> — not replacing it."
+std::string held_elsewhere_text(std::string_view name, std::string_view target);
+
+// The text of the symbolic link at `link`, or nullopt when it is not a readable link.
+std::optional<std::string> read_link(const std::string& link);
+
+// True when `a` and `b` both resolve to the same existing file system object.
+bool same_canonical_path(const std::string& a, const std::string& b);
+
+// True for "SKILL.md" with its ASCII letters in any case.
+bool is_skill_file_name(const char* name);
 
 // Removes the symbolic link `name` from the skills folder, wherever it points. A name
 // with nothing behind it is not an error; anything but a symbolic link is refused.

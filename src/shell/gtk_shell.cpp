@@ -10,6 +10,7 @@
 #include "core/url_opener.h"
 #include "shell/bridge.h"
 #include "shell/editing_command.h"
+#include "shell/file_manager.h"
 #include "shell/menu_bar.h"
 #include "shell/toplevel_window.h"
 #include "shell/uri_scheme.h"
@@ -201,6 +202,10 @@ Status GtkShell::install_menu_bar(const MenuBar& bar) {
 
 void GtkShell::open_url(const std::string& url) {
   spawn_url_opener(url);
+}
+
+void GtkShell::show_folder(const std::string& dir) {
+  shell::show_folder_in_file_manager(dir);
 }
 
 void GtkShell::post_to_main(std::function<void()> task) {

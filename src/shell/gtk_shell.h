@@ -30,6 +30,7 @@ class GtkShell final : public Shell {
   Status focus_window(std::string_view label) override;
   Status install_menu_bar(const MenuBar& bar) override;
   void open_url(const std::string& url) override;
+  void show_folder(const std::string& dir) override;
   void post_to_main(std::function<void()> task) override;
 
  private:

@@ -358,12 +358,15 @@ describe('native commands through the page bridge', () => {
         'removing what is not there is not an error');
     });
 
-    test('an existing link is replaced, even a dangling one or one that points elsewhere', async () => {
+    test('a link that leads elsewhere, even nowhere, is replaced only with replace', async () => {
       mkdirSync(home.skillsDir, { recursive: true });
       const link = join(home.skillsDir, 'Writer');
       symlinkSync(join(home.home, 'vanished'), link);
       assert.equal((await scan()).find((s) => s.name === 'Writer').installed, false);
-      assert.deepEqual(await invoke(session, 'install_skill', { dir: `${root}/writing`, name: 'Writer' }), { ok: null });
+      assert.deepEqual(await invoke(session, 'install_skill', { dir: `${root}/writing`, name: 'Writer' }),
+        { err: `'Writer' in ~/.claude/skills already links to ${join(home.home, 'vanished')} — not replacing it.` });
+      assert.equal(readlinkSync(link), join(home.home, 'vanished'));
+      assert.deepEqual(await invoke(session, 'install_skill', { dir: `${root}/writing`, name: 'Writer', replace: true }), { ok: null });
       assert.equal(readlinkSync(link), `${root}/writing`);
       assert.equal((await scan()).find((s) => s.name === 'Writer').installed, true);
       await invoke(session, 'uninstall_skill', { name: 'Writer' });

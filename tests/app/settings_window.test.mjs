@@ -169,18 +169,21 @@ describe('settings window', () => {
     mkdirSync(inTheWay, { recursive: true });
     writeFileSync(join(inTheWay, 'SKILL.md'), 'my own copy');
     await session.click(await cardButton(session, 'Writer', 'Install'));
-    await session.waitFor('return document.getElementById("status").textContent !== ""', { timeout: 20000 });
-    assert.equal(await text(session, '#status'),
-      "Install failed: 'Writer' already exists in ~/.claude/skills and is not a symlink — not overwriting.");
-    const button = await session.exec(`
-      const card = [...document.querySelectorAll('#skills .skill')].find((c) => c.querySelector('.name').textContent === 'Writer');
-      const b = card.querySelector('.actions button');
-      return { text: b.textContent, disabled: b.disabled };`);
-    assert.deepEqual(button, { text: 'Install', disabled: false });
+    // The refusal shows on the card, which now says what holds the name and offers no Install.
+    const writerCard = `[...document.querySelectorAll('#skills .skill')].find((c) => c.querySelector('.name').textContent === 'Writer')`;
+    await session.waitFor(`return !!${writerCard}.querySelector('.msg')`, { timeout: 20000 });
+    const card = await session.exec(`const card = ${writerCard};
+      return { msg: card.querySelector('.msg').textContent, held: card.querySelector('.held').textContent,
+        buttons: card.querySelectorAll('.actions button').length };`);
+    assert.deepEqual(card, {
+      msg: "Install failed: 'Writer' already exists in ~/.claude/skills and is not a symlink — not overwriting.",
+      held: '“Writer” in ~/.claude/skills was installed by other means.',
+      buttons: 0,
+    });
+    assert.equal(await text(session, '#status'), '');
     assert.ok(lstatSync(inTheWay).isDirectory());
     assert.equal(readFileSync(join(inTheWay, 'SKILL.md'), 'utf8'), 'my own copy');
 
-    // The next action starts with an empty status line.
     await session.click(await cardButton(session, 'changelog', 'Install'));
     await session.waitFor(`return !!document.querySelector('#skills .installed')`, { timeout: 20000 });
     assert.equal(await text(session, '#status'), '');
@@ -207,7 +210,7 @@ describe('settings window', () => {
     assert.deepEqual((await skillCards(session)).map((c) => [c.name, c.actions]), [
       ['changelog', ['[✓ Installed]', 'Remove']],
       ['pdf-tools', ['Install']],
-      ['Writer', ['Install']],
+      ['Writer', []],
     ]);
   });
 

@@ -350,6 +350,91 @@ TEST_F(Commands, SkillCommandErrorTexts) {
             "Not a symlink \xE2\x80\x94 refusing to remove.");
 }
 
+// Two skills of one name: the second install is refused until it asks to replace.
+TEST_F(Commands, InstallSkillReplacesAnotherSkillsLinkOnlyWithReplace) {
+  const fs::path a = tmp.path() / "src" / "a", b = tmp.path() / "src" / "b";
+  fs::create_directories(a);
+  fs::create_directories(b);
+  const fs::path link = tmp.path() / "home" / ".claude" / "skills" / "writer";
+  ASSERT_EQ(*run("install_skill", "{\"dir\":" + q(a.string()) + ",\"name\":\"writer\"}"), "null");
+  EXPECT_EQ(
+      run("install_skill", "{\"dir\":" + q(b.string()) + ",\"name\":\"writer\"}").error(),
+      "'writer' in ~/.claude/skills already links to " + a.string() + " \u2014 not replacing it.");
+  EXPECT_EQ(
+      run("install_skill", "{\"dir\":" + q(b.string()) + ",\"name\":\"writer\",\"replace\":false}")
+          .error()
+          .substr(0, 9),
+      "'writer' ");
+  EXPECT_EQ(fs::read_symlink(link), a);
+  EXPECT_EQ(
+      *run("install_skill", "{\"dir\":" + q(b.string()) + ",\"name\":\"writer\",\"replace\":true}"),
+      "null");
+  EXPECT_EQ(fs::read_symlink(link), b);
+}
+
+TEST_F(Commands, ListInstalledSkillsNamesEveryEntry) {
+  const fs::path skills = tmp.path() / "home" / ".claude" / "skills";
+  EXPECT_EQ(*run("list_installed_skills", ""), "[]");  // no skills folder yet
+  fs::create_directories(tmp.path() / "src" / "w");
+  write_text(tmp.path() / "src" / "w" / "SKILL.md", "x");
+  fs::create_directories(skills / "own");
+  fs::create_directory_symlink(tmp.path() / "src" / "w", skills / "w");
+  fs::create_symlink(tmp.path() / "gone", skills / "lost");
+  fs::create_directory_symlink(tmp.path() / "src", skills / "bare");  // no SKILL.md in it
+  write_text(skills / "note.txt", "x");
+  const json expected = json::array({
+      {{"name", "bare"},
+       {"kind", "no-skill"},
+       {"target", (tmp.path() / "src").string()},
+       {"path", (skills / "bare").string()}},
+      {{"name", "lost"},
+       {"kind", "dangling"},
+       {"target", (tmp.path() / "gone").string()},
+       {"path", (skills / "lost").string()}},
+      {{"name", "note.txt"},
+       {"kind", "other"},
+       {"target", ""},
+       {"path", (skills / "note.txt").string()}},
+      {{"name", "own"}, {"kind", "folder"}, {"target", ""}, {"path", (skills / "own").string()}},
+      {{"name", "w"},
+       {"kind", "skill"},
+       {"target", (tmp.path() / "src" / "w").string()},
+       {"path", (skills / "w").string()}},
+  });
+  EXPECT_EQ(json::parse(*run("list_installed_skills", "{}")), expected);
+}
+
+TEST_F(Commands, OpenSkillAsksTheEditorWindowAndBringsItForward) {
+  const fs::path dir = tmp.path() / "src" / "w";
+  fs::create_directories(dir);
+  write_text(dir / "Skill.md", "x");
+  shell.windows = {"main", "settings"};
+  EXPECT_EQ(*run("open_skill", "{\"dir\":" + q(dir.string()) + "}"), "null");
+  ASSERT_EQ(testing::events(shell),
+            (testing::Events{{"open-file", json((dir / "Skill.md").string()).dump()}}));
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"show:main", "focus:main"}));
+
+  fs::create_directories(tmp.path() / "empty");
+  EXPECT_EQ(run("open_skill", "{\"dir\":" + q(doc("empty")) + "}").error(),
+            "No SKILL.md in " + doc("empty"));
+  EXPECT_EQ(run("open_skill", "{\"dir\":" + q(doc("none")) + "}").error(),
+            "Skill folder not found: " + doc("none"));
+  EXPECT_EQ(shell.emitted.size(), 1u);
+}
+
+TEST_F(Commands, ShowInFilesAcceptsOnlyAnExistingFolder) {
+  fs::create_directories(tmp.path() / "src");
+  write_text(tmp.path() / "file.md", "x");
+  for (const std::string& bad :
+       {doc("none"), doc("file.md"), std::string("https://example.com"), std::string("")}) {
+    EXPECT_EQ(run("show_in_files", "{\"dir\":" + q(bad) + "}").error(), "Not a folder: " + bad);
+  }
+  EXPECT_TRUE(shell.shown_folders.empty());
+  EXPECT_EQ(*run("show_in_files", "{\"dir\":" + q(doc("src")) + "}"), "null");
+  EXPECT_EQ(shell.shown_folders, std::vector<std::string>{doc("src")});
+  EXPECT_TRUE(shell.opened_urls.empty());
+}
+
 // --- argument decoding and dispatch ------------------------------------------------------
 
 struct ArgCase {
@@ -448,6 +533,12 @@ INSTANTIATE_TEST_SUITE_P(
                 err("install_skill", "key 'name': missing")},
         ArgCase{"install_name_number", "install_skill", R"({"dir":"/a","name":3})",
                 err("install_skill", "key 'name': " + kText)},
+        ArgCase{"install_replace_text", "install_skill",
+                R"({"dir":"/a","name":"b","replace":"yes"})",
+                err("install_skill", "key 'replace': expected true or false")},
+        ArgCase{"open_skill_missing", "open_skill", "{}", err("open_skill", "key 'dir': missing")},
+        ArgCase{"show_in_files_list", "show_in_files", R"({"dir":["/a"]})",
+                err("show_in_files", "key 'dir': " + kText)},
         ArgCase{"uninstall_missing", "uninstall_skill", "{}",
                 err("uninstall_skill", "key 'name': missing")},
         ArgCase{"not_an_object_array", "read_file", R"(["/a"])",
@@ -505,10 +596,11 @@ TEST_F(Commands, UnknownCommandHasNoEffect) {
 }
 
 TEST_F(Commands, EveryCommandOfTheTableIsKnown) {
-  for (const char* name : {"read_file", "write_file", "write_binary", "take_pending_file",
-                           "add_recent", "open_external", "get_settings", "set_settings",
-                           "scan_skills", "install_skill", "uninstall_skill", "lint_skill",
-                           "missing_skill_files", "create_skill", "export_skill_zip"}) {
+  for (const char* name :
+       {"read_file", "write_file", "write_binary", "take_pending_file", "add_recent",
+        "open_external", "get_settings", "set_settings", "scan_skills", "install_skill",
+        "uninstall_skill", "lint_skill", "missing_skill_files", "create_skill",
+        "export_skill_zip", "list_installed_skills", "open_skill", "show_in_files"}) {
     auto result = run(name, "[]");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), err(name, "the arguments must be a JSON object")) << name;

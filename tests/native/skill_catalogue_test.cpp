@@ -347,7 +347,7 @@ TEST_F(SkillCatalogue, InstallCreatesSkillsFolderAndLinksDirAsPassed) {
   }
 }
 
-TEST_F(SkillCatalogue, InstallReplacesAnyLinkButNothingElse) {
+TEST_F(SkillCatalogue, InstallReplacesAnotherLinkOnlyWhenAskedAndNothingElse) {
   fs::create_directories(src_ / "new");
   fs::create_directories(src_ / "other");
   fs::create_directories(skills() / "folder");
@@ -355,16 +355,28 @@ TEST_F(SkillCatalogue, InstallReplacesAnyLinkButNothingElse) {
   write_text(skills() / "file", "keep");
   fs::create_directory_symlink(src_ / "other", skills() / "elsewhere");
   fs::create_symlink(src_ / "gone", skills() / "dangling");
+  fs::create_directory_symlink(src_ / "new", skills() / "own");
   const std::string dir = (src_ / "new").string();
 
-  for (const char* name : {"elsewhere", "dangling"}) {
-    ASSERT_TRUE(install_skill(dir, name).ok()) << name;
+  // A link that already leads to this folder is made again without asking.
+  ASSERT_TRUE(install_skill(dir + "/", "own").ok());
+  EXPECT_EQ(fs::read_symlink(skills() / "own"), dir + "/");
+
+  // Another skill's link, or one whose target has gone, is kept unless replacing.
+  const std::pair<const char*, fs::path> held[] = {{"elsewhere", src_ / "other"},
+                                                   {"dangling", src_ / "gone"}};
+  for (const auto& [name, target] : held) {
+    EXPECT_EQ(install_skill(dir, name).error(), "'" + std::string(name) +
+                                                    "' in ~/.claude/skills already links to " +
+                                                    target.string() + " \u2014 not replacing it.");
+    EXPECT_EQ(fs::read_symlink(skills() / name), target) << name;
+    ASSERT_TRUE(install_skill(dir, name, /*replace=*/true).ok()) << name;
     EXPECT_EQ(fs::read_symlink(skills() / name), dir) << name;
   }
   EXPECT_TRUE(fs::exists(src_ / "other"));
 
   for (const std::string name : {"folder", "file"}) {
-    EXPECT_EQ(install_skill(dir, name).error(),
+    EXPECT_EQ(install_skill(dir, name, /*replace=*/true).error(),
               "'" + name +
                   "' already exists in ~/.claude/skills and is not a symlink \u2014 not "
                   "overwriting.");

@@ -109,6 +109,7 @@ class FakeShell : public Shell {
   std::vector<std::string> calls;    // "create:settings", "focus:about", "show:main", ...
   std::vector<MenuBar> bars;         // every installed bar, in order
   std::vector<std::string> opened_urls;
+  std::vector<std::string> shown_folders;
   bool fail_menu = false;
 
   void emit(std::string_view event, const std::string& payload_json) override {
@@ -136,6 +137,7 @@ class FakeShell : public Shell {
     return {};
   }
   void open_url(const std::string& url) override { opened_urls.push_back(url); }
+  void show_folder(const std::string& dir) override { shown_folders.push_back(dir); }
   void post_to_main(std::function<void()> task) override { task(); }
 
  private:

@@ -21,14 +21,20 @@ const VIEW = `
       desc: c.querySelector('.desc').textContent,
       dir: c.querySelector('.dir').textContent,
       actions: all('.actions button', c).map(label),
+      held: (c.querySelector('.held') || {}).textContent || '',
+      msg: (c.querySelector('.msg') || {}).textContent || '',
     })),
+    count: document.getElementById('count').textContent,
+    installed: all('#installed .entry').map((e) => [e.querySelector('.name').textContent, e.querySelector('.kind').textContent,
+      e.querySelector('.path').textContent, all('button', e).map(label).join()]),
     skillsNote: all('#skills > .empty').map((e) => e.textContent).join('|'),
     status: document.getElementById('status').textContent,
   };`;
 
 const view = () => s.exec(VIEW);
 const calls = () => s.exec('return window.__calls;');
-const commands = async () => (await calls()).map((c) => c.command);
+// The skills folder is read at load and after every change; these leave that read out.
+const commands = async () => (await calls()).map((c) => c.command).filter((c) => c !== 'list_installed_skills');
 const lastCall = async (name) => (await calls()).filter((c) => c.command === name).pop();
 const click = async (css) => s.click(await s.find(css));
 // Waits until the page's view satisfies a predicate written against `v`.
@@ -62,7 +68,7 @@ describe('layout', () => {
     assert.deepEqual(page, {
       icon: ['penrook-icon.svg', 26, 26, ''],
       heading: 'Claude Skills',
-      sections: ['Skill source folders', 'Skills found'],
+      sections: ['Skill source folders', 'Skills found', 'Installed skills'],
       hint: 'PenRook searches these folders for skills (any folder containing a SKILL.md).',
       code: 'SKILL.md',
       add: '+ Add folder…',
@@ -73,7 +79,7 @@ describe('layout', () => {
     assert.deepEqual(v.sources, ['/home/u/skills', '/srv/team skills']);
     assert.equal(v.skillsNote, 'Click Search to catalogue skills from your source folders.');
     assert.equal(v.status, '');
-    assert.deepEqual(await calls(), [{ command: 'get_settings', args: null }]);
+    assert.deepEqual(await calls(), [{ command: 'get_settings', args: null }, { command: 'list_installed_skills', args: null }]);
   });
 
   // A page with a folder, an installed skill and one that is not.
@@ -281,9 +287,9 @@ describe('search', () => {
     await s.exec('window.__release("scan_skills", { result: arguments[0] });', found);
     await until('v.skills.length === 3');
     assert.deepEqual((await view()).skills, [
-      { name: 'zeta', desc: 'About zeta.', dir: '/a/zeta', actions: ['[✓ Installed]', 'Remove'] },
-      { name: found[1].name, desc: `About ${found[1].name}.`, dir: '/a/odd', actions: ['Install'] },
-      { name: 'alpha', desc: '(no description)', dir: '/b/deep/alpha', actions: ['Install'] },
+      { name: 'zeta', desc: 'About zeta.', dir: '/a/zeta', actions: ['[✓ Installed]', 'Remove'], held: '', msg: '' },
+      { name: found[1].name, desc: `About ${found[1].name}.`, dir: '/a/odd', actions: ['Install'], held: '', msg: '' },
+      { name: 'alpha', desc: '(no description)', dir: '/b/deep/alpha', actions: ['Install'], held: '', msg: '' },
     ]);
     assert.equal(await s.exec('return document.querySelectorAll("#skills img").length + (window.__xss || 0);'), 0);
   });
@@ -328,9 +334,10 @@ describe('install and remove', () => {
     const refusal = "'pdf' already exists in ~/.claude/skills and is not a symlink — not overwriting.";
     await openWith([skill('pdf', '/a/pdf')], { install_skill: { error: refusal } });
     await click('#skills .skill .actions button');
-    await until('v.status !== ""');
+    await until('v.skills[0].msg !== ""');
     const v = await view();
-    assert.equal(v.status, `Install failed: ${refusal}`);
+    assert.equal(v.skills[0].msg, `Install failed: ${refusal}`);
+    assert.equal(v.status, '');
     assert.deepEqual(v.skills[0].actions, ['Install']);
     await click('#skills .skill .actions button');
     await s.waitFor("return window.__calls.filter((c) => c.command === 'install_skill').length === 2");
@@ -355,7 +362,7 @@ describe('install and remove', () => {
       await openWith([skill('pdf', '/a/pdf', true)], { uninstall_skill: reply });
       await click('#skills .skill .ghost');
       await s.waitFor("return window.__calls.some((c) => c.command === 'uninstall_skill')");
-      await until(`v.skills[0].actions.length === ${actions.length} && v.status === ${JSON.stringify(status)}`);
+      await until(`v.skills[0].actions.length === ${actions.length} && v.skills[0].msg === ${JSON.stringify(status)}`);
       assert.deepEqual((await view()).skills[0].actions, actions);
       assert.deepEqual((await lastCall('uninstall_skill')).args, { name: 'pdf' });
     });
@@ -374,6 +381,144 @@ describe('install and remove', () => {
       await click(css);
       await s.waitFor(`return window.__held(${JSON.stringify(command)}) === 1`);
       assert.equal((await view()).status, '');
+    });
+  }
+});
+
+describe('finding skills', () => {
+  // Records with Unicode names and quotes in their descriptions.
+  const records = [
+    skill('Ünïcode-Ğuide', '/a/uni', true, 'Writes "smart" quotes'),
+    skill('pdf', '/a/pdf', false, "It's the PDF tool"),
+    skill('日本語', '/b/jp', false, 'Japanese text'),
+    skill('xlsx', '/b/ÉTÉ/xlsx', true, 'Spreadsheets'),
+  ];
+  async function openList(found = records) {
+    await open({ commands: { get_settings: { result: record(['/a', '/b']) }, scan_skills: { result: found } } });
+    await click('#search');
+    await until(`v.skills.length === ${Math.min(found.length, 40)}`);
+  }
+  const typeFilter = (value) => s.exec(`const f = document.getElementById('filter');
+    f.value = arguments[0]; f.dispatchEvent(new Event('input'));`, value);
+
+  const cases = [
+    ['', ['Ünïcode-Ğuide', 'pdf', '日本語', 'xlsx'], '4 skills · 2 installed'],
+    ['üNÏ', ['Ünïcode-Ğuide'], '1 of 4 skills · 2 installed'],
+    ['"smart"', ['Ünïcode-Ğuide'], '1 of 4 skills · 2 installed'],
+    ["it's", ['pdf'], '1 of 4 skills · 2 installed'],
+    ['日本', ['日本語'], '1 of 4 skills · 2 installed'],
+    ['/b/été', ['xlsx'], '1 of 4 skills · 2 installed'],
+    ['nothing like it', [], '0 of 4 skills · 2 installed'],
+  ];
+  test('the filter matches name, description and folder without regard to case', async () => {
+    await openList();
+    for (const [needle, names, count] of cases) {
+      await typeFilter(needle);
+      const v = await view();
+      assert.deepEqual([v.skills.map((k) => k.name), v.count], [names, count], needle);
+      if (names.length === 0) assert.equal(v.skillsNote, 'No skills match.');
+    }
+  });
+
+  test('installed only, alone and with the filter', async () => {
+    await openList();
+    await click('#installed-only');
+    await until('v.skills.length === 2');
+    assert.deepEqual((await view()).skills.map((k) => k.name), ['Ünïcode-Ğuide', 'xlsx']);
+    await typeFilter('SPREAD');
+    assert.deepEqual((await view()).skills.map((k) => k.name), ['xlsx']);
+    await click('#installed-only');
+    await typeFilter('');
+    assert.equal((await view()).skills.length, 4);
+  });
+
+  test('10,000 records: the first screen is built, not every card; scrolling builds more', async () => {
+    await open({ commands: { get_settings: { result: record(['/a']) } } });
+    // Made in the page: a list this long does not fit in the page's address.
+    await s.exec(`window.__setCommand('scan_skills', { result: Array.from({ length: 10000 }, (_, i) => ({
+      name: 'skill-' + String(i).padStart(5, '0'), description: 'About ' + i, dir: '/a/s' + i, installed: i % 1000 === 0 })) });`);
+    await click('#search');
+    await until('v.count !== ""');
+    const v = await view();
+    assert.equal(v.count, '10,000 skills · 10 installed');
+    const built = v.skills.length;
+    assert.ok(built >= 10 && built <= 100, `built ${built} cards`);
+    await s.exec('document.querySelector("#skills .more").scrollIntoView();');
+    await until(`v.skills.length > ${built}`);
+    // Installing one card redraws that card alone.
+    await s.exec('window.__marked = document.querySelector("#skills .skill:nth-child(3)"); window.__first = document.querySelector("#skills .skill");');
+    await click('#skills .skill:nth-child(2) .actions button');
+    await until('v.skills[1].actions.length === 2');
+    assert.deepEqual(await s.exec('return [window.__marked.isConnected, window.__first.isConnected];'), [true, true]);
+    assert.equal((await view()).count, '10,000 skills · 11 installed');
+  });
+});
+
+describe('the link of a name', () => {
+  const entry = (name, kind, target) => ({ name, kind, target, path: `/home/u/.claude/skills/${name}` });
+  const installed = [
+    entry('fmt', 'skill', '/b/fmt'),
+    entry('gone', 'dangling', '/old/gone'),
+    entry('mine', 'skill', '/a/mine'),
+    entry('own', 'folder', ''),
+  ];
+  const found = [skill('fmt', '/a/fmt'), skill('gone', '/a/gone'), skill('mine', '/a/mine', true), skill('own', '/a/own')];
+  const openStates = (more = {}) => open({ commands: {
+    get_settings: { result: record(['/a']) }, scan_skills: { result: found },
+    list_installed_skills: { result: installed }, ...more } }).then(() => click('#search')).then(() => until('v.skills.length === 4'));
+
+  test('card states: own folder, another folder, a missing folder, something not a link', async () => {
+    await openStates();
+    const v = await view();
+    assert.deepEqual(v.skills.map((k) => [k.name, k.actions, k.held]), [
+      ['fmt', ['Replace'], 'The name “fmt” is installed from /b/fmt'],
+      ['gone', ['Replace'], 'The link “gone” leads to a missing folder: /old/gone'],
+      ['mine', ['[✓ Installed]', 'Remove'], ''],
+      ['own', [], '“own” in ~/.claude/skills was installed by other means.'],
+    ]);
+    assert.deepEqual(v.installed, [
+      ['fmt', 'link to a skill', '→ /b/fmt', 'Remove'],
+      ['gone', 'link to a missing folder', '→ /old/gone', 'Remove'],
+      ['mine', 'link to a skill', '→ /a/mine', 'Remove'],
+      ['own', 'folder installed by other means', '', ''],
+    ]);
+  });
+
+  test('Replace asks on the card; Cancel changes nothing; confirming re-points with replace', async () => {
+    await openStates();
+    await click('#skills .skill:nth-child(1) .actions button');
+    assert.deepEqual((await view()).skills[0].actions, ['Replace', 'Cancel']);
+    assert.equal(await s.exec('return document.querySelector("#skills .confirm span").textContent;'), 'Point “fmt” here instead of /b/fmt?');
+    await click('#skills .skill:nth-child(1) .confirm .ghost');
+    assert.deepEqual((await view()).skills[0].actions, ['Replace']);
+    assert.equal((await commands()).includes('install_skill'), false);
+    await s.exec("window.__setCommand('list_installed_skills', { result: arguments[0] });", [entry('fmt', 'skill', '/a/fmt')]);
+    await click('#skills .skill:nth-child(1) .actions button');
+    await click('#skills .skill:nth-child(1) .confirm .btn:not(.ghost)');
+    await until('v.skills[0].actions.length === 2');
+    assert.deepEqual((await lastCall('install_skill')).args, { dir: '/a/fmt', name: 'fmt', replace: true });
+    assert.deepEqual((await view()).skills[0].actions, ['[✓ Installed]', 'Remove']);
+  });
+
+  test('a dangling link is removed from the installed section', async () => {
+    await openStates();
+    await s.exec("window.__setCommand('list_installed_skills', { result: arguments[0] });", installed.filter((e) => e.name !== 'gone'));
+    await click('#installed .entry.dangling button');
+    await until('v.installed.length === 3 && v.skills[1].actions[0] === "Install"');
+    assert.deepEqual((await lastCall('uninstall_skill')).args, { name: 'gone' });
+  });
+
+  const tools = [
+    ['Open', 'open_skill', 'Open failed: No SKILL.md in /a/fmt'],
+    ['Show in Files', 'show_in_files', 'Show in Files failed: Not a folder: /a/fmt'],
+  ];
+  for (const [label, command, failure] of tools) {
+    test(`${label} calls ${command} with the card's folder and shows a failure on the card`, async () => {
+      await openStates({ [command]: { error: failure.split(' failed: ')[1] } });
+      await s.exec(`Array.from(document.querySelectorAll('#skills .skill:nth-child(1) .tools button')).find((b) => b.textContent === ${JSON.stringify(label)}).click();`);
+      await until(`v.skills[0].msg !== ""`);
+      assert.deepEqual((await lastCall(command)).args, { dir: '/a/fmt' });
+      assert.equal((await view()).skills[0].msg, failure);
     });
   }
 });

@@ -1,0 +1,56 @@
+#include "core/skill_actions.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "core/file_io.h"
+#include "core/skill_catalogue.h"
+#include "core/strict_json.h"
+#include "core/utf8.h"
+#include "core/window_spec.h"
+
+namespace penrook {
+
+namespace {
+
+bool is_folder(const std::string& dir) {
+  struct stat st;
+  return !dir.empty() && !has_nul(dir) && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct CloseDir {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
+}  // namespace
+
+Status open_skill_in_editor(Shell& shell, const std::string& dir) {
+  if (!is_folder(dir)) return Error{"Skill folder not found: " + utf8_lossy(dir)};
+  std::unique_ptr<DIR, CloseDir> listing(::opendir(dir.c_str()));
+  std::string file;
+  while (listing && file.empty()) {
+    const dirent* entry = ::readdir(listing.get());
+    if (!entry) break;
+    if (!is_skill_file_name(entry->d_name)) continue;
+    const std::string path = dir + (dir.back() == '/' ? "" : "/") + entry->d_name;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) file = path;
+  }
+  if (file.empty()) return Error{"No SKILL.md in " + utf8_lossy(dir)};
+  shell.emit("open-file", json::quote(file));
+  if (shell.has_window(kMainWindow.label)) {
+    (void)shell.show_window(kMainWindow.label);
+    (void)shell.focus_window(kMainWindow.label);
+  }
+  return {};
+}
+
+Status show_skill_folder(Shell& shell, const std::string& dir) {
+  if (!is_folder(dir)) return Error{"Not a folder: " + utf8_lossy(dir)};
+  shell.show_folder(dir);
+  return {};
+}
+
+}  // namespace penrook
