@@ -49,7 +49,6 @@ constexpr ArgSpec kInstallArgs[] = {
     {"dir", ArgType::kText}, {"name", ArgType::kText}, {"replace", ArgType::kOptionalFlag}};
 constexpr ArgSpec kDirArg[] = {{"dir", ArgType::kText}};
 constexpr ArgSpec kNameArg[] = {{"name", ArgType::kText}};
-constexpr ArgSpec kDirArg[] = {{"dir", ArgType::kText}};
 constexpr ArgSpec kSkillPathsArgs[] = {{"dir", ArgType::kText}, {"paths", ArgType::kTextList}};
 constexpr ArgSpec kCreateSkillArgs[] = {
     {"parent", ArgType::kText}, {"name", ArgType::kText}, {"description", ArgType::kText}};
