@@ -136,7 +136,6 @@ Result<std::string> run_export_skill_zip(CommandContext&, DecodedArgs& args) {
   return null_or(export_skill_zip(args.text(0), args.text(1)));
 }
 
-
 Result<std::string> run_list_installed_skills(CommandContext&, DecodedArgs&) {
   const std::string folder = skills_folder();
   return installed_to_json(folder, list_installed_skills(folder));
@@ -149,7 +148,6 @@ Result<std::string> run_open_skill(CommandContext& context, DecodedArgs& args) {
 Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args) {
   return null_or(show_skill_folder(context.shell, args.text(0)));
 }
-
 
 const std::array<Command, 18> kCommands = {{
     {"read_file", kPathArg, read_file},
