@@ -25,7 +25,7 @@ struct SkillInfo {
 // duplicates, so a root listed twice yields each of its skills twice.
 std::vector<SkillInfo> scan_skills(const std::vector<std::string>& roots);
 
-// Links `name` in the skills folder to `dir` (exactly as passed), creating the
+// Links `name` in the skills folder to `dir` (exactly as passed; it must be absolute), creating the
 // skills folder when needed and replacing an existing symbolic link of that name.
 // Refuses to replace anything that is not a symbolic link.
 Status install_skill(const std::string& dir, const std::string& name);
@@ -38,9 +38,10 @@ Status uninstall_skill(const std::string& name);
 // with the keys in that order.
 std::string skills_to_json(const std::vector<SkillInfo>& skills);
 
-// $HOME/.claude/skills, or the relative ".claude/skills" when HOME is unset, empty or
-// not valid UTF-8.
-std::string skills_folder();
+// .claude/skills in the home folder (home_folder()). Fails when there is no absolute
+// home folder, or its name is not valid UTF-8: a relative skills folder would land
+// below whatever folder the program was started in.
+Result<std::string> skills_folder();
 
 // A valid skill name is not empty and holds neither "/" nor "..".
 bool is_valid_skill_name(const std::string& name);
