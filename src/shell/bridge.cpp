@@ -10,6 +10,7 @@
 #include "core/app_uri.h"
 #include "core/strict_json.h"
 #include "shell/bridge_script.h"
+#include "shell/close_guard.h"
 #include "shell/file_dialog.h"
 #include "shell/gobject_ptr.h"
 #include "shell/toplevel_window.h"
@@ -93,6 +94,15 @@ std::optional<std::string> handle_message(const BridgeTarget& target, JSCValue* 
     const auto title = string_property(message, "t");
     if (!title || !window) return error_reply("no window to title");
     gtk_window_set_title(window, title->c_str());
+    return ok_reply("null");
+  }
+  if (*kind == "edited" || *kind == "close") {
+    auto value = adopt(jsc_value_object_get_property(message, *kind == "edited" ? "e" : "q"));
+    const bool on = value && jsc_value_to_boolean(value.get());
+    if (*kind == "edited")
+      set_page_edited(target.view, on);
+    else
+      confirm_close(target.view, on);
     return ok_reply("null");
   }
   if (*kind == "drag") {

@@ -47,6 +47,8 @@ inline constexpr const char* kBridgeScript = R"JS(
     window: Object.freeze({
       setTitle: (title) => post({ k: 'title', t: String(title) }),
       startDragging: () => post({ k: 'drag' }),
+      setEdited: (edited) => post({ k: 'edited', e: !!edited }),
+      closeConfirmed: (quit) => post({ k: 'close', q: !!quit }),
     }),
   };
   Object.defineProperty(window, 'penrook', { value: Object.freeze(penrook) });

@@ -4,9 +4,11 @@
 // bridge's dialogs; without the bridge every file operation does nothing.
 import { dialogOpen, dialogSave, hasBridge, invoke } from '../shared/bridge_client.js';
 import { currentPath, editor, setCurrentPath, setDirty, setLoaded } from './document_state.js';
-import { updateTitle, updateWordCount } from './editor_view.js';
+import { baseName, updateTitle, updateWordCount } from './editor_view.js';
 import { composeContent, fmClear, fmLoad } from './frontmatter.js';
 import { parseFrontmatter } from './frontmatter_text.js';
+import { dismissMessage, errorText, showMessage } from './message_bar.js';
+import { confirmDiscard } from './unsaved_question.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
@@ -17,7 +19,8 @@ export function replaceDocument(markdown) {
   editor.setMarkdown(markdown, false);
 }
 
-export function doNew() {
+export async function doNew() {
+  if (!(await confirmDiscard())) return;
   replaceDocument('');
   fmClear();
   setLoaded(null, null);
@@ -33,10 +36,12 @@ export async function openPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    console.warn('read_file failed:', path, e);
+    showMessage(`Could not open \u201C${baseName(path)}\u201D: ${errorText(e)}`);
     return;
   }
   if (typeof text !== 'string') return;
+  if (!(await confirmDiscard())) return;
+  dismissMessage();
   const fm = parseFrontmatter(text);
   fmLoad(fm);
   replaceDocument(fm.body);
@@ -65,30 +70,33 @@ export async function writeTo(path) {
   try {
     await invoke('write_file', { path, contents });
   } catch (e) {
-    console.warn('write_file failed:', path, e);
-    return;
+    showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+    return false;
   }
+  dismissMessage();
   setCurrentPath(path);
   setDirty(false);
   updateTitle();
+  return true;
 }
 
+// Save and Save As resolve true once the document was written.
 export async function doSave() {
-  if (!hasBridge()) return;
-  if (currentPath) await writeTo(currentPath);
-  else await doSaveAs();
+  if (!hasBridge()) return false;
+  if (currentPath) return writeTo(currentPath);
+  return doSaveAs();
 }
 
 export async function doSaveAs() {
-  if (!hasBridge()) return;
+  if (!hasBridge()) return false;
   let chosen;
   try {
     chosen = await dialogSave({ defaultPath: currentPath || 'document.md', filters: SAVE_FILTERS });
   } catch (_) {
-    return;
+    return false;
   }
-  if (!chosen) return;
-  await writeTo(chosen);
+  if (!chosen) return false;
+  return writeTo(chosen);
 }
 
 export async function loadPendingFile() {

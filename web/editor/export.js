@@ -4,6 +4,7 @@
 import { dialogSave, hasBridge, invoke } from '../shared/bridge_client.js';
 import { currentPath, editor } from './document_state.js';
 import { baseName } from './editor_view.js';
+import { errorText, showMessage } from './message_bar.js';
 
 // A4 portrait less the margins (top, left, bottom, right in mm) leaves a content
 // box of 186 x 271 mm. The document is laid out 703 px wide (186 mm at 96 dpi),
@@ -147,8 +148,9 @@ export async function doExportPdf() {
       .outputPdf('blob');
     const data = Array.from(new Uint8Array(await blob.arrayBuffer()));
     await invoke('write_binary', { path, data });
+    showMessage(`PDF saved to ${path}`, 'info');
   } catch (err) {
-    console.error('PDF export failed', err);
+    showMessage(`Could not export the PDF: ${errorText(err)}`);
   } finally {
     if (container && container.parentNode) container.remove();
     // A render that fails half-way leaves the library's invisible full-window

@@ -23,6 +23,11 @@ import {
   onFmInput, updateFmNote, wireFrontmatter,
 } from './frontmatter.js';
 import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
+import { linkAction, linkedMarkdownPath, onLinkClick, wireLinks } from './links.js';
+import { dismissMessage, showMessage, wireMessageBar } from './message_bar.js';
+import {
+  askToSave, confirmDiscard, onCloseRequested, wireUnsavedQuestion,
+} from './unsaved_question.js';
 import {
   fmDoubleQuoted, fmIsPlainSafe, fmNewBlock, fmRewriteBlock, fmSetLineValue, fmSetYamlValue,
 } from './frontmatter_write.js';
@@ -46,6 +51,7 @@ export function listenToNative() {
   listen('menu', onMenu);
   listen('open-file', (event) => openPath(event && event.payload));
   listen('set_frontmatter', (event) => applyFmVisibility(event && event.payload));
+  listen('close-requested', (event) => onCloseRequested(event && event.payload));
 }
 
 // The page's functions, the editor and the document state on `window`, for scripts
@@ -63,6 +69,8 @@ Object.assign(window, {
   windowFindDoc, frFindNext, frTolerantRegex, markChangedByReplace, frReplaceOne, frReplaceAll,
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
   pdfDefaultName, doExportPdf,
+  showMessage, dismissMessage, askToSave, confirmDiscard, onCloseRequested,
+  linkAction, linkedMarkdownPath, onLinkClick,
 });
 Object.defineProperties(window, {
   editor: { get: () => editor, enumerable: true },
@@ -78,6 +86,9 @@ editor.on('change', onEditorChange);
 wireFindReplace();
 listenToNative();
 wireFrontmatter();
+wireMessageBar();
+wireLinks();
+wireUnsavedQuestion(doSave);
 
 applyInitialFmVisibility();
 loadPendingFile();

@@ -1,0 +1,207 @@
+// The user's work is never lost and a document never reaches out: a save on a full
+// disk keeps the file and says why, quitting with unsaved edits asks, links in the
+// Preview never replace the editor page, and a pipe handed over as a document is
+// refused without blocking the program.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { inEditor, launchProgram, makeHome, until } from './lib/app.mjs';
+import { editorWindow, keys, typeText, waitTitle } from './lib/desktop.mjs';
+
+const messageBar = (session) => session.exec(`
+  const bar = document.getElementById('message-bar');
+  return { shown: !bar.hidden, text: document.getElementById('message-text').textContent };`);
+const asking = (session) => session.exec('return !document.getElementById("unsaved-question").hidden');
+const question = (session) => session.exec('return document.getElementById("unsaved-text").textContent');
+const press = (session, id) => session.exec(`document.getElementById('${id}').click(); return true`);
+
+// A document of lines, `size` bytes long.
+function lines(size, fill) {
+  let text = '';
+  for (let i = 0; text.length < size; i++) text += `${fill} line ${i} ${'x'.repeat(60)}\n`;
+  return text.slice(0, size);
+}
+
+async function clickIntoEditor(session, win) {
+  await session.click(await session.find('.toastui-editor-ww-container .ProseMirror > p:last-of-type'));
+  await keys(win, 'End');
+}
+
+describe('a save on a full disk', () => {
+  let home;
+  let disk;
+  before(() => {
+    home = makeHome();
+    disk = join(home.home, 'small-disk');
+    mkdirSync(disk);
+    // The test runs as root in CI, where the mount is allowed.
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64k', 'tmpfs', disk]);
+  });
+  after(() => {
+    try { execFileSync('umount', [disk]); } catch {}
+    home.remove();
+  });
+
+  test('shows the error, keeps the file whole and the document unsaved', async () => {
+    const doc = join(disk, 'notes.md');
+    const original = lines(40 * 1024, 'old');
+    writeFileSync(doc, original);
+    const { session, program } = await launchProgram({ home, args: [doc] });
+    const win = await editorWindow({ program, title: 'notes.md — PenRook' });
+    try {
+      // The document grows to 100 KB; a typed word makes it an edit of the user's.
+      await session.exec('editor.setMarkdown(arguments[0], false); return true', lines(100 * 1024, 'new'));
+      await clickIntoEditor(session, win);
+      await typeText(win, ' grown', inEditor(session, 'grown'));
+      await waitTitle(win, '● notes.md — PenRook');
+      for (let attempt = 0; attempt < 2; attempt++) {
+        await keys(win, 'ctrl+s');
+        const bar = await until(async () => { const b = await messageBar(session); return b.shown && b; },
+          { timeout: 20000, what: 'the error bar' });
+        assert.match(bar.text, /^Could not save “notes\.md”: No space left on device/);
+        assert.equal(readFileSync(doc, 'utf8'), original);
+        assert.deepEqual(execFileSync('ls', ['-A', disk], { encoding: 'utf8' }).trim().split('\n'), ['notes.md']);
+        assert.equal(await session.exec('return dirty'), true);
+        await press(session, 'message-dismiss');
+        assert.equal((await messageBar(session)).shown, false);
+      }
+      await waitTitle(win, '● notes.md — PenRook');
+    } finally {
+      await program.quit(win);
+      await session.close();
+    }
+  });
+});
+
+describe('unsaved edits', () => {
+  let home;
+  before(() => { home = makeHome(); });
+  after(() => home.remove());
+
+  test('Ctrl+Q asks; Cancel keeps the program and the text; Don\'t Save quits', async () => {
+    const doc = join(home.home, 'draft.md');
+    writeFileSync(doc, '# Draft\n\nFirst words.\n');
+    const { session, program } = await launchProgram({ home, args: [doc] });
+    const win = await editorWindow({ program, title: 'draft.md — PenRook' });
+    try {
+      await clickIntoEditor(session, win);
+      await typeText(win, ' more', inEditor(session, 'more'));
+      await keys(win, 'ctrl+q');
+      await until(() => asking(session), { timeout: 20000, what: 'the question' });
+      assert.equal(await question(session), 'Save changes to \u201Cdraft.md\u201D before closing?');
+      await press(session, 'unsaved-cancel');
+      assert.equal(await asking(session), false);
+      assert.ok(program.alive());
+      assert.match(await session.exec('return editor.getMarkdown()'), /First words\. more/);
+      assert.equal(await session.exec('return dirty'), true);
+
+      // New asks too, and Cancel keeps the document.
+      await keys(win, 'ctrl+n');
+      await until(() => asking(session), { timeout: 20000, what: 'the question for New' });
+      await press(session, 'unsaved-cancel');
+      assert.match(await session.exec('return editor.getMarkdown()'), /more/);
+
+      await keys(win, 'ctrl+q');
+      await until(() => asking(session), { timeout: 20000, what: 'the question again' });
+      // The answer quits the program, which may end before the click is answered.
+      await press(session, 'unsaved-discard').catch(() => {});
+      await until(() => !program.alive(), { timeout: 30000, what: 'the program to end' });
+      assert.equal(readFileSync(doc, 'utf8'), '# Draft\n\nFirst words.\n');
+    } finally {
+      await program.quit(null);
+      await session.close().catch(() => {});
+    }
+  });
+});
+
+describe('links in the Preview', () => {
+  let home;
+  let dir;
+  before(() => {
+    home = makeHome();
+    dir = join(home.home, 'skill');
+    mkdirSync(dir);
+    writeFileSync(join(dir, 'SKILL.md'),
+      '# Skill\n\n[sibling](reference.md) and [page](index.html) and [empty]() and [web](https://example.invalid/x)\n');
+    writeFileSync(join(dir, 'reference.md'), '# Reference\n');
+  });
+  after(() => home.remove());
+
+  test('index.html, empty and relative links keep the page; a sibling opens after the question', async () => {
+    const { session, program } = await launchProgram({ home, args: [join(dir, 'SKILL.md')] });
+    const win = await editorWindow({ program, title: 'SKILL.md — PenRook' });
+    try {
+      await session.exec("editor.changeMode('markdown', true); return true");
+      const preview = await until(async () => {
+        const tabs = await session.exec(`return Array.from(document.querySelectorAll('.toastui-editor-tabs .tab-item'))
+          .findIndex((t) => t.textContent.trim() === 'Preview')`);
+        return tabs >= 0 ? tabs : null;
+      }, { timeout: 10000, what: 'the Preview tab' });
+      await session.exec(`document.querySelectorAll('.toastui-editor-tabs .tab-item')[${preview}].click(); return true`);
+      const link = (text) => session.exec(`return Array.from(document.querySelectorAll('.toastui-editor-md-preview a'))
+        .find((a) => a.textContent === arguments[0]) || null`, text);
+      await until(() => link('page'), { timeout: 10000, what: 'the rendered links' });
+
+      const href = await session.exec('return location.href');
+      for (const text of ['page', 'empty']) {
+        const anchor = await link(text);
+        if (!anchor) continue;  // a link the sanitiser dropped cannot be clicked
+        await session.click(Object.values(anchor)[0]);
+      }
+      // Edit, then click the sibling: the question comes, Cancel keeps everything.
+      await session.exec('editor.setMarkdown(editor.getMarkdown() + "\\nedited\\n", false); return true');
+      await until(() => session.exec('return dirty'), { timeout: 5000, what: 'the edit' });
+      await session.click(Object.values(await link('sibling'))[0]);
+      await until(() => asking(session), { timeout: 10000, what: 'the question' });
+      await press(session, 'unsaved-cancel');
+      assert.equal(await session.exec('return location.href'), href);
+      assert.equal(await session.exec('return currentPath'), join(dir, 'SKILL.md'));
+      assert.match(await session.exec('return editor.getMarkdown()'), /edited/);
+
+      await session.click(Object.values(await link('sibling'))[0]);
+      await until(() => asking(session), { timeout: 10000, what: 'the question again' });
+      await press(session, 'unsaved-discard');
+      await waitTitle(win, 'reference.md — PenRook');
+      assert.equal(await session.exec('return currentPath'), join(dir, 'reference.md'));
+      assert.equal(await session.exec('return location.href'), href);
+
+      // A reload is refused by the shell: the page and its state stay.
+      await session.exec('location.reload(); return true');
+      await session.exec('return 1');
+      assert.equal(await session.exec('return currentPath'), join(dir, 'reference.md'));
+    } finally {
+      await program.quit(win);
+      await session.close();
+    }
+  });
+});
+
+describe('a pipe handed over as a document', () => {
+  let home;
+  let fifo;
+  before(() => {
+    home = makeHome();
+    fifo = join(home.home, 'pipe.md');
+    execFileSync('mkfifo', [fifo]);
+  });
+  after(() => {
+    rmSync(fifo, { force: true });
+    home.remove();
+  });
+
+  test('is refused with an error and the editor appears', async () => {
+    const { session, program } = await launchProgram({ home, args: ['file://' + fifo] });
+    const win = await editorWindow({ program, title: 'Untitled — PenRook' });
+    try {
+      const bar = await until(async () => { const b = await messageBar(session); return b.shown && b; },
+        { timeout: 20000, what: 'the error bar' });
+      assert.match(bar.text, /^Could not open “pipe\.md”: not a regular file/);
+      assert.equal(await session.exec('return currentPath'), null);
+    } finally {
+      await program.quit(win);
+      await session.close();
+    }
+  });
+});
