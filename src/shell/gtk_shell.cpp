@@ -13,6 +13,7 @@
 #include "shell/context_menu.h"
 #include "shell/editing_command.h"
 #include "shell/menu_bar.h"
+#include "shell/remote_content.h"
 #include "shell/toplevel_window.h"
 #include "shell/uri_scheme.h"
 
@@ -81,6 +82,7 @@ GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
   menubar_ = create_menu_bar(app_);
   context_ = adopt(webkit_web_context_new());
   register_app_scheme(context_.get());
+  prepare_remote_content_filter();
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
     automation_started_ =
@@ -132,6 +134,7 @@ WebKitWebView* GtkShell::create_web_view() {
   const bool inspect = automation_ || std::getenv("PENROOK_DEVTOOLS");
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu),
                    inspect ? GINT_TO_POINTER(1) : nullptr);
+  set_remote_content_allowed(view, false);
   // No web view is a drop target: a dropped file opens nothing and never navigates.
   gtk_drag_dest_unset(GTK_WIDGET(view));
   return view;

@@ -5,10 +5,14 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { inEditor, launchProgram, makeHome, until } from './lib/app.mjs';
 import { editorWindow, keys, typeText, waitTitle } from './lib/desktop.mjs';
+
+// A 1x1 PNG.
+const PIXEL = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
 
 const messageBar = (session) => session.exec(`
   const bar = document.getElementById('message-bar');
@@ -199,6 +203,65 @@ describe('a pipe handed over as a document', () => {
         { timeout: 20000, what: 'the error bar' });
       assert.match(bar.text, /^Could not open “pipe\.md”: not a regular file/);
       assert.equal(await session.exec('return currentPath'), null);
+    } finally {
+      await program.quit(win);
+      await session.close();
+    }
+  });
+});
+
+describe('remote content of a document', () => {
+  let home;
+  let server;
+  const requests = [];
+  before(async () => {
+    home = makeHome();
+    server = createServer((req, res) => {
+      requests.push(req.url);
+      if (req.url.endsWith('.csv')) {
+        res.writeHead(200, { 'content-type': 'text/csv', 'access-control-allow-origin': '*' });
+        res.end(',a\nx,1\n');
+        return;
+      }
+      res.writeHead(200, { 'content-type': 'image/png' });
+      res.end(PIXEL);
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  });
+  after(() => {
+    server.close();
+    home.remove();
+  });
+
+  test('makes no request until Load is chosen', async () => {
+    const base = `http://127.0.0.1:${server.address().port}`;
+    const doc = join(home.home, 'tracked.md');
+    writeFileSync(doc, [
+      '# Remote', '', `![pixel](${base}/image.png)`, '',
+      `<div style="background:url(${base}/background.png)">styled</div>`, '',
+      '$$chart', `url: ${base}/data.csv`, '$$', '',
+    ].join('\n'));
+    const { session, program } = await launchProgram({ home, args: [doc] });
+    const win = await editorWindow({ program, title: 'tracked.md — PenRook' });
+    try {
+      await until(() => session.exec('return !document.getElementById("remote-bar").hidden'),
+        { timeout: 20000, what: 'the remote-content bar' });
+      assert.equal(await session.exec('return document.getElementById("remote-bar").textContent.replace(/\\s+/g, " ").trim()'),
+        'Remote images and data blocked \u2014 Load');
+      // The Preview renders the raw HTML and the chart as well.
+      await session.exec("editor.changeMode('markdown', true); return true");
+      await session.exec(`Array.from(document.querySelectorAll('.toastui-editor-tabs .tab-item'))
+        .find((t) => t.textContent.trim() === 'Preview').click(); return true`);
+      await until(() => session.exec(`const p = document.querySelector('.toastui-editor-md-preview');
+        return !!p && p.textContent.includes('styled') && !!p.querySelector('img')`),
+        { timeout: 20000, what: 'the rendered Preview' });
+      // Even a fetch of the page's own is refused by the engine.
+      assert.equal(await session.execAsync(`try { await fetch(arguments[0] + '/probe.png'); return 'loaded'; } catch (_) { return 'refused'; }`, base), 'refused');
+      assert.deepEqual(requests, []);
+
+      await session.click(await session.find('#remote-load'));
+      await until(() => requests.includes('/image.png'), { timeout: 20000, what: 'the image to load' });
+      assert.equal(await session.exec('return document.getElementById("remote-bar").hidden'), true);
     } finally {
       await program.quit(win);
       await session.close();

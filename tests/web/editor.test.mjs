@@ -251,7 +251,7 @@ describe('page layout', () => {
         hidden: [cs('print-area').display, cs('fr-dialog').display],
         pageScroll: document.scrollingElement.scrollHeight <= innerHeight };`);
     assert.deepEqual(r.order.slice(0, 3), ['app-root', 'print-area', 'fr-dialog']);
-    assert.deepEqual(r.rootChildren, ['fm-bar', 'editor']);
+    assert.deepEqual(r.rootChildren, ['message-bar', 'remote-bar', 'fm-bar', 'editor']);
     assert.deepEqual(r.html, ['hidden', 'hidden', '0px']);
     assert.deepEqual(r.root.slice(0, 2), ['flex', 'column']);
     assert.equal(r.root[2], r.root[3]);
@@ -279,7 +279,12 @@ describe('plain page without the bridge', () => {
         bar: getComputedStyle(document.getElementById('fm-bar')).display };`);
     assert.deepEqual(r, { bridge: 'undefined', title: '\u25CF Untitled \u2014 PenRook', currentPath: null, dirty: true,
       markdown: 'hello plain page', dark: true, bar: 'flex' });
-    const fresh = await session.exec(`doNew(); return [document.title, editor.getMarkdown(), dirty];`);
-    assert.deepEqual(fresh, ['Untitled \u2014 PenRook', '', false]);
+    // New asks first about the unsaved edits; Don't Save empties the document.
+    const fresh = await session.execAsync(`const asked = doNew();
+      const question = document.getElementById('unsaved-text').textContent;
+      document.getElementById('unsaved-discard').click();
+      await asked;
+      return [question, document.title, editor.getMarkdown(), dirty];`);
+    assert.deepEqual(fresh, ['Save changes to \u201CUntitled\u201D before closing?', 'Untitled \u2014 PenRook', '', false]);
   });
 });

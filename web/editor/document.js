@@ -3,7 +3,9 @@
 // Files are read and written only through native commands and chosen only through the
 // bridge's dialogs; without the bridge every file operation does nothing.
 import { dialogOpen, dialogSave, hasBridge, invoke } from '../shared/bridge_client.js';
-import { currentPath, editor, setCurrentPath, setDirty, setLoaded } from './document_state.js';
+import {
+  currentPath, dirty, editor, setCurrentPath, setDirty, setLoaded,
+} from './document_state.js';
 import { baseName, updateTitle, updateWordCount } from './editor_view.js';
 import { composeContent, fmClear, fmLoad } from './frontmatter.js';
 import { parseFrontmatter } from './frontmatter_text.js';
@@ -20,7 +22,8 @@ export function replaceDocument(markdown) {
 }
 
 export async function doNew() {
-  if (!(await confirmDiscard())) return;
+  // A clean document is replaced at once, within the call.
+  if (dirty && !(await confirmDiscard())) return;
   replaceDocument('');
   fmClear();
   setLoaded(null, null);

@@ -150,6 +150,7 @@ export async function doExportPdf() {
     await invoke('write_binary', { path, data });
     showMessage(`PDF saved to ${path}`, 'info');
   } catch (err) {
+    console.error('PDF export failed', err);
     showMessage(`Could not export the PDF: ${errorText(err)}`);
   } finally {
     if (container && container.parentNode) container.remove();

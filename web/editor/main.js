@@ -26,6 +26,9 @@ import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
 import { linkAction, linkedMarkdownPath, onLinkClick, wireLinks } from './links.js';
 import { dismissMessage, showMessage, wireMessageBar } from './message_bar.js';
 import {
+  loadRemoteContent, namesRemoteContent, refreshRemoteBar, wireRemoteContent,
+} from './remote_content.js';
+import {
   askToSave, confirmDiscard, onCloseRequested, wireUnsavedQuestion,
 } from './unsaved_question.js';
 import {
@@ -70,7 +73,8 @@ Object.assign(window, {
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
   pdfDefaultName, doExportPdf,
   showMessage, dismissMessage, askToSave, confirmDiscard, onCloseRequested,
-  linkAction, linkedMarkdownPath, onLinkClick,
+  linkAction, linkedMarkdownPath, onLinkClick, namesRemoteContent, refreshRemoteBar,
+  loadRemoteContent,
 });
 Object.defineProperties(window, {
   editor: { get: () => editor, enumerable: true },
@@ -88,6 +92,7 @@ listenToNative();
 wireFrontmatter();
 wireMessageBar();
 wireLinks();
+wireRemoteContent();
 wireUnsavedQuestion(doSave);
 
 applyInitialFmVisibility();
