@@ -11,11 +11,13 @@ namespace penrook::shell {
 namespace {
 
 // Everything is blocked, then the app's pages and what a page makes itself are let
-// through again.
+// through again. The engine's rule expressions know no alternation: one rule a scheme.
 constexpr char kRules[] = R"JSON([
   {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
   {"trigger": {"url-filter": "^penrook://app/"}, "action": {"type": "ignore-previous-rules"}},
-  {"trigger": {"url-filter": "^(data|blob|about):"}, "action": {"type": "ignore-previous-rules"}}
+  {"trigger": {"url-filter": "^data:"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^blob:"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^about:"}, "action": {"type": "ignore-previous-rules"}}
 ])JSON";
 
 using FilterPtr = Owned<WebKitUserContentFilter, webkit_user_content_filter_unref>;

@@ -229,6 +229,8 @@ describe('remote content of a document', () => {
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   });
   after(() => {
+    // The engine keeps its connections open; they would hold the server.
+    server.closeAllConnections();
     server.close();
     home.remove();
   });
