@@ -197,15 +197,16 @@ describe('a pipe handed over as a document', () => {
 
   test('is refused with an error and the editor appears', async () => {
     const { session, program } = await launchProgram({ home, args: ['file://' + fifo] });
-    const win = await editorWindow({ program, title: 'Untitled — PenRook' });
     try {
+      await editorWindow({ program, title: 'Untitled — PenRook' });
       const bar = await until(async () => { const b = await messageBar(session); return b.shown && b; },
         { timeout: 20000, what: 'the error bar' });
       assert.match(bar.text, /^Could not open “pipe\.md”: not a regular file/);
       assert.equal(await session.exec('return currentPath'), null);
     } finally {
-      await program.quit(win);
+      // The document is clean: ending the session closes the window and the program.
       await session.close();
+      await program.quit(null);
     }
   });
 });
