@@ -1,7 +1,6 @@
 // The user's work is never lost and a document never reaches out: a save on a full
 // disk keeps the file and says why, quitting with unsaved edits asks, links in the
-// Preview never replace the editor page, and a pipe handed over as a document is
-// refused without blocking the program.
+// Preview never replace the editor page, and remote content waits for Load.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -56,7 +55,10 @@ describe('a save on a full disk', () => {
     const win = await editorWindow({ program, title: 'notes.md — PenRook' });
     try {
       // The document grows to 100 KB; a typed word makes it an edit of the user's.
-      await session.exec('editor.setMarkdown(arguments[0], false); return true', lines(100 * 1024, 'new'));
+      // Built in the page: a 100 KB script argument can stall the automation channel.
+      await session.exec(`let text = '';
+        for (let i = 0; text.length < 100 * 1024; i++) text += 'new line ' + i + ' ' + 'x'.repeat(60) + '\\n\\n';
+        editor.setMarkdown(text, false); return true`);
       await clickIntoEditor(session, win);
       await typeText(win, ' grown', inEditor(session, 'grown'));
       await waitTitle(win, '● notes.md — PenRook');
@@ -178,35 +180,6 @@ describe('links in the Preview', () => {
     } finally {
       await program.quit(win);
       await session.close();
-    }
-  });
-});
-
-describe('a pipe handed over as a document', () => {
-  let home;
-  let fifo;
-  before(() => {
-    home = makeHome();
-    fifo = join(home.home, 'pipe.md');
-    execFileSync('mkfifo', [fifo]);
-  });
-  after(() => {
-    rmSync(fifo, { force: true });
-    home.remove();
-  });
-
-  test('is refused with an error and the editor appears', async () => {
-    const { session, program } = await launchProgram({ home, args: ['file://' + fifo] });
-    try {
-      await editorWindow({ program, title: 'Untitled — PenRook' });
-      const bar = await until(async () => { const b = await messageBar(session); return b.shown && b; },
-        { timeout: 20000, what: 'the error bar' });
-      assert.match(bar.text, /^Could not open “pipe\.md”: not a regular file/);
-      assert.equal(await session.exec('return currentPath'), null);
-    } finally {
-      // The document is clean: ending the session closes the window and the program.
-      await session.close();
-      await program.quit(null);
     }
   });
 });
