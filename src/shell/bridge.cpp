@@ -11,9 +11,9 @@
 #include "core/strict_json.h"
 #include "shell/bridge_script.h"
 #include "shell/close_guard.h"
-#include "shell/remote_content.h"
 #include "shell/file_dialog.h"
 #include "shell/gobject_ptr.h"
+#include "shell/remote_content.h"
 #include "shell/toplevel_window.h"
 
 namespace penrook::shell {
