@@ -82,7 +82,7 @@ GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
   menubar_ = create_menu_bar(app_);
   context_ = adopt(webkit_web_context_new());
   register_app_scheme(context_.get());
-  prepare_remote_content_filter();
+  prepare_remote_content_filter();  // done before the application ran; kept for other callers
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
     automation_started_ =
