@@ -137,8 +137,9 @@ Result<std::string> run_export_skill_zip(CommandContext&, DecodedArgs& args) {
 }
 
 Result<std::string> run_list_installed_skills(CommandContext&, DecodedArgs&) {
-  const std::string folder = skills_folder();
-  return installed_to_json(folder, list_installed_skills(folder));
+  const auto folder = skills_folder();
+  if (!folder) return Error{folder.error()};
+  return installed_to_json(*folder, list_installed_skills(*folder));
 }
 
 Result<std::string> run_open_skill(CommandContext& context, DecodedArgs& args) {

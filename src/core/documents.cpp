@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/file_io.h"
+#include "core/file_replace.h"
 #include "core/io_error.h"
 #include "core/unique_fd.h"
 #include "core/utf8.h"
@@ -22,23 +23,28 @@ int open_retrying(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
-long system_write(int fd, const void* data, std::size_t size) {
-  return ::write(fd, data, size);
-}
-
 }  // namespace
 
 Result<std::string> read_whole_file(const std::string& path) {
   if (has_nul(path)) return Error{std::string(kNulInPathText)};
-  UniqueFd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
-  if (fd.get() < 0) return io_error(errno);
-
+  // A pipe, device or socket is refused before it is opened where the name shows it,
+  // and the open never waits (O_NONBLOCK): opening a pipe for reading would otherwise
+  // block until a writer comes, and a device open may act on the device.
   struct stat st;
-  const bool sized = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  if (::stat(path.c_str(), &st) != 0) return io_error(errno);
+  if (S_ISDIR(st.st_mode)) return io_error(EISDIR);
+  if (!S_ISREG(st.st_mode)) return Error{std::string(kNotRegularFileText)};
+  UniqueFd fd(open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+  if (fd.get() < 0) return io_error(errno);
+  // The name may have been replaced between the check and the open.
+  if (::fstat(fd.get(), &st) != 0) return io_error(errno);
+  if (S_ISDIR(st.st_mode)) return io_error(EISDIR);
+  if (!S_ISREG(st.st_mode)) return Error{std::string(kNotRegularFileText)};
+  if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0)
+    (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+
   std::string content;
-  if (Status read =
-          read_to_end(fd.get(), sized ? static_cast<std::size_t>(st.st_size) : 0, content);
-      !read)
+  if (Status read = read_to_end(fd.get(), static_cast<std::size_t>(st.st_size), content); !read)
     return Error{read.error()};
   return content;
 }
@@ -51,11 +57,7 @@ Result<std::string> read_text_file(const std::string& path) {
 }
 
 Status write_whole_file(const std::string& path, const void* data, std::size_t size) {
-  if (has_nul(path)) return Error{std::string(kNulInPathText)};
-  UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return io_error(errno);
-
-  return write_all(fd.get(), data, size, system_write);
+  return replace_file(path, data, size);
 }
 
 Status write_all(int fd, const void* data, std::size_t size, WriteFunction write_function) {

@@ -1,42 +1,17 @@
 #include "core/settings.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "core/app_info.h"
 #include "core/documents.h"
 #include "core/file_io.h"
+#include "core/home_folder.h"
 #include "core/strict_json.h"
 
 namespace penrook {
 
 namespace {
-
-constexpr std::string_view kNoHomeText =
-    "could not determine the home folder: HOME is not set and the user database has no "
-    "home folder for this user";
-
-// HOME when set and not empty, else the user database's entry for the real user.
-Result<std::string> home_folder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home);
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  for (;;) {
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
-    if (rc == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (rc == 0 && found && found->pw_dir && *found->pw_dir) return std::string(found->pw_dir);
-    return Error{std::string(kNoHomeText)};
-  }
-}
 
 // A list of texts, in the pretty form one to a line at the record's second level.
 void append_list(std::string& out, const std::vector<std::string>& items, bool pretty) {

@@ -24,8 +24,8 @@ struct Settings {
 };
 
 // $XDG_CONFIG_HOME (when set and absolute) or $HOME/.config, then the application
-// identifier, then settings.json. The home folder is $HOME when set and not empty,
-// else the user database's entry. Fails when no home folder can be found.
+// identifier, then settings.json. The home folder is home_folder()'s. Fails when no home folder can
+// be found.
 Result<std::filesystem::path> settings_file_path();
 
 // Never fails: a missing, unreadable or damaged file yields the default record.

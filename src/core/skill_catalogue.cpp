@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/file_io.h"
+#include "core/home_folder.h"
 #include "core/io_error.h"
 #include "core/lower_case.h"
 #include "core/skill_frontmatter.h"
@@ -129,6 +130,7 @@ class Walker {
 
   // The link for `name` is a symbolic link that leads to the folder being listed.
   bool is_installed(const std::string& name) const {
+    if (skills_.empty()) return false;
     const std::string link = join(skills_, name);
     struct stat st;
     if (has_nul(link) || ::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
@@ -189,10 +191,11 @@ bool is_valid_skill_name(const std::string& name) {
          name.find("..") == std::string::npos;
 }
 
-std::string skills_folder() {
-  const char* home = std::getenv("HOME");
-  const std::string_view base = home && *home && is_valid_utf8(home) ? home : "";
-  return join(join(base, ".claude"), "skills");
+Result<std::string> skills_folder() {
+  auto home = home_folder();
+  if (!home) return Error{home.error()};
+  if (!is_valid_utf8(*home)) return Error{"the home folder's name is not valid UTF-8"};
+  return join(join(*home, ".claude"), "skills");
 }
 
 std::string skill_sort_key(std::string_view name) {
@@ -201,7 +204,9 @@ std::string skill_sort_key(std::string_view name) {
 
 std::vector<SkillInfo> scan_skills(const std::vector<std::string>& roots) {
   std::vector<SkillInfo> found;
-  Walker walker(found, skills_folder());
+  // Without a skills folder no skill counts as installed.
+  const auto skills = skills_folder();
+  Walker walker(found, skills ? *skills : std::string());
   for (const std::string& root : roots) walker.walk_root(root);
 
   std::vector<std::string> keys;
@@ -221,14 +226,17 @@ std::vector<SkillInfo> scan_skills(const std::vector<std::string>& roots) {
 
 Status install_skill(const std::string& dir, const std::string& name, bool replace) {
   if (!is_valid_skill_name(name)) return Error{"Invalid skill name."};
+  // A relative link would be resolved from the skills folder, not from where it was named.
+  if (!dir.starts_with('/')) return Error{"The source folder must be an absolute path."};
   struct stat st;
   if (has_nul(dir) || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return Error{"Source folder not found."};
   }
-  const std::string skills = skills_folder();
-  if (Status made = create_folders(skills); !made) return made;
+  const auto skills = skills_folder();
+  if (!skills) return Error{skills.error()};
+  if (Status made = create_folders(*skills); !made) return made;
 
-  const std::string link = join(skills, name);
+  const std::string link = join(*skills, name);
   if (has_nul(link)) return Error{std::string(kNulInPathText)};
   if (::lstat(link.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) {
@@ -248,7 +256,9 @@ Status install_skill(const std::string& dir, const std::string& name, bool repla
 
 Status uninstall_skill(const std::string& name) {
   if (!is_valid_skill_name(name)) return Error{"Invalid skill name."};
-  const std::string link = join(skills_folder(), name);
+  const auto skills = skills_folder();
+  if (!skills) return Error{skills.error()};
+  const std::string link = join(*skills, name);
   struct stat st;
   if (has_nul(link) || ::lstat(link.c_str(), &st) != 0) return {};  // nothing to remove
   if (!S_ISLNK(st.st_mode)) return Error{"Not a symlink \u2014 refusing to remove."};

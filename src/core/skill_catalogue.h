@@ -27,8 +27,8 @@ struct SkillInfo {
 // duplicates, so a root listed twice yields each of its skills twice.
 std::vector<SkillInfo> scan_skills(const std::vector<std::string>& roots);
 
-// Links `name` in the skills folder to `dir` (exactly as passed), creating the
-// skills folder when needed. An existing symbolic link of that name that already
+// Links `name` in the skills folder to `dir` (exactly as passed; it must be absolute),
+// creating the skills folder when needed. An existing symbolic link of that name that already
 // leads to `dir` is made again; one that leads anywhere else (another skill's folder,
 // or nothing at all) is replaced only when `replace` is set, and is otherwise refused
 // with held_elsewhere_text. Refuses to replace anything that is not a symbolic link.
@@ -57,9 +57,10 @@ Status uninstall_skill(const std::string& name);
 std::string skills_to_json(const std::vector<SkillInfo>& skills,
                            const std::function<std::string(const SkillInfo&)>& problems = {});
 
-// $HOME/.claude/skills, or the relative ".claude/skills" when HOME is unset, empty or
-// not valid UTF-8.
-std::string skills_folder();
+// .claude/skills in the home folder (home_folder()). Fails when there is no absolute
+// home folder, or its name is not valid UTF-8: a relative skills folder would land
+// below whatever folder the program was started in.
+Result<std::string> skills_folder();
 
 // A valid skill name is not empty and holds neither "/" nor "..".
 bool is_valid_skill_name(const std::string& name);

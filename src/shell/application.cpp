@@ -15,6 +15,7 @@
 #include "core/pending_file.h"
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell.h"
+#include "shell/remote_content.h"
 
 namespace penrook::shell {
 namespace {
@@ -59,6 +60,10 @@ int run_application(int argc, char** argv) {
         "(DISPLAY or WAYLAND_DISPLAY set), or under a virtual X server such as xvfb-run.\n");
     return 1;
   }
+  // The content filter is compiled before the application runs: waiting for it later,
+  // inside activation, would let the main loop dispatch other requests (an automation
+  // session, a second activation) while no window exists yet.
+  prepare_remote_content_filter();
   auto app = adopt(gtk_application_new(std::string(kAppId).c_str(), G_APPLICATION_NON_UNIQUE));
   if (!app) {
     std::fprintf(stderr, "Failed to build the application: GTK refused the application object\n");

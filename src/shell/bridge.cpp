@@ -10,8 +10,10 @@
 #include "core/app_uri.h"
 #include "core/strict_json.h"
 #include "shell/bridge_script.h"
+#include "shell/close_guard.h"
 #include "shell/file_dialog.h"
 #include "shell/gobject_ptr.h"
+#include "shell/remote_content.h"
 #include "shell/toplevel_window.h"
 
 namespace penrook::shell {
@@ -93,6 +95,17 @@ std::optional<std::string> handle_message(const BridgeTarget& target, JSCValue* 
     const auto title = string_property(message, "t");
     if (!title || !window) return error_reply("no window to title");
     gtk_window_set_title(window, title->c_str());
+    return ok_reply("null");
+  }
+  if (*kind == "edited" || *kind == "close" || *kind == "remote") {
+    auto value = adopt(jsc_value_object_get_property(message, "v"));
+    const bool on = value && jsc_value_to_boolean(value.get());
+    if (*kind == "edited")
+      set_page_edited(target.view, on);
+    else if (*kind == "close")
+      confirm_close(target.view, on);
+    else
+      set_remote_content_allowed(target.view, on);
     return ok_reply("null");
   }
   if (*kind == "drag") {

@@ -47,6 +47,9 @@ inline constexpr const char* kBridgeScript = R"JS(
     window: Object.freeze({
       setTitle: (title) => post({ k: 'title', t: String(title) }),
       startDragging: () => post({ k: 'drag' }),
+      setEdited: (edited) => post({ k: 'edited', v: !!edited }),
+      closeConfirmed: (quit) => post({ k: 'close', v: !!quit }),
+      allowRemoteContent: (allow) => post({ k: 'remote', v: !!allow }),
     }),
   };
   Object.defineProperty(window, 'penrook', { value: Object.freeze(penrook) });

@@ -9,33 +9,53 @@
 #include "core/menu_dispatch.h"
 #include "core/url_opener.h"
 #include "shell/bridge.h"
+#include "shell/close_guard.h"
+#include "shell/context_menu.h"
 #include "shell/editing_command.h"
 #include "shell/file_manager.h"
 #include "shell/menu_bar.h"
+#include "shell/remote_content.h"
 #include "shell/toplevel_window.h"
 #include "shell/uri_scheme.h"
 
 namespace penrook::shell {
 namespace {
 
-// Only the app's own pages are shown: any other navigation, and every request for a
-// new window, is refused.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+constexpr const char* kPageShownKey = "penrook-page-shown";
+
+// Only the app's own pages are shown, and a view shows only the one page it was
+// created for: once that page is committed, every further navigation (a link, a
+// reload, a changed location) is refused, so that nothing can throw its state away.
+// Every request for a new window is refused.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri))
+  const bool shown = g_object_get_data(G_OBJECT(view), kPageShownKey) != nullptr;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !shown && is_app_uri(uri))
     webkit_policy_decision_use(decision);
   else
     webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
-// A page (or an automation session ending) asking to close its view closes its window.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED && is_app_uri(webkit_web_view_get_uri(view)))
+    g_object_set_data(G_OBJECT(view), kPageShownKey, GINT_TO_POINTER(1));
+}
+
+// A page (or an automation session ending) asking to close its view closes its window;
+// the request is the page's own, so it is not asked again about unsaved edits.
 void on_close_request(WebKitWebView* view, gpointer) {
-  if (GtkWindow* window = toplevel_window(GTK_WIDGET(view))) gtk_window_close(window);
+  confirm_close(view, false);
+}
+
+// The window manager's close button, Close Window and Ctrl+W: a page with unsaved
+// edits is asked first.
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer view) {
+  return may_close(WEBKIT_WEB_VIEW(view), false) ? FALSE : TRUE;
 }
 
 void toggle_full_screen(GtkWindow* window) {
@@ -63,6 +83,7 @@ GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
   menubar_ = create_menu_bar(app_);
   context_ = adopt(webkit_web_context_new());
   register_app_scheme(context_.get());
+  prepare_remote_content_filter();  // done before the application ran; kept for other callers
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
     automation_started_ =
@@ -79,6 +100,9 @@ void GtkShell::run_standard_role(StandardRole role) {
   GtkWindow* active = gtk_application_get_active_window(app_);
   switch (role) {
     case StandardRole::kQuit:
+      // Every page with unsaved edits is asked first; its answer quits.
+      for (auto& [label, w] : windows_)
+        if (!may_close(w.view, true)) return;
       g_application_quit(G_APPLICATION(app_));
       break;
     case StandardRole::kCloseWindow:
@@ -107,6 +131,11 @@ WebKitWebView* GtkShell::create_web_view() {
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_close_request), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  const bool inspect = automation_ || std::getenv("PENROOK_DEVTOOLS");
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu),
+                   inspect ? GINT_TO_POINTER(1) : nullptr);
+  set_remote_content_allowed(view, false);
   // No web view is a drop target: a dropped file opens nothing and never navigates.
   gtk_drag_dest_unset(GTK_WIDGET(view));
   return view;
@@ -140,6 +169,8 @@ Status GtkShell::create_window(const WindowSpec& spec) {
       view,
       SignalConnection(window,
                        g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), this)),
+      SignalConnection(window,
+                       g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), view)),
       attach_bridge(view, commands_),
   };
 

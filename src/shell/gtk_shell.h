@@ -40,6 +40,7 @@ class GtkShell final : public Shell {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     SignalConnection destroyed;
+    SignalConnection delete_asked;
     SignalConnection bridge;
   };
 

@@ -158,11 +158,17 @@ describe('document workflow', () => {
     });
   });
 
-  test('Ctrl+O through the dialog replaces unsaved changes with the chosen file', async () => {
+  test('Ctrl+O through the dialog asks about unsaved changes; Don\'t Save replaces them with the chosen file', async () => {
     await clickIntoEditor(session, win);
     await typeText(win, 'Scratch text', inEditor(session, 'Scratch text'));
     await waitTitle(win, '● Untitled — PenRook');
-    await program.open(win, notesPath);
+    await keys(win, 'ctrl+o');
+    await program.answerDialog('Open', notesPath);
+    await until(() => program.asking(), { timeout: 20000, what: 'the unsaved-changes question' });
+    assert.equal(await session.exec('return document.getElementById("unsaved-text").textContent'),
+      'Save changes to \u201CUntitled\u201D before closing?');
+    await session.click(await session.find('#unsaved-discard'));
+    await waitTitle(win, 'notes.md — PenRook');
     assert.deepEqual(await page(session), {
       name: '',
       description: '',

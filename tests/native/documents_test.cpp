@@ -195,10 +195,25 @@ TEST(ReadFile, UnreadableFileGivesPermissionDenied) {
   EXPECT_EQ(text.error(), "Permission denied (os error 13)");
 }
 
-TEST(ReadFile, ReadsANonRegularFile) {
-  // /dev/null has no size; the read grows its buffer and finds the end at once.
-  auto text = read_text_file("/dev/null");
-  ASSERT_TRUE(text.ok());
+// A pipe with no writer would block the reader until one comes; a device or socket is
+// no document. Each is refused at once with the same text.
+TEST(ReadFile, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(dir / "pipe", dir / "link-to-pipe");
+  for (const std::string path : {(dir / "pipe").string(), (dir / "link-to-pipe").string(),
+                                 std::string("/dev/null"), std::string("/dev/zero")}) {
+    auto text = read_text_file(path);
+    ASSERT_FALSE(text.ok()) << path;
+    EXPECT_EQ(text.error(), kNotRegularFileText) << path;
+  }
+}
+
+TEST(ReadFile, EmptyFileReadsAsEmptyText) {
+  TempDir dir;
+  write_text(dir / "empty.md", "");
+  auto text = read_text_file((dir / "empty.md").string());
+  ASSERT_TRUE(text.ok()) << text.error();
   EXPECT_EQ(*text, "");
 }
 
@@ -303,14 +318,12 @@ TEST(WriteFile, WritesThroughASymbolicLink) {
   EXPECT_EQ(read_text(dir / "target.md"), "new");
 }
 
-TEST(WriteFile, ReplacesInPlaceKeepingTheInode) {
+TEST(WriteFile, ReplacesTheFileWholeLeavingNothingElseInItsFolder) {
   TempDir dir;
-  write_text(dir / "doc.md", "old");
-  struct stat before, after;
-  ASSERT_EQ(::stat((dir / "doc.md").c_str(), &before), 0);
+  write_text(dir / "doc.md", "old text that is longer");
   ASSERT_TRUE(write_whole_file((dir / "doc.md").string(), std::string_view("new")).ok());
-  ASSERT_EQ(::stat((dir / "doc.md").c_str(), &after), 0);
-  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(read_text(dir / "doc.md"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 // --- the write loop, with a scripted system write ----------------------------------

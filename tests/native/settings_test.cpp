@@ -72,9 +72,9 @@ TEST_F(SettingsTest, EmptyOrUnsetXdgConfigHomeFallsBackToHomeConfig) {
   }
 }
 
-TEST_F(SettingsTest, EmptyOrUnsetHomeUsesTheUserDatabase) {
+TEST_F(SettingsTest, EmptyUnsetOrRelativeHomeUsesTheUserDatabase) {
   struct passwd* entry = ::getpwuid(::getuid());
-  if (!entry || !entry->pw_dir || !*entry->pw_dir) GTEST_SKIP() << "no user database entry";
+  ASSERT_TRUE(entry && entry->pw_dir && *entry->pw_dir) << "no user database entry";
   const fs::path expected =
       fs::path(entry->pw_dir) / ".config" / "app.penrook.PenRook" / "settings.json";
   ScopedEnv unset_xdg("XDG_CONFIG_HOME", nullptr);
@@ -86,6 +86,12 @@ TEST_F(SettingsTest, EmptyOrUnsetHomeUsesTheUserDatabase) {
   }
   {
     ScopedEnv unset("HOME", nullptr);
+    auto path = settings_file_path();
+    ASSERT_TRUE(path.ok()) << path.error();
+    EXPECT_EQ(*path, expected);
+  }
+  {
+    ScopedEnv relative("HOME", "relative/home");
     auto path = settings_file_path();
     ASSERT_TRUE(path.ok()) << path.error();
     EXPECT_EQ(*path, expected);

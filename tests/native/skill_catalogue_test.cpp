@@ -1,6 +1,7 @@
 #include "core/skill_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -283,31 +284,47 @@ TEST(SkillSortKey, LowerCasesEveryScript) {
 
 // ---- Skills folder --------------------------------------------------------------------------
 
-TEST(SkillsFolder, FollowsHome) {
+TEST(SkillsFolder, FollowsAnAbsoluteHome) {
   const std::pair<const char*, std::string> cases[] = {
       {"/home/u", "/home/u/.claude/skills"},
       {"/home/u/", "/home/u/.claude/skills"},
       {"/", "/.claude/skills"},
-      {"", ".claude/skills"},
-      {nullptr, ".claude/skills"},
-      {"/home/\xFF", ".claude/skills"},
   };
   for (const auto& [home, want] : cases) {
     ScopedEnv env("HOME", home);
-    EXPECT_EQ(skills_folder(), want) << (home ? home : "(unset)");
+    auto folder = skills_folder();
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    EXPECT_EQ(*folder, want) << home;
+  }
+  ScopedEnv env("HOME", "/home/\xFF");
+  EXPECT_FALSE(skills_folder().ok());
+}
+
+// Without a usable HOME the skills folder is the user database's home, as for the
+// settings; it is never a relative path taken from the working folder.
+TEST(SkillsFolder, UnusableHomeFallsBackToTheUserDatabase) {
+  struct passwd* entry = ::getpwuid(::getuid());
+  ASSERT_TRUE(entry && entry->pw_dir && entry->pw_dir[0] == '/') << "no user database entry";
+  const std::string want = (fs::path(entry->pw_dir) / ".claude" / "skills").string();
+  for (const char* home : {"", "relative/home", ".", static_cast<const char*>(nullptr)}) {
+    ScopedEnv env("HOME", home);
+    auto folder = skills_folder();
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    EXPECT_EQ(*folder, want) << (home ? home : "(unset)");
   }
 }
 
-TEST(SkillsFolder, RelativeWithoutHome) {
+TEST(SkillsFolder, RelativeHomeNeverInstallsBelowTheWorkingFolder) {
   TempDir cwd;
-  ScopedEnv env("HOME", nullptr);
+  ScopedEnv env("HOME", "");
   const fs::path old = fs::current_path();
   fs::current_path(cwd.path());
   fs::create_directories("s");
-  const Status st = install_skill("s", "s");
+  // A relative source folder is refused before anything is created.
+  const Status relative = install_skill("s", "s");
   fs::current_path(old);
-  ASSERT_TRUE(st.ok()) << st.error();
-  EXPECT_TRUE(fs::is_symlink(cwd / ".claude/skills/s"));
+  EXPECT_EQ(relative.error(), "The source folder must be an absolute path.");
+  EXPECT_FALSE(fs::exists(cwd / ".claude"));
 }
 
 // ---- Install and remove ----------------------------------------------------------------------
@@ -326,10 +343,13 @@ TEST_F(SkillCatalogue, InstallNeedsAnExistingFolder) {
   write_text(src_ / "file", "x");
   fs::create_directories(src_ / "real");
   fs::create_directory_symlink(src_ / "real", src_ / "link");
-  for (const std::string& dir : {(src_ / "missing").string(), (src_ / "file").string(),
-                                 std::string(), src_.str() + std::string("\0", 1)}) {
+  for (const std::string& dir :
+       {(src_ / "missing").string(), (src_ / "file").string(), src_.str() + std::string("\0", 1)}) {
     EXPECT_EQ(install_skill(dir, "s").error(), "Source folder not found.") << dir;
   }
+  for (const std::string dir : {"", "s", "./s", "../s"})
+    EXPECT_EQ(install_skill(dir, "s").error(), "The source folder must be an absolute path.")
+        << dir;
   EXPECT_FALSE(fs::exists(home_ / ".claude"));
   EXPECT_TRUE(install_skill((src_ / "link").string(), "s").ok());  // a link to a folder counts
 }

@@ -267,7 +267,7 @@ describe('page layout', () => {
         hidden: [cs('print-area').display, cs('fr-dialog').display],
         pageScroll: document.scrollingElement.scrollHeight <= innerHeight };`);
     assert.deepEqual(r.order.slice(0, 3), ['app-root', 'print-area', 'fr-dialog']);
-    assert.deepEqual(r.rootChildren, ['fm-bar', 'editor']);
+    assert.deepEqual(r.rootChildren, ['message-bar', 'remote-bar', 'fm-bar', 'editor']);
     assert.deepEqual(r.html, ['hidden', 'hidden', '0px']);
     assert.deepEqual(r.root.slice(0, 2), ['flex', 'column']);
     assert.equal(r.root[2], r.root[3]);
@@ -295,7 +295,52 @@ describe('plain page without the bridge', () => {
         bar: getComputedStyle(document.getElementById('fm-bar')).display };`);
     assert.deepEqual(r, { bridge: 'undefined', title: '\u25CF Untitled \u2014 PenRook', currentPath: null, dirty: true,
       markdown: 'hello plain page', dark: true, bar: 'flex' });
-    const fresh = await session.exec(`doNew(); return [document.title, editor.getMarkdown(), dirty];`);
-    assert.deepEqual(fresh, ['Untitled \u2014 PenRook', '', false]);
+    // New asks first about the unsaved edits; Don't Save empties the document.
+    const fresh = await session.execAsync(`const asked = doNew();
+      const question = document.getElementById('unsaved-text').textContent;
+      document.getElementById('unsaved-discard').click();
+      await asked;
+      return [question, document.title, editor.getMarkdown(), dirty];`);
+    assert.deepEqual(fresh, ['Save changes to \u201CUntitled\u201D before closing?', 'Untitled \u2014 PenRook', '', false]);
+  });
+});
+
+describe('charts', () => {
+  it('show series and category names in the tooltip as text, never as markup', async () => {
+    await openPage();
+    const r = await session.execAsync(`
+      const el = document.createElement('div');
+      document.body.appendChild(el);
+      const chart = toastui.Chart.barChart({ el, data: {
+        categories: ['<b id="injected-category">c</b>'],
+        series: [{ name: '<img id="injected-series" src="x">', data: [1] }],
+      }, options: { chart: { width: 300, height: 200 } } });
+      chart.showTooltip({ index: 0, seriesIndex: 0 });
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const tip = el.querySelector('.toastui-chart-tooltip');
+      const out = { tip: !!tip, text: tip ? tip.textContent.replace(/\\s+/g, ' ') : '',
+        markup: !!document.getElementById('injected-category') || !!document.getElementById('injected-series') };
+      chart.destroy();
+      el.remove();
+      return out;`);
+    assert.equal(r.tip, true);
+    assert.equal(r.markup, false);
+    assert.match(r.text, /<b id="injected-category">c<\/b>/);
+    assert.match(r.text, /<img id="injected-series" src="x">/);
+  });
+
+  it('renders a chart block without a size at the default size', async () => {
+    await openPage();
+    const width = await session.execAsync(`
+      editor.changeMode('markdown', true);
+      editor.setMarkdown('$$chart\\n,a,b\\nx,1,2\\ny,3,4\\n$$\\n', false);
+      document.querySelector('.toastui-editor-tabs .tab-item:last-child').click();
+      for (let i = 0; i < 200; i++) {
+        const chart = document.querySelector('.toastui-editor-md-preview canvas');
+        if (chart) return Math.round(chart.getBoundingClientRect().width);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      return null;`);
+    assert.equal(width, 600);
   });
 });

@@ -20,7 +20,19 @@ after(() => stopBrowser({ server, session }));
 
 // The page with the fake bridge, which records the unhandled promise rejections: they
 // would mean a failure that the page did not take care of.
-const openPage = (fake = {}, ready = EDITOR_READY) => openEditor(session, server, fake, ready);
+// New and every open ask before they replace unsaved edits; here the user always
+// answers Don't Save, and every question asked is recorded in window.__asked.
+const openPage = async (fake = {}, ready = EDITOR_READY) => {
+  await openEditor(session, server, fake, ready);
+  await session.exec(`window.__asked = [];
+    const dialog = document.getElementById('unsaved-question');
+    new MutationObserver(() => {
+      if (dialog.hidden) return;
+      window.__asked.push(document.getElementById('unsaved-text').textContent);
+      document.getElementById('unsaved-discard').click();
+    }).observe(dialog, { attributes: true, attributeFilter: ['hidden'] });
+    return true;`);
+};
 
 // A picture of the document state that every operation must leave consistent.
 const STATE = `updateWordCount(); return { path: currentPath, dirty, title: document.title,
@@ -94,7 +106,7 @@ describe('Open', () => {
     assert.deepEqual(await session.exec('return window.__rejections;'), []);
   });
 
-  it('replaces a changed document from open-file without asking, and ignores an empty payload', async () => {
+  it('replaces a changed document from open-file after the question, and ignores an empty payload', async () => {
     await openPage({ commands: { read_file: { result: 'Outside text\n' }, add_recent: { error: 'cannot save settings' } } });
     await run(`editor.setMarkdown('unsaved'); window.__emit('open-file', '')`);
     assert.equal((await state()).markdown, 'unsaved');

@@ -4,14 +4,16 @@
 // bridge's dialogs; without the bridge every file operation does nothing.
 import { dialogOpen, dialogSave, hasBridge, invoke } from '../shared/bridge_client.js';
 import {
-  changeCount, currentPath, editor, setCurrentPath, setDirty, setLoaded,
+  changeCount, currentPath, dirty, editor, setCurrentPath, setDirty, setLoaded,
 } from './document_state.js';
 import {
   clearUndoHistory, programmatically, scheduleWordCount, updateTitle, updateWordCount,
 } from './editor_view.js';
 import { composeContent, fmClear, fmLoad } from './frontmatter.js';
 import { parseFrontmatter } from './frontmatter_text.js';
+import { dismissMessage, errorText, showMessage } from './message_bar.js';
 import { setDocumentMarkdown } from './source_keeping.js';
+import { confirmDiscard } from './unsaved_question.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
@@ -31,7 +33,9 @@ function startDocument(markdown) {
   scheduleWordCount();
 }
 
-export function doNew() {
+export async function doNew() {
+  // A clean document is replaced at once, within the call.
+  if (dirty && !(await confirmDiscard())) return;
   startDocument('');
   fmClear();
   setLoaded(null);
@@ -47,10 +51,12 @@ export async function openPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    console.warn('read_file failed:', path, e);
+    showMessage(`Could not open \u201C${baseName(path)}\u201D: ${errorText(e)}`);
     return;
   }
   if (typeof text !== 'string') return;
+  if (!(await confirmDiscard())) return;
+  dismissMessage();
   const fm = parseFrontmatter(text);
   fmLoad(fm);
   startDocument(fm.body);
@@ -80,31 +86,34 @@ export async function writeTo(path) {
   try {
     await invoke('write_file', { path, contents });
   } catch (e) {
-    console.warn('write_file failed:', path, e);
-    return;
+    showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+    return false;
   }
+  dismissMessage();
   setCurrentPath(path);
   // Edits made while the file was being written are not in it.
   setDirty(changeCount !== changesBefore);
   updateTitle();
+  return true;
 }
 
+// Save and Save As resolve true once the document was written.
 export async function doSave() {
-  if (!hasBridge()) return;
-  if (currentPath) await writeTo(currentPath);
-  else await doSaveAs();
+  if (!hasBridge()) return false;
+  if (currentPath) return writeTo(currentPath);
+  return doSaveAs();
 }
 
 export async function doSaveAs() {
-  if (!hasBridge()) return;
+  if (!hasBridge()) return false;
   let chosen;
   try {
     chosen = await dialogSave({ defaultPath: currentPath || 'document.md', filters: SAVE_FILTERS });
   } catch (_) {
-    return;
+    return false;
   }
-  if (!chosen) return;
-  await writeTo(chosen);
+  if (!chosen) return false;
+  return writeTo(chosen);
 }
 
 export async function loadPendingFile() {

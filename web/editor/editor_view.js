@@ -151,7 +151,8 @@ export function createEditor() {
       ],
     ],
     plugins: [
-      [plugin.chart, { minWidth: 100, maxWidth: 600, minHeight: 100, maxHeight: 300 }],
+      // A fixed default size: "auto" follows the container, which grows with the chart.
+      [plugin.chart, { width: 600, height: 300, minWidth: 100, maxWidth: 600, minHeight: 100, maxHeight: 300 }],
       [plugin.codeSyntaxHighlight, { highlighter: Prism }],
       plugin.colorSyntax,
       plugin.tableMergedCell,

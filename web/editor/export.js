@@ -5,6 +5,7 @@ import { dialogSave, hasBridge, invokeWithBytes } from '../shared/bridge_client.
 import { currentPath, editor } from './document_state.js';
 import { baseName } from './editor_view.js';
 import { exportDone, exportFailed, exportProgress } from './export_progress.js';
+import { errorText, showMessage } from './message_bar.js';
 
 // A4 portrait less the margins (top, left, bottom, right in mm) leaves a content
 // box of 186 x 271 mm. The document is laid out 703 px wide (186 mm at 96 dpi),
@@ -412,8 +413,6 @@ const notCaptured = (el) => ['app-root', 'print-area', 'fr-dialog', 'pdf-progres
 // where the benchmark reads where the time goes.
 const mark = (step) => performance.mark(`pdf-export: ${step}`);
 
-const errorText = (err) => String((err && err.message) || err);
-
 export async function doExportPdf() {
   if (!hasBridge() || typeof window.html2pdf !== 'function') return;
 
@@ -475,9 +474,11 @@ export async function doExportPdf() {
     await invokeWithBytes('write_binary', { path }, 'data', bytes);
     mark('written');
     exportDone(`Saved ${fileName} \u2014 ${written} ${written === 1 ? 'page' : 'pages'}`);
+    showMessage(`PDF saved to ${path}`, 'info');
   } catch (err) {
     console.error('PDF export failed', err);
     exportFailed(`PDF export failed: ${errorText(err)}`);
+    showMessage(`Could not export the PDF: ${errorText(err)}`);
   } finally {
     if (container && container.parentNode) container.remove();
     // A render that fails half-way leaves the library's invisible full-window

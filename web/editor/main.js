@@ -28,6 +28,14 @@ import { runSkillChecks, wireSkillChecks } from './skill_checks.js';
 import { doExportSkillZip } from './skill_export.js';
 import { skillLinks } from './skill_links.js';
 import { lintSkillText } from './skill_lint.js';
+import { linkAction, linkedMarkdownPath, onLinkClick, wireLinks } from './links.js';
+import { dismissMessage, showMessage, wireMessageBar } from './message_bar.js';
+import {
+  loadRemoteContent, namesRemoteContent, refreshRemoteBar, wireRemoteContent,
+} from './remote_content.js';
+import {
+  askToSave, confirmDiscard, onCloseRequested, wireUnsavedQuestion,
+} from './unsaved_question.js';
 import {
   fmDoubleQuoted, fmIsPlainSafe, fmNewBlock, fmRewriteBlock, fmSetLineValue, fmSetYamlValue,
 } from './frontmatter_write.js';
@@ -53,6 +61,7 @@ export function listenToNative() {
   listen('menu', onMenu);
   listen('open-file', (event) => openPath(event && event.payload));
   listen('set_frontmatter', (event) => applyFmVisibility(event && event.payload));
+  listen('close-requested', (event) => onCloseRequested(event && event.payload));
 }
 
 // The page's functions, the editor and the document state on `window`, for scripts
@@ -71,6 +80,9 @@ Object.assign(window, {
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
   pdfDefaultName, doExportPdf,
   lintSkillText, skillLinks, runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
+  showMessage, dismissMessage, askToSave, confirmDiscard, onCloseRequested,
+  linkAction, linkedMarkdownPath, onLinkClick, namesRemoteContent, refreshRemoteBar,
+  loadRemoteContent,
 });
 Object.defineProperties(window, {
   editor: { get: () => editor, enumerable: true },
@@ -87,6 +99,10 @@ wireFindReplace();
 listenToNative();
 wireFrontmatter();
 wireSkillChecks();
+wireMessageBar();
+wireLinks();
+wireRemoteContent();
+wireUnsavedQuestion(doSave);
 
 applyInitialFmVisibility();
 loadPendingFile();

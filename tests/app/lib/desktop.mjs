@@ -207,12 +207,24 @@ export class Program {
     }
   }
 
-  // Quits with Ctrl+Q as a user would; a program still running afterwards (say, stuck
-  // behind a dialog a failed test left open) is ended.
+  // Whether the editor page shows its unsaved-changes question.
+  async asking() {
+    try {
+      return await this.session.exec('const q = document.getElementById("unsaved-question"); return !!q && !q.hidden');
+    } catch {
+      return false;
+    }
+  }
+
+  // Quits with Ctrl+Q as a user would, answering Don't Save when the document holds
+  // unsaved edits; a program still running afterwards (say, stuck behind a dialog a
+  // failed test left open) is ended.
   async quit(win) {
     try {
       if (win && this.alive()) {
         await keys(win, 'ctrl+q');
+        await until(async () => !this.alive() || await this.asking(), { timeout: 30000, what: 'the program to end or ask' });
+        if (this.alive()) await this.session.exec('document.getElementById("unsaved-discard").click(); return true').catch(() => {});
         await until(() => !this.alive(), { timeout: 30000, what: 'the program to end' });
       }
     } finally {
