@@ -6,14 +6,18 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import YAML from 'yaml';
-import { openEditor, startBrowser, stopBrowser } from './lib/page.mjs';
+import { answerDontSave, openEditor, startBrowser, stopBrowser } from './lib/page.mjs';
 
 let session;
 let server;
 before(async () => ({ server, session } = await startBrowser()));
 after(() => stopBrowser({ server, session }));
 
-const openPage = (fake) => openEditor(session, server, fake);
+// The tests here are about the bar: unsaved edits are given up when the next file opens.
+const openPage = async (fake) => {
+  await openEditor(session, server, fake);
+  await answerDontSave(session);
+};
 
 const SHARED = new URL('../fixtures/frontmatter/', import.meta.url);
 const fixture = (file) => readFileSync(new URL(file, SHARED), 'utf8');

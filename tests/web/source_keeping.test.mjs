@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { openEditor, runSettled, startBrowser, stopBrowser } from './lib/page.mjs';
+import { answerDontSave, openEditor, runSettled, startBrowser, stopBrowser } from './lib/page.mjs';
 
 const FIXTURES = join(fileURLToPath(new URL('.', import.meta.url)), 'fixtures', 'source_keeping');
 const PATH = '/skills/example/SKILL.md';
@@ -18,6 +18,7 @@ let server;
 before(async () => {
   ({ server, session } = await startBrowser());
   await openEditor(session, server, {});
+  await answerDontSave(session);
 });
 after(() => stopBrowser({ server, session }));
 

@@ -6,7 +6,9 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import YAML from 'yaml';
-import { EDITOR_READY, openEditor, runSettled, startBrowser, stopBrowser } from './lib/page.mjs';
+import {
+  EDITOR_READY, answerDontSave, openEditor, runSettled, startBrowser, stopBrowser,
+} from './lib/page.mjs';
 
 const FIXTURES = join(fileURLToPath(new URL('.', import.meta.url)), 'fixtures', 'skills');
 const UNTITLED = 'Untitled \u2014 PenRook';
@@ -24,14 +26,7 @@ after(() => stopBrowser({ server, session }));
 // answers Don't Save, and every question asked is recorded in window.__asked.
 const openPage = async (fake = {}, ready = EDITOR_READY) => {
   await openEditor(session, server, fake, ready);
-  await session.exec(`window.__asked = [];
-    const dialog = document.getElementById('unsaved-question');
-    new MutationObserver(() => {
-      if (dialog.hidden) return;
-      window.__asked.push(document.getElementById('unsaved-text').textContent);
-      document.getElementById('unsaved-discard').click();
-    }).observe(dialog, { attributes: true, attributeFilter: ['hidden'] });
-    return true;`);
+  await answerDontSave(session);
 };
 
 // A picture of the document state that every operation must leave consistent.

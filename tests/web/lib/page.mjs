@@ -45,3 +45,17 @@ export async function openEditor(session, server, fake, ready = EDITOR_READY) {
 // bridge answers at once; a command set to hold stays pending.)
 export const runSettled = (session, body = '', ...args) =>
   session.execAsync(`${body}; await new Promise((r) => setTimeout(r, 0));`, ...args);
+
+// New and every open ask before they replace unsaved edits. For tests about something
+// else, the user answers Don't Save to every question from now on; each question's
+// text is recorded in window.__asked.
+export function answerDontSave(session) {
+  return session.exec(`window.__asked = [];
+    const dialog = document.getElementById('unsaved-question');
+    new MutationObserver(() => {
+      if (dialog.hidden) return;
+      window.__asked.push(document.getElementById('unsaved-text').textContent);
+      document.getElementById('unsaved-discard').click();
+    }).observe(dialog, { attributes: true, attributeFilter: ['hidden'] });
+    return true;`);
+}
