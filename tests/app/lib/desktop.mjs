@@ -208,11 +208,23 @@ export class Program {
   }
 
   // Whether the editor page shows its unsaved-changes question.
+  // A request to a program that ends while it is under way is never answered, so each
+  // one made while the program may be quitting is given up after a few seconds.
   async asking() {
+    return this.briefly('const q = document.getElementById("unsaved-question"); return !!q && !q.hidden');
+  }
+
+  async briefly(script) {
+    let timer;
     try {
-      return await this.session.exec('const q = document.getElementById("unsaved-question"); return !!q && !q.hidden');
+      return await Promise.race([
+        this.session.exec(script),
+        new Promise((resolve) => { timer = setTimeout(() => resolve(false), 3000); }),
+      ]);
     } catch {
       return false;
+    } finally {
+      clearTimeout(timer);
     }
   }
 
@@ -224,7 +236,7 @@ export class Program {
       if (win && this.alive()) {
         await keys(win, 'ctrl+q');
         await until(async () => !this.alive() || await this.asking(), { timeout: 30000, what: 'the program to end or ask' });
-        if (this.alive()) await this.session.exec('document.getElementById("unsaved-discard").click(); return true').catch(() => {});
+        if (this.alive()) await this.briefly('document.getElementById("unsaved-discard").click(); return true');
         await until(() => !this.alive(), { timeout: 30000, what: 'the program to end' });
       }
     } finally {

@@ -102,7 +102,8 @@ export class Session {
   }
   async close() {
     try {
-      await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
+      // A driver whose browser already ended may never answer.
+      await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE', signal: AbortSignal.timeout(10000) });
     } catch {}
     await this.driver.stop();
   }
