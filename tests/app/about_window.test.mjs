@@ -164,7 +164,13 @@ describe('splash screen', () => {
       const started = await Promise.race([sessionPromise,
         new Promise((resolve) => { timer = setTimeout(resolve, 120000, null); })]);
       clearTimeout(timer);
-      await started?.close();
+      if (started) {
+        await started.close();
+      } else {
+        // A program that never became ready: its driver (and the program under it) is
+        // ended, or the test runner would wait on them for good.
+        try { execFileSync('pkill', ['-KILL', '-P', String(process.pid)]); } catch { /* none left */ }
+      }
     }
     assert.ok(seen.length >= 2, `the bar was caught on screen at least twice (${seen.join(', ')})`);
     // A segment that stood still would show in one place every time (or, with no
