@@ -74,9 +74,10 @@ std::string collection_skill_text(const std::string& name) {
     text += "  Use this skill when the user asks about " + name +
             " and related tasks; it explains the steps, the checks and the\n";
   }
-  text += "license: Apache-2.0\nallowed-tools: Read, Grep, Bash(git log:*)\nmetadata:\n"
-          "  author: example\n  version: \"1.4\"\n---\n\n# " +
-          name + "\n\n";
+  text +=
+      "license: Apache-2.0\nallowed-tools: Read, Grep, Bash(git log:*)\nmetadata:\n"
+      "  author: example\n  version: \"1.4\"\n---\n\n# " +
+      name + "\n\n";
   for (int i = 0; i < 300; ++i) {
     text += "- Step " + std::to_string(i) + ": read `references/guide.md` and do the next thing.\n";
   }

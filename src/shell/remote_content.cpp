@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/app_info.h"
@@ -57,22 +58,22 @@ void prepare_remote_content_filter() {
   GBytesPtr rules(g_bytes_new_static(kRules, std::strlen(kRules)));
   // The answer comes through the main loop; nothing else runs yet. The wait is bounded:
   // a start-up that hung on it would be worse than a start without the filter.
-  auto* pending = new Compilation;
+  auto pending = std::make_unique<Compilation>();
   webkit_user_content_filter_store_save(store.get(), "remote-content", rules.get(), nullptr,
-                                        on_saved, pending);
+                                        on_saved, pending.get());
   const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
   while (!pending->done && g_get_monotonic_time() < deadline) {
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
   }
   if (!pending->done) {
     // The answer may still come; the record stays for it (a few bytes, once).
+    pending.release();
     std::fprintf(stderr, "PenRook: remote content cannot be blocked: the filter was not ready\n");
     return;
   }
   if (!pending->filter)
     std::fprintf(stderr, "PenRook: remote content cannot be blocked: %s\n", pending->error.c_str());
   compiled_filter() = std::move(pending->filter);
-  delete pending;
 }
 
 void set_remote_content_allowed(WebKitWebView* view, bool allow) {
