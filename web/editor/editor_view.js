@@ -2,6 +2,7 @@
 // toolbar, the dark-mode toggle, the live word count and the window title.
 import { hasWindowOps, setWindowTitle } from '../shared/bridge_client.js';
 import { currentPath, dirty, editor, noteBodyEdit, setDirty } from './document_state.js';
+import { nodeMarkdown } from './document_text.js';
 import {
   installSourceKeeping, preparationPending, takeMarkdownTabStale, unchangedSource,
 } from './source_keeping.js';
@@ -52,10 +53,10 @@ export function countWords(text) {
 // typing serialises one paragraph, not the document.
 const nodeWords = new WeakMap();
 
-function wordsOfNode(node, schema) {
+function wordsOfNode(node) {
   let n = nodeWords.get(node);
   if (n === undefined) {
-    n = countWords(editor.convertor.toMarkdownText(schema.topNodeType.create(null, [node])));
+    n = countWords(nodeMarkdown(node));
     nodeWords.set(node, n);
   }
   return n;
@@ -71,7 +72,7 @@ function documentWords(deadline = Infinity) {
   let n = 0;
   for (let i = 0; i < doc.childCount; i++) {
     if (performance.now() > deadline) return null;
-    n += wordsOfNode(doc.child(i), doc.type.schema);
+    n += wordsOfNode(doc.child(i));
   }
   return n;
 }

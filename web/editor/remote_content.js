@@ -5,6 +5,7 @@
 // opening another document, or New, puts it back. The check here only decides whether
 // to offer the bar; the blocking never depends on it.
 import { currentPath, editor } from './document_state.js';
+import { afterTyping, documentText } from './document_text.js';
 
 // An address that leaves the app: http(s), or a network path (//host/...).
 const REMOTE = /(?:^|[\s("'=:,])(?:https?:)?\/\/[^\s"')<>]+/i;
@@ -36,13 +37,21 @@ function showBar(show) {
   if (bar) bar.hidden = !show;
 }
 
+function showBarFor(text) {
+  showBar(!allowed && namesRemoteContent(text));
+}
+
+// Edits are looked at once the keys pause.
+const refreshAfterTyping = afterTyping(showBarFor, 300);
+
 export function refreshRemoteBar() {
   if (currentPath !== boundPath) {
     // Another document: its remote content is blocked again.
     boundPath = currentPath;
     if (allowed) blockRemoteContent();
   }
-  showBar(!allowed && !!editor && namesRemoteContent(editor.getMarkdown()));
+  refreshAfterTyping.cancel();
+  showBarFor(editor ? documentText() : '');
 }
 
 export function blockRemoteContent() {
@@ -75,7 +84,7 @@ export function wireRemoteContent() {
   boundPath = currentPath;
   const button = document.getElementById('remote-load');
   if (button) button.addEventListener('click', loadRemoteContent);
-  if (editor) editor.on('change', refreshRemoteBar);
+  if (editor) editor.on('change', refreshAfterTyping);
   // An open or New changes the title (the document's name); the bar follows it.
   new MutationObserver(refreshRemoteBar).observe(document.head, {
     childList: true, characterData: true, subtree: true,

@@ -5,6 +5,7 @@
 // carries a frontmatter block or a typed name or description is no skill, and shows none.
 import { hasBridge, invoke } from '../shared/bridge_client.js';
 import { currentPath, dirty, editor } from './document_state.js';
+import { afterTyping, documentText } from './document_text.js';
 import { fmRead } from './frontmatter.js';
 import { skillLinks } from './skill_links.js';
 import { lintSkillParts } from './skill_lint.js';
@@ -32,7 +33,6 @@ for (const part of ['name', 'description', 'other']) {
 // The problems last shown, for scripts that drive the page.
 export let skillProblems = [];
 
-let timer = null;
 // The native side's word on the files that the links name: the query last sent, the
 // last answer (kept on screen while a newer question is out, so nothing flickers),
 // and whether the next run asks again even for the same links (after open and save
@@ -77,12 +77,11 @@ function askMissing(dir, paths) {
 
 // The problems of the open document as it stands: the bar's fields, the block as read
 // and the editor's body.
-export function currentSkillProblems() {
+export function currentSkillProblems(body = editor ? documentText() : '') {
   const name = fmName.value.trim();
   const description = fmDesc.value;
   const place = placeOf(currentPath);
   if (!place.isSkill && !fmRead.had && !name && !description.trim()) return [];
-  const body = editor ? editor.getMarkdown() : '';
   let missing = null;
   if (place.dir && hasBridge()) {
     const paths = skillLinks(body).filter((l) => l.path !== null).map((l) => l.path);
@@ -126,19 +125,23 @@ function alignUnderFields() {
   lists.description.style.marginLeft = `${Math.max(0, descBox.left - nameBox.right)}px`;
 }
 
-export function runSkillChecks() {
-  clearTimeout(timer);
-  timer = null;
-  skillProblems = currentSkillProblems();
+function checkBody(body) {
+  skillProblems = currentSkillProblems(body);
   show(skillProblems);
   return skillProblems;
 }
 
 // Typing runs the checks a moment after the last key, so a long document is not
-// checked on every keystroke.
+// checked on every keystroke, and its text is read without holding up the next key.
+const checkAfterTyping = afterTyping(checkBody, DELAY_MS);
+
+export function runSkillChecks() {
+  checkAfterTyping.cancel();
+  return checkBody(editor ? documentText() : '');
+}
+
 export function scheduleSkillChecks() {
-  clearTimeout(timer);
-  timer = setTimeout(runSkillChecks, DELAY_MS);
+  checkAfterTyping();
 }
 
 export function wireSkillChecks() {
