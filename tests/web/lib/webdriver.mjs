@@ -145,13 +145,36 @@ class Driver {
 }
 
 // Starts WebKitWebDriver and a session on `binary` (default: MiniBrowser).
-export async function startSession({ binary = MINIBROWSER, args = ['--automation'], env, cwd } = {}) {
+// How long the driver may take to answer a new-session request. It answers within a few
+// seconds, but now and then its handshake with a freshly started browser is never
+// completed (the browser is up and idle, the request gets no answer); that browser is
+// then ended and another one started, at most twice, and each time is reported.
+const SESSION_ANSWER_MS = 60000;
+const SESSION_ATTEMPTS = 3;
+
+export async function startSession(options = {}) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await startSessionOnce(options);
+    } catch (e) {
+      if (!e.unanswered || attempt === SESSION_ATTEMPTS) throw e;
+      process.stderr.write(`WebKitWebDriver gave no answer to a new session in ${SESSION_ANSWER_MS / 1000} s `
+        + `(attempt ${attempt} of ${SESSION_ATTEMPTS}); its browser was ended and another is started.\n`
+        + `Driver's last output:\n${e.driverLog || '(none)'}\n`);
+    }
+  }
+}
+
+async function startSessionOnce({ binary = MINIBROWSER, args = ['--automation'], env, cwd } = {}) {
   const port = await freePort();
   const proc = spawn('WebKitWebDriver', [`--port=${port}`], {
-    stdio: ['ignore', 'ignore', process.env.PENROOK_DRIVER_LOG ? 'inherit' : 'ignore'],
+    stdio: ['ignore', 'ignore', process.env.PENROOK_DRIVER_LOG ? 'inherit' : 'pipe'],
     env: { ...process.env, ...env },
     cwd,
   });
+  // The driver's last words, for the report of a session it never answered.
+  let driverLog = '';
+  if (proc.stderr) proc.stderr.on('data', (chunk) => { driverLog = (driverLog + chunk).slice(-4000); });
   const driver = new Driver(proc, port);
   const base = `http://127.0.0.1:${port}`;
   for (let i = 0; ; i++) {
@@ -167,12 +190,23 @@ export async function startSession({ binary = MINIBROWSER, args = ['--automation
       alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } },
     },
   };
-  const res = await fetch(`${base}/session`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify(caps),
-  });
-  const json = await res.json();
+  let json;
+  try {
+    const res = await fetch(`${base}/session`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify(caps),
+      signal: AbortSignal.timeout(SESSION_ANSWER_MS),
+    });
+    json = await res.json();
+  } catch (e) {
+    await driver.stop();
+    if (e.name !== 'TimeoutError') throw e;
+    const unanswered = new Error(`WebKitWebDriver gave no answer to a new session in ${SESSION_ANSWER_MS / 1000} s`);
+    unanswered.unanswered = true;
+    unanswered.driverLog = driverLog;
+    throw unanswered;
+  }
   if (!json.value || !json.value.sessionId) {
     await driver.stop();
     throw new Error(`session not created: ${JSON.stringify(json)}`);
