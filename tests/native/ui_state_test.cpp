@@ -35,19 +35,17 @@ TEST_P(ParseUiState, ReadsTheChoiceOrLeavesItUnset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseUiState,
-    ::testing::Values(ParseCase{"dark", R"({"dark_mode":true})", true},
-                      ParseCase{"light_pretty_crlf", "{\r\n  \"dark_mode\": false\r\n}\r\n", false},
-                      ParseCase{"other_keys_skipped", R"({"w":[1,{"a":null}],"dark_mode":true,"z":"x"})",
-                                true},
-                      ParseCase{"empty_object", "{}", std::nullopt},
-                      ParseCase{"empty_file", "", std::nullopt},
-                      ParseCase{"null_choice", R"({"dark_mode":null})", std::nullopt},
-                      ParseCase{"wrong_type", R"({"dark_mode":"yes"})", std::nullopt},
-                      ParseCase{"given_twice", R"({"dark_mode":true,"dark_mode":false})",
-                                std::nullopt},
-                      ParseCase{"cut_short", R"({"dark_mode":tr)", std::nullopt},
-                      ParseCase{"trailing_text", R"({"dark_mode":true} x)", std::nullopt},
-                      ParseCase{"not_an_object", "[true]", std::nullopt}),
+    ::testing::Values(
+        ParseCase{"dark", R"({"dark_mode":true})", true},
+        ParseCase{"light_pretty_crlf", "{\r\n  \"dark_mode\": false\r\n}\r\n", false},
+        ParseCase{"other_keys_skipped", R"({"w":[1,{"a":null}],"dark_mode":true,"z":"x"})", true},
+        ParseCase{"empty_object", "{}", std::nullopt}, ParseCase{"empty_file", "", std::nullopt},
+        ParseCase{"null_choice", R"({"dark_mode":null})", std::nullopt},
+        ParseCase{"wrong_type", R"({"dark_mode":"yes"})", std::nullopt},
+        ParseCase{"given_twice", R"({"dark_mode":true,"dark_mode":false})", std::nullopt},
+        ParseCase{"cut_short", R"({"dark_mode":tr)", std::nullopt},
+        ParseCase{"trailing_text", R"({"dark_mode":true} x)", std::nullopt},
+        ParseCase{"not_an_object", "[true]", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class UiStateFile : public ::testing::Test {
@@ -82,7 +80,9 @@ TEST_F(UiStateFile, SetDarkModeCreatesTheFolderAndReadsBack) {
 }
 
 TEST_F(UiStateFile, LeavesTheSettingsFileByteForByte) {
-  const std::string settings = "{\n  \"sources\": [],\n  \"recent\": [\n    \"/a.md\"\n  ],\n  \"show_frontmatter\": false\n}";
+  const std::string settings =
+      "{\n  \"sources\": [],\n  \"recent\": [\n    \"/a.md\"\n  ],\n  \"show_frontmatter\": "
+      "false\n}";
   write_text(folder / "settings.json", settings);
   ASSERT_EQ(*run("set_dark_mode", R"({"dark_mode":true})"), "null");
   EXPECT_EQ(read_text(folder / "settings.json"), settings);
@@ -107,7 +107,8 @@ TEST_F(UiStateFile, SetDarkModeNeedsTrueOrFalse) {
   for (const char* args : {"{}", R"({"dark_mode":1})", R"({"dark_mode":null})"}) {
     auto result = run("set_dark_mode", args);
     ASSERT_FALSE(result.ok()) << args;
-    EXPECT_TRUE(result.error().starts_with("invalid args for command 'set_dark_mode': key 'dark_mode': "))
+    EXPECT_TRUE(
+        result.error().starts_with("invalid args for command 'set_dark_mode': key 'dark_mode': "))
         << result.error();
   }
   EXPECT_FALSE(fs::exists(folder / "state.json"));
