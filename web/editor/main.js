@@ -16,8 +16,9 @@ import {
   pdfDefaultName, renderDocHtml,
 } from './export.js';
 import {
-  closeFindReplace, frArmHandoff, frEl, frPlaceDialog, frFindNext, frReplaceAll, frReplaceOne, frSetStatus,
-  frTolerantRegex, markChangedByReplace, openFindReplace, windowFindDoc, wireFindReplace,
+  closeFindReplace, frArmHandoff, frEl, frFindNext, frPlaceDialog, frReplaceAll, frReplaceOne,
+  frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace, windowFindDoc,
+  wireFindReplace,
 } from './find_replace.js';
 import {
   applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
