@@ -58,6 +58,7 @@ bool read_value(json::Reader& reader, ArgType type, ArgValue& out, std::string& 
       out = std::move(settings);
       return true;
     }
+    case ArgType::kFlag:
     case ArgType::kOptionalFlag: {
       bool flag = false;
       if (!reader.read_bool(flag)) break;
@@ -103,6 +104,7 @@ std::string_view describe(ArgType type) {
       return "a list of byte values (integers 0 to 255)";
     case ArgType::kSettings:
       return "a settings record";
+    case ArgType::kFlag:
     case ArgType::kOptionalFlag:
       return "true or false";
   }

@@ -25,6 +25,7 @@ enum class ArgType {
   kTextList,      // JSON array of strings
   kByteList,      // JSON array of integers 0 to 255; or, under "<key>_base64", base64 text
   kSettings,      // settings object (or array of at most three values), strict as the load
+  kFlag,          // JSON true or false
   kOptionalFlag,  // JSON true or false; an absent key reads as false
 };
 

@@ -18,6 +18,7 @@
 #include "core/skill_catalogue.h"
 #include "core/skill_lint.h"
 #include "core/strict_json.h"
+#include "core/ui_state.h"
 #include "core/url_opener.h"
 
 namespace penrook {
@@ -53,6 +54,7 @@ constexpr ArgSpec kSkillPathsArgs[] = {{"dir", ArgType::kText}, {"paths", ArgTyp
 constexpr ArgSpec kCreateSkillArgs[] = {
     {"parent", ArgType::kText}, {"name", ArgType::kText}, {"description", ArgType::kText}};
 constexpr ArgSpec kExportZipArgs[] = {{"dir", ArgType::kText}, {"path", ArgType::kText}};
+constexpr ArgSpec kDarkModeArg[] = {{"dark_mode", ArgType::kFlag}};
 
 Result<std::string> read_file(CommandContext&, DecodedArgs& args) {
   auto content = read_text_file(args.text(0));
@@ -91,6 +93,17 @@ Result<std::string> get_settings(CommandContext&, DecodedArgs&) {
 
 Result<std::string> set_settings(CommandContext&, DecodedArgs& args) {
   return null_or(save_settings(args.settings(0)));
+}
+
+// The editor's look across runs, kept apart from the settings.
+Result<std::string> get_ui_state(CommandContext&, DecodedArgs&) {
+  return ui_state_to_json(load_ui_state());
+}
+
+Result<std::string> set_dark_mode(CommandContext&, DecodedArgs& args) {
+  UiState state = load_ui_state();
+  state.dark_mode = args.flag(0);
+  return null_or(save_ui_state(state));
 }
 
 Result<std::string> run_scan_skills(CommandContext&, DecodedArgs& args) {
@@ -150,7 +163,7 @@ Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args
   return null_or(show_skill_folder(context.shell, args.text(0)));
 }
 
-const std::array<Command, 18> kCommands = {{
+const std::array<Command, 20> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -159,6 +172,8 @@ const std::array<Command, 18> kCommands = {{
     {"open_external", kUrlArg, open_external},
     {"get_settings", {}, get_settings},
     {"set_settings", kSettingsArg, set_settings},
+    {"get_ui_state", {}, get_ui_state},
+    {"set_dark_mode", kDarkModeArg, set_dark_mode},
     {"scan_skills", kRootsArg, run_scan_skills},
     {"install_skill", kInstallArgs, run_install_skill},
     {"uninstall_skill", kNameArg, run_uninstall_skill},

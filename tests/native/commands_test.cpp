@@ -597,10 +597,11 @@ TEST_F(Commands, UnknownCommandHasNoEffect) {
 
 TEST_F(Commands, EveryCommandOfTheTableIsKnown) {
   for (const char* name :
-       {"read_file", "write_file", "write_binary", "take_pending_file", "add_recent",
-        "open_external", "get_settings", "set_settings", "scan_skills", "install_skill",
-        "uninstall_skill", "lint_skill", "missing_skill_files", "create_skill", "export_skill_zip",
-        "list_installed_skills", "open_skill", "show_in_files"}) {
+       {"read_file",           "write_file",    "write_binary",     "take_pending_file",
+        "add_recent",          "open_external", "get_settings",     "set_settings",
+        "scan_skills",         "install_skill", "uninstall_skill",  "lint_skill",
+        "missing_skill_files", "create_skill",  "export_skill_zip", "list_installed_skills",
+        "open_skill",          "show_in_files", "get_ui_state",     "set_dark_mode"}) {
     auto result = run(name, "[]");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), err(name, "the arguments must be a JSON object")) << name;

@@ -38,11 +38,15 @@ describe('editor construction', () => {
       return { tabsShown: getComputedStyle(tabs).display !== 'none',
         tabStyle: ui.querySelector('.toastui-editor-md-tab-style') !== null,
         vertical: ui.querySelector('.toastui-editor-md-vertical-style') !== null,
-        uiBottom: Math.round(ui.getBoundingClientRect().bottom), innerHeight };`);
+        uiBottom: Math.round(ui.getBoundingClientRect().bottom),
+        statusTop: Math.round(document.getElementById('status-line').getBoundingClientRect().top),
+        statusBottom: Math.round(document.getElementById('status-line').getBoundingClientRect().bottom), innerHeight };`);
     assert.equal(r.tabsShown, true);
     assert.equal(r.tabStyle, true);
     assert.equal(r.vertical, false);
-    assert.equal(r.uiBottom, r.innerHeight);
+    // The editor reaches down to the status line, which ends at the window's bottom.
+    assert.equal(r.uiBottom, r.statusTop);
+    assert.equal(r.statusBottom, r.innerHeight);
 
     await session.exec(`
       editor.setMarkdown([
@@ -75,7 +79,7 @@ describe('editor construction', () => {
 });
 
 describe('toolbar', () => {
-  it('holds six groups in order, the last with the dark-mode button and the word count', async () => {
+  it('holds six groups in order, the last with the dark-mode button', async () => {
     await openPage();
     const groups = await session.exec(`
       const groups = [...document.querySelectorAll('.toastui-editor-defaultUI-toolbar > .toastui-editor-toolbar-group')]
@@ -91,17 +95,13 @@ describe('toolbar', () => {
       ['Unordered list', 'Ordered list', 'Task', 'Indent', 'Outdent'],
       ['Insert table', 'Insert image', 'Insert link'],
       ['Inline code', 'Insert codeBlock'],
-      ['custom-toolbar-btn', 'wordcount-toolbar-item'],
+      ['custom-toolbar-btn'],
     ]);
 
-    const tips = [];
-    for (const css of ['#editor .custom-toolbar-btn', '#editor .wordcount-toolbar-item']) {
-      await session.exec(`document.querySelector(arguments[0]).parentElement
-        .dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));`, css);
-      tips.push(await session.waitFor(`const t = document.querySelector('.toastui-editor-tooltip');
-        return t && getComputedStyle(t).display !== 'none' && t.textContent.trim();`));
-    }
-    assert.deepEqual(tips, ['Toggle dark mode', 'Word count']);
+    await session.exec(`document.querySelector('#editor .custom-toolbar-btn').parentElement
+      .dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));`);
+    assert.equal(await session.waitFor(`const t = document.querySelector('.toastui-editor-tooltip');
+      return t && getComputedStyle(t).display !== 'none' && t.textContent.trim();`), 'Toggle dark mode');
   });
 
   it('makes buttons with type, class, label, tooltip, accessible label and handler', async () => {
@@ -121,16 +121,15 @@ describe('toolbar', () => {
     const styles = await session.exec(`
       const pick = (el, keys) => { const cs = getComputedStyle(el); return keys.map((k) => cs.getPropertyValue(k)); };
       const b = document.querySelector('#editor .custom-toolbar-btn');
-      const w = document.querySelector('#editor .wordcount-toolbar-item');
-      const mid = (el) => { const r = el.getBoundingClientRect(); return (r.top + r.bottom) / 2; };
+      const w = document.querySelector('#status-line .wordcount-toolbar-item');
       return { b: pick(b, ['display', 'align-items', 'justify-content', 'width', 'height', 'margin-top',
           'padding-left', 'background-color', 'border-top-style', 'cursor', 'font-size', 'line-height', 'vertical-align']),
         w: pick(w, ['font-size', 'color', 'white-space', 'padding-left', 'padding-right', 'padding-top']),
-        centred: Math.abs(mid(w) - mid(b)) <= 2 }`);
+        tip: w.title }`);
     assert.deepEqual(styles.b, ['inline-flex', 'center', 'center', '32px', '32px', '0px', '0px',
       'rgba(0, 0, 0, 0)', 'none', 'pointer', '15px', '15px', 'top']);
     assert.deepEqual(styles.w, ['12px', 'rgb(153, 153, 153)', 'nowrap', '6px', '6px', '0px']);
-    assert.equal(styles.centred, true);
+    assert.equal(styles.tip, 'Word count');
   });
 });
 
@@ -174,6 +173,46 @@ describe('word count', () => {
     await session.exec(`const view = editor.wwEditor.view;
       view.dispatch(view.state.tr.insertText(' four', view.state.doc.content.size - 3));`);
     await session.waitFor(`return document.querySelector('.wordcount-toolbar-item').textContent === '8 words';`);
+  });
+});
+
+describe('status line', () => {
+  // The word count and the cursor's place as the user sees them: shown, inside the
+  // window, and not covered by anything else.
+  const look = () => session.exec(`
+    const seen = (el) => { if (el.hidden) return null; const r = el.getBoundingClientRect();
+      const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      return r.width > 0 && r.bottom <= innerHeight && r.right <= innerWidth && el.contains(hit) ? el.textContent : null; };
+    return [seen(document.getElementById('status-position')),
+      seen(document.querySelector('#status-line .wordcount-toolbar-item'))];`);
+
+  it('shows the word count in both tabs, and in the Markdown tab the line and column of the cursor', async () => {
+    await openPage({});
+    assert.deepEqual(await look(), [null, '4 words'], 'rich tab: words only');
+    await session.exec(`editor.changeMode('markdown'); editor.setMarkdown('first line\\nsecond 𝒜b line'); updateWordCount();`);
+    const at = async (line, ch, want) => {
+      await session.exec(`const view = editor.mdEditor.view;
+        const pos = view.state.doc.resolve(0).posAtIndex(arguments[0]) + 1 + arguments[1];
+        view.dispatch(view.state.tr.setSelection(view.state.selection.constructor.create(view.state.doc, pos)));`, line, ch);
+      await session.waitFor(`return document.getElementById('status-position').textContent === arguments[0];`, {}, want)
+        .catch(async () => assert.deepEqual(await look(), [want, '5 words']));
+    };
+    await at(0, 0, 'Ln 1, Col 1');
+    await at(0, 5, 'Ln 1, Col 6');
+    // The mathematical letter is one character in two UTF-16 units.
+    await at(1, 9, 'Ln 2, Col 9');
+    assert.deepEqual(await look(), ['Ln 2, Col 9', '5 words']);
+    // A narrow window folds the toolbar's last items away; the status line keeps the count.
+    await session.exec(`document.body.style.width = '420px'; window.dispatchEvent(new Event('resize'));`);
+    try {
+      const narrow = await session.exec(`const r = document.querySelector('#status-line .wordcount-toolbar-item').getBoundingClientRect();
+        return r.right <= 420 && r.width > 0;`);
+      assert.equal(narrow, true);
+    } finally {
+      await session.exec(`document.body.style.width = '';`);
+    }
+    await session.exec(`editor.changeMode('wysiwyg');`);
+    assert.deepEqual(await look(), [null, '5 words']);
   });
 });
 
@@ -230,23 +269,74 @@ describe('title', () => {
 });
 
 describe('dark mode', () => {
-  it('toggles the editor theme and the button label, and back', async () => {
-    await openPage();
+  const state = () => session.exec(`
+    const ui = document.querySelector('#editor .toastui-editor-defaultUI');
+    return [ui.classList.contains('toastui-editor-dark'),
+      document.querySelector('#editor .custom-toolbar-btn').textContent];`);
+  // The background of every surface around the editor, shown at once.
+  const surfaces = () => session.exec(`
+    document.getElementById('message-bar').hidden = false;
+    document.getElementById('remote-bar').hidden = false;
+    document.getElementById('fr-dialog').hidden = false;
+    document.getElementById('unsaved-question').hidden = false;
+    const bg = (css) => getComputedStyle(document.querySelector(css)).backgroundColor;
+    const out = ['#fm-bar', '#fm-name', '#fm-desc', '#status-line', '#message-bar', '#remote-bar', '#fr-dialog',
+      '#fr-find', '#unsaved-question .uq-box', '#editor .toastui-editor-ww-container'].map(bg);
+    for (const id of ['message-bar', 'remote-bar', 'fr-dialog', 'unsaved-question']) document.getElementById(id).hidden = true;
+    return out;`);
+  // Dark enough for light text: each channel below a third.
+  const isDark = (rgb) => rgb.match(/\d+/g).slice(0, 3).every((c) => Number(c) < 85);
+
+  it('darkens the whole page and its dialogs, and back', async () => {
+    await openPage({});
     const btn = await session.find('#editor .custom-toolbar-btn');
-    const state = () => session.exec(`
-      const ui = document.querySelector('#editor .toastui-editor-defaultUI');
-      return [ui.classList.contains('toastui-editor-dark'),
-        document.querySelector('#editor .custom-toolbar-btn').textContent,
-        getComputedStyle(document.getElementById('fm-bar')).backgroundColor];`);
-    const light = ['\u{1F319}', 'rgb(247, 254, 231)'];
-    assert.deepEqual(await state(), [false, ...light]);
+    assert.deepEqual(await state(), [false, '\u{1F319}']);
+    const light = await surfaces();
+    assert.ok(!light.some(isDark), JSON.stringify(light));
     await session.click(btn);
-    assert.deepEqual(await state(), [true, '\u2600\uFE0F', light[1]]);
-    const dark = await session.exec(`return getComputedStyle(
-      document.querySelector('#editor .toastui-editor-defaultUI .toastui-editor-ww-container')).backgroundColor;`);
-    assert.notEqual(dark, 'rgb(255, 255, 255)');
+    assert.deepEqual(await state(), [true, '\u2600\uFE0F']);
+    const dark = await surfaces();
+    assert.ok(dark.every(isDark), JSON.stringify(dark));
     await session.click(btn);
-    assert.deepEqual(await state(), [false, ...light]);
+    assert.deepEqual(await state(), [false, '\u{1F319}']);
+    assert.deepEqual(await surfaces(), light);
+  });
+
+  it('stores each choice for the next start', async () => {
+    await openPage({});
+    const btn = await session.find('#editor .custom-toolbar-btn');
+    await session.click(btn);
+    await session.click(btn);
+    assert.deepEqual(await session.exec(`return __calls.filter((c) => c.command === 'set_dark_mode').map((c) => c.args);`),
+      [{ dark_mode: true }, { dark_mode: false }]);
+  });
+
+  // What the page starts with: the stored choice; else the desktop's preference.
+  const starts = [
+    ['a stored dark choice', { result: { dark_mode: true } }, true],
+    ['a stored light choice', { result: { dark_mode: false } }, false],
+    ['no choice yet', { result: { dark_mode: null } }, 'desktop'],
+    ['a failed read', { error: 'no state' }, 'desktop'],
+  ];
+  for (const [what, reply, want] of starts) {
+    it(`starts from ${what}`, async () => {
+      await openPage({ commands: { get_ui_state: reply } });
+      await session.waitFor(`return __calls.some((c) => c.command === 'get_ui_state');`);
+      const [dark, desktop] = await session.execAsync(`await new Promise((r) => setTimeout(r, 0));
+        return [document.documentElement.classList.contains('theme-dark'), matchMedia('(prefers-color-scheme: dark)').matches];`);
+      assert.equal(dark, want === 'desktop' ? desktop : want);
+      assert.deepEqual(await state(), [dark, dark ? '\u2600\uFE0F' : '\u{1F319}']);
+      assert.deepEqual(await session.exec(`return __calls.filter((c) => c.command === 'set_dark_mode');`), []);
+    });
+  }
+
+  it('keeps a click made before the stored choice arrives', async () => {
+    await openPage({ commands: { get_ui_state: { hold: true } } });
+    await session.click(await session.find('#editor .custom-toolbar-btn'));
+    const after = await session.execAsync(`__release('get_ui_state', { result: { dark_mode: false } });
+      await new Promise((r) => setTimeout(r, 0));
+      return document.documentElement.classList.contains('theme-dark');`);
+    assert.equal(after, true);
   });
 });
 
@@ -267,7 +357,7 @@ describe('page layout', () => {
         hidden: [cs('print-area').display, cs('fr-dialog').display],
         pageScroll: document.scrollingElement.scrollHeight <= innerHeight };`);
     assert.deepEqual(r.order.slice(0, 3), ['app-root', 'print-area', 'fr-dialog']);
-    assert.deepEqual(r.rootChildren, ['message-bar', 'remote-bar', 'fm-bar', 'editor']);
+    assert.deepEqual(r.rootChildren, ['message-bar', 'remote-bar', 'fm-bar', 'editor', 'status-line']);
     assert.deepEqual(r.html, ['hidden', 'hidden', '0px']);
     assert.deepEqual(r.root.slice(0, 2), ['flex', 'column']);
     assert.equal(r.root[2], r.root[3]);

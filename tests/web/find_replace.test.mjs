@@ -350,32 +350,102 @@ test('the tabs switch modes, keep the fields and clear the status', async () => 
   assert.ok(await s.exec(`return document.getElementById('editor').contains(document.activeElement)`));
 });
 
-test('the dialog floats top right and stays light in dark mode', async () => {
+// The dialog's place and the rectangles of the toolbar's controls it must leave free.
+const placement = () => s.exec(`
+  const box = document.getElementById('fr-dialog').getBoundingClientRect();
+  const toolbar = document.querySelector('#editor .toastui-editor-toolbar').getBoundingClientRect();
+  const overlaps = [...document.querySelectorAll('#editor .toastui-editor-toolbar button, #status-line > span')]
+    .filter((el) => { const r = el.getBoundingClientRect();
+      return r.width && r.left < box.right && r.right > box.left && r.top < box.bottom && r.bottom > box.top; })
+    .map((el) => el.getAttribute('aria-label') || el.className);
+  return { left: box.left, top: box.top, right: innerWidth - box.right, bottom: box.bottom,
+    toolbarBottom: toolbar.bottom, overlaps, innerWidth, innerHeight };`);
+
+test('the dialog opens below the toolbar at the right, covering no toolbar control, in both tabs', async () => {
   await reset('text');
-  await s.exec(`openFindReplace(true);
-    document.querySelector('#editor .toastui-editor-defaultUI').classList.add('toastui-editor-dark');`);
   try {
-    const got = await s.exec(`
-      const d = getComputedStyle(document.getElementById('fr-dialog'));
-      const tab = getComputedStyle(document.getElementById('fr-tab-replace'));
-      const next = getComputedStyle(document.getElementById('fr-next'));
-      const ghost = getComputedStyle(document.getElementById('fr-replace-all'));
-      const box = document.getElementById('fr-dialog').getBoundingClientRect();
-      return {
-        position: d.position, top: box.top, right: innerWidth - box.right, width: d.width,
-        zIndex: d.zIndex, background: d.backgroundColor, radius: d.borderTopLeftRadius,
-        activeTab: [tab.color, tab.backgroundColor, tab.fontWeight],
-        primary: [next.backgroundColor, next.color], ghost: [ghost.backgroundColor, ghost.color],
-      };`);
-    assert.deepEqual(got, {
-      position: 'fixed', top: 12, right: 16, width: '320px', zIndex: '1000',
-      background: 'rgb(255, 255, 255)', radius: '10px',
+    for (const mode of ['wysiwyg', 'markdown']) {
+      await s.exec(`editor.changeMode(arguments[0]); openFindReplace(true);`, mode);
+      const got = await placement();
+      assert.equal(got.right, 16, mode);
+      assert.equal(got.top, got.toolbarBottom + 8, mode);
+      assert.deepEqual(got.overlaps, [], mode);
+      await s.exec('closeFindReplace()');
+    }
+    // A bar that grows above the editor pushes the toolbar down; the open dialog follows.
+    await s.exec(`openFindReplace(false);
+      const d = document.getElementById('fm-desc'); d.value = 'a\\nb\\nc\\nd'; d.dispatchEvent(new Event('input'));`);
+    await s.waitFor(`const t = document.querySelector('#editor .toastui-editor-toolbar').getBoundingClientRect();
+      return document.getElementById('fr-dialog').getBoundingClientRect().top === t.bottom + 8;`);
+  } finally {
+    await s.exec(`closeFindReplace(); editor.changeMode('wysiwyg'); rooms.frontmatter.fmClear();`);
+  }
+});
+
+test('the dialog is dragged by its tab row, stays in the window and keeps its place', async () => {
+  await reset('text');
+  await s.exec('openFindReplace(false)');
+  const before = await placement();
+  const tabs = await s.find('#fr-dialog .fr-tabs');
+  // The row's centre is its empty middle: dragging from there moves the dialog.
+  await s.drag(tabs, -300, 200);
+  let got = await placement();
+  assert.deepEqual([got.left - before.left, got.top - before.top], [-300, 200]);
+  // A drag that starts on a tab moves the dialog and does not switch tabs.
+  await s.drag(await s.find('#fr-tab-replace'), 40, 0);
+  got = await placement();
+  assert.equal(await s.exec(`return document.getElementById('fr-dialog').classList.contains('replace-mode');`), false);
+  assert.equal(got.left - before.left, -260);
+  // A click on a tab still switches.
+  await s.click(await s.find('#fr-tab-replace'));
+  assert.equal(await s.exec(`return document.getElementById('fr-dialog').classList.contains('replace-mode');`), true);
+  // Dragged into the window's corners, it stops at the window's edges.
+  const centre = () => s.exec(`const r = document.querySelector('#fr-dialog .fr-tabs').getBoundingClientRect();
+    return [Math.floor((r.left + r.right) / 2), Math.floor((r.top + r.bottom) / 2)];`);
+  let [x, y] = await centre();
+  await s.drag(tabs, got.innerWidth - 2 - x, got.innerHeight - 2 - y);
+  got = await placement();
+  assert.deepEqual([got.right, Math.round(got.bottom)], [0, got.innerHeight]);
+  [x, y] = await centre();
+  await s.drag(tabs, 1 - x, 1 - y);
+  got = await placement();
+  assert.deepEqual([got.left, got.top], [0, 0]);
+  // Closed and opened again, it is where the user left it.
+  await s.exec('closeFindReplace(); openFindReplace(false);');
+  assert.deepEqual(await s.exec(`const b = document.getElementById('fr-dialog').getBoundingClientRect(); return [b.left, b.top];`), [0, 0]);
+  await s.exec('closeFindReplace()');
+});
+
+test('the dialog follows dark mode', async () => {
+  await reset('text');
+  await s.exec('openFindReplace(true)');
+  const look = () => s.exec(`
+    const d = getComputedStyle(document.getElementById('fr-dialog'));
+    const tab = getComputedStyle(document.getElementById('fr-tab-replace'));
+    const next = getComputedStyle(document.getElementById('fr-next'));
+    const ghost = getComputedStyle(document.getElementById('fr-replace-all'));
+    const find = getComputedStyle(document.getElementById('fr-find'));
+    return { position: d.position, width: d.width, zIndex: d.zIndex, radius: d.borderTopLeftRadius,
+      background: d.backgroundColor, text: d.color, field: [find.backgroundColor, find.color],
+      activeTab: [tab.color, tab.backgroundColor, tab.fontWeight],
+      primary: [next.backgroundColor, next.color], ghost: [ghost.backgroundColor, ghost.color] };`);
+  try {
+    assert.deepEqual(await look(), {
+      position: 'fixed', width: '320px', zIndex: '1000', radius: '10px',
+      background: 'rgb(255, 255, 255)', text: 'rgb(31, 41, 55)', field: ['rgb(255, 255, 255)', 'rgb(31, 41, 55)'],
       activeTab: ['rgb(63, 98, 18)', 'rgb(247, 254, 231)', '600'],
       primary: ['rgb(101, 163, 13)', 'rgb(255, 255, 255)'],
       ghost: ['rgb(255, 255, 255)', 'rgb(63, 98, 18)'],
     });
+    await s.exec('applyDarkMode(true)');
+    assert.deepEqual(await look(), {
+      position: 'fixed', width: '320px', zIndex: '1000', radius: '10px',
+      background: 'rgb(31, 33, 36)', text: 'rgb(229, 231, 235)', field: ['rgb(18, 18, 18)', 'rgb(229, 231, 235)'],
+      activeTab: ['rgb(190, 242, 100)', 'rgb(27, 32, 18)', '600'],
+      primary: ['rgb(101, 163, 13)', 'rgb(255, 255, 255)'],
+      ghost: ['rgb(31, 33, 36)', 'rgb(190, 242, 100)'],
+    });
   } finally {
-    await s.exec(`document.querySelector('#editor .toastui-editor-defaultUI')
-      .classList.remove('toastui-editor-dark'); closeFindReplace();`);
+    await s.exec('applyDarkMode(false); closeFindReplace();');
   }
 });

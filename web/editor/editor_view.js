@@ -1,6 +1,8 @@
 // The editor itself and what shows the document's state: the Toast UI editor with its
-// toolbar, the dark-mode toggle, the live word count and the window title.
+// toolbar and dark-mode toggle, the status line with the live word count and the
+// cursor's place, and the window title.
 import { hasWindowOps, setWindowTitle } from '../shared/bridge_client.js';
+import { MOON, toggleDarkMode, useDarkModeButton } from './dark_mode.js';
 import { currentPath, dirty, editor, noteBodyEdit, setDirty } from './document_state.js';
 import { nodeMarkdown } from './document_text.js';
 import {
@@ -9,8 +11,6 @@ import {
 
 const PRODUCT_NAME = 'PenRook';
 const INITIAL_VALUE = '# Untitled\n\nStart writing…\n';
-const MOON = '\u{1F319}';
-const SUN = '\u2600\uFE0F';
 
 export function makeBtn(label, title, onClick) {
   const btn = document.createElement('button');
@@ -23,11 +23,15 @@ export function makeBtn(label, title, onClick) {
   return btn;
 }
 
-// The two toolbar items of the page's own, handed to the editor when it is created.
+// The toolbar item of the page's own, handed to the editor when it is created.
 const darkModeBtn = makeBtn(MOON, 'Toggle dark mode', toggleDarkMode);
-const wordCountEl = document.createElement('span');
-wordCountEl.className = 'wordcount-toolbar-item';
-wordCountEl.title = 'Word count';
+useDarkModeButton(darkModeBtn);
+
+// The status line under the editor: the word count in both tabs (the toolbar folds
+// its last items into a menu when the Markdown tab's own controls take its room) and,
+// in the Markdown tab, where the cursor is.
+const wordCountEl = document.querySelector('#status-line .wordcount-toolbar-item');
+const positionEl = document.getElementById('status-position');
 
 // Chinese and Japanese text is written without spaces, so each of its characters
 // counts as a word; what stands between them counts when it holds a letter or digit.
@@ -124,11 +128,28 @@ export async function updateTitle() {
   }
 }
 
-export function toggleDarkMode() {
-  const root = document.querySelector('#editor .toastui-editor-defaultUI');
-  if (!root) return;
-  const on = root.classList.toggle('toastui-editor-dark');
-  darkModeBtn.textContent = on ? SUN : MOON;
+// "Ln 3, Col 14" for the cursor in the Markdown tab, whose document holds one
+// paragraph per source line; columns count characters, not UTF-16 units. The rich tab
+// has no source lines to count, so it shows the word count alone. Reads only the
+// cursor's own line, so it costs nothing per keystroke.
+export function cursorPosition() {
+  if (!editor || !editor.isMarkdownMode()) return '';
+  const { $head } = editor.mdEditor.view.state.selection;
+  const before = $head.parent.textBetween(0, $head.parentOffset, '', '');
+  return `Ln ${$head.index(0) + 1}, Col ${Array.from(before).length + 1}`;
+}
+
+let positionFrame = 0;
+
+export function updateCursorPosition() {
+  positionFrame = 0;
+  const text = cursorPosition();
+  positionEl.textContent = text;
+  positionEl.hidden = !text;
+}
+
+function schedulePosition() {
+  if (!positionFrame) positionFrame = requestAnimationFrame(updateCursorPosition);
 }
 
 export function createEditor() {
@@ -146,10 +167,7 @@ export function createEditor() {
       ['ul', 'ol', 'task', 'indent', 'outdent'],
       ['table', 'image', 'link'],
       ['code', 'codeblock'],
-      [
-        { name: 'darkMode', tooltip: 'Toggle dark mode', el: darkModeBtn },
-        { name: 'wordCount', tooltip: 'Word count', el: wordCountEl },
-      ],
+      [{ name: 'darkMode', tooltip: 'Toggle dark mode', el: darkModeBtn }],
     ],
     plugins: [
       // A fixed default size: "auto" follows the container, which grows with the chart.
@@ -266,5 +284,9 @@ export function wireEditor() {
   });
   editor.off('needChangeMode');
   editor.on('needChangeMode', (mode) => editor.changeMode(mode));
-  editor.on('changeMode', () => updateWordCount());
+  editor.on('changeMode', () => {
+    updateWordCount();
+    updateCursorPosition();
+  });
+  editor.on('caretChange', schedulePosition);
 }

@@ -7,16 +7,18 @@ import {
 } from './document.js';
 import { currentPath, dirty, editor, setEditor } from './document_state.js';
 import {
-  baseName, countWords, createEditor, makeBtn, onEditorChange, toggleDarkMode, updateTitle,
-  updateWordCount, wireEditor,
+  baseName, countWords, createEditor, cursorPosition, makeBtn, onEditorChange, updateCursorPosition,
+  updateTitle, updateWordCount, wireEditor,
 } from './editor_view.js';
+import { applyDarkMode, isDarkMode, loadDarkMode, toggleDarkMode } from './dark_mode.js';
 import {
   buildPdfContainer, docHeaderHtml, doExportPdf, doPrint, escapeHtml, paginatePdfContainer,
   pdfDefaultName, renderDocHtml,
 } from './export.js';
 import {
-  closeFindReplace, frArmHandoff, frEl, frFindNext, frReplaceAll, frReplaceOne, frSetStatus,
-  frTolerantRegex, markChangedByReplace, openFindReplace, windowFindDoc, wireFindReplace,
+  closeFindReplace, frArmHandoff, frEl, frFindNext, frPlaceDialog, frReplaceAll, frReplaceOne,
+  frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace, windowFindDoc,
+  wireFindReplace,
 } from './find_replace.js';
 import {
   applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
@@ -69,7 +71,8 @@ export function listenToNative() {
 // its application object. The state can be read there, never assigned.
 Object.assign(window, {
   makeBtn, countWords, updateWordCount, baseName, updateTitle, toggleDarkMode, createEditor,
-  onEditorChange, replaceDocument,
+  onEditorChange, replaceDocument, applyDarkMode, isDarkMode, loadDarkMode, cursorPosition,
+  updateCursorPosition, frPlaceDialog,
   fmUnquote, parseFrontmatter, fmIsPlainSafe, fmDoubleQuoted, fmSetYamlValue, fmSetLineValue,
   fmRewriteBlock, fmNewBlock,
   composeContent, updateFmNote, fmFitDescription, fmLoad, fmClear, applyFmVisibility,
@@ -94,6 +97,7 @@ Object.defineProperties(window, {
 // handler exists, so the page starts clean.
 setEditor(createEditor());
 wireEditor();
+loadDarkMode();
 
 wireFindReplace();
 listenToNative();

@@ -78,6 +78,20 @@ export class Session {
       actions: [{ type: 'pointerMove', origin, x: 0, y: 0 }, { type: 'pointerDown', button }, { type: 'pointerUp', button }] }] });
     await this.cmd('DELETE', '/actions');
   }
+  // Presses the primary button over an element's centre, moves the mouse by (dx, dy)
+  // in a few steps, and releases it there.
+  async drag(el, dx, dy, steps = 4) {
+    const moves = [];
+    for (let i = 1; i <= steps; i++) {
+      moves.push({ type: 'pointerMove', origin: 'pointer', duration: 10,
+        x: Math.round((dx * i) / steps) - Math.round((dx * (i - 1)) / steps),
+        y: Math.round((dy * i) / steps) - Math.round((dy * (i - 1)) / steps) });
+    }
+    await this.cmd('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', origin: { [ELEMENT]: el }, x: 0, y: 0 }, { type: 'pointerDown', button: 0 },
+        ...moves, { type: 'pointerUp', button: 0 }] }] });
+    await this.cmd('DELETE', '/actions');
+  }
   // Moves the mouse over an element's centre.
   async hover(el) {
     await this.cmd('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },

@@ -1,0 +1,60 @@
+// Dark mode for the whole editor page: the editor's own dark theme on its root element,
+// and the class `theme-dark` on the page, under which the bars, dialogs and messages
+// take their dark colours. The user's choice is kept by the native side in a state
+// file of its own; until there is one, the page follows the desktop's preference.
+import { invoke } from '../shared/bridge_client.js';
+
+export const MOON = '\u{1F319}';
+export const SUN = '\u2600\uFE0F';
+const PAGE_CLASS = 'theme-dark';
+
+let toggleButton = null;
+// True once the user has chosen, in this run or an earlier one: the desktop's
+// preference no longer applies, and a stored choice that arrives late never undoes
+// a click made meanwhile.
+let chosen = false;
+
+const desktopDark = window.matchMedia ? window.matchMedia('(prefers-color-scheme: dark)') : null;
+
+export function isDarkMode() {
+  return document.documentElement.classList.contains(PAGE_CLASS);
+}
+
+// The button that shows the mode: a moon while light, a sun while dark.
+export function useDarkModeButton(button) {
+  toggleButton = button;
+  button.textContent = isDarkMode() ? SUN : MOON;
+}
+
+export function applyDarkMode(on) {
+  document.documentElement.classList.toggle(PAGE_CLASS, !!on);
+  const root = document.querySelector('#editor .toastui-editor-defaultUI');
+  if (root) root.classList.toggle('toastui-editor-dark', !!on);
+  if (toggleButton) toggleButton.textContent = on ? SUN : MOON;
+}
+
+export function toggleDarkMode() {
+  const on = !isDarkMode();
+  chosen = true;
+  applyDarkMode(on);
+  // Remembered for the next start; a choice that cannot be stored still holds now.
+  invoke('set_dark_mode', { dark_mode: on }).catch(() => {});
+}
+
+// Start-up: the stored choice, else the desktop's preference, which the page then
+// keeps following until the user chooses.
+export async function loadDarkMode() {
+  applyDarkMode(!!(desktopDark && desktopDark.matches));
+  if (desktopDark && desktopDark.addEventListener) {
+    desktopDark.addEventListener('change', (e) => { if (!chosen) applyDarkMode(e.matches); });
+  }
+  let stored = null;
+  try {
+    stored = await invoke('get_ui_state');
+  } catch (_) {
+    // No bridge or no answer: the desktop's preference stands.
+  }
+  if (chosen || !stored || typeof stored.dark_mode !== 'boolean') return;
+  chosen = true;
+  applyDarkMode(stored.dark_mode);
+}
