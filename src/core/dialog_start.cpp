@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace penrook {
 namespace {
@@ -13,6 +14,15 @@ bool is_folder(const fs::path& path) {
   return path.is_absolute() && fs::is_directory(path, ec);
 }
 
+// A document named on the command line keeps its path as written, so a relative one is
+// relative to the folder the program was started in.
+fs::path document_folder(const std::string& document_path) {
+  if (document_path.empty()) return {};
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(document_path, ec);
+  return ec ? fs::path() : absolute.parent_path();
+}
+
 }  // namespace
 
 DialogStart dialog_start(const std::string& default_path, const std::string& document_path,
@@ -20,18 +30,17 @@ DialogStart dialog_start(const std::string& default_path, const std::string& doc
   const fs::path proposed(default_path);
   const bool proposes_folder = !default_path.empty() && is_folder(proposed);
 
-  DialogStart start;
+  fs::path folder("/");
   if (proposes_folder)
-    start.folder = proposed.lexically_normal().string();
+    folder = proposed;
   else if (is_folder(proposed.parent_path()))
-    start.folder = proposed.parent_path().lexically_normal().string();
-  else if (const fs::path doc(document_path); is_folder(doc.parent_path()))
-    start.folder = doc.parent_path().lexically_normal().string();
+    folder = proposed.parent_path();
+  else if (fs::path doc = document_folder(document_path); is_folder(doc))
+    folder = std::move(doc);
   else if (is_folder(home))
-    start.folder = fs::path(home).lexically_normal().string();
-  else
-    start.folder = "/";
+    folder = home;
 
+  DialogStart start{folder.lexically_normal().string(), {}};
   if (save && !proposes_folder) start.name = proposed.filename().string();
   return start;
 }

@@ -13,7 +13,8 @@ struct DialogStart {
 };
 
 // `default_path` is what the page proposes: a folder, a file path, a bare name or
-// nothing. `document_path` is the document the page shows, empty when unsaved. The
+// nothing. `document_path` is the document the page shows, empty when unsaved; a
+// relative one is taken from the working folder, where it was opened. The
 // dialog opens in the proposed folder (the folder itself, or the folder of a file
 // path), else in the document's folder, else in `home`; a folder that no longer
 // exists is skipped. A save dialog proposes the last part of a path that does not

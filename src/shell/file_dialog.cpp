@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/dialog_start.h"
+#include "core/home_folder.h"
 #include "core/strict_json.h"
 #include "shell/gobject_ptr.h"
 
@@ -60,8 +61,9 @@ void add_filters(GtkFileChooser* chooser, const Options& filters) {
 
 void apply_start(GtkFileChooser* chooser, DialogKind kind, const std::string& default_path,
                  const std::string& document_path) {
-  const DialogStart start =
-      dialog_start(default_path, document_path, g_get_home_dir(), kind == DialogKind::kSave);
+  const auto home = home_folder();
+  const DialogStart start = dialog_start(default_path, document_path, home ? *home : std::string(),
+                                         kind == DialogKind::kSave);
   gtk_file_chooser_set_current_folder(chooser, start.folder.c_str());
   if (!start.name.empty()) gtk_file_chooser_set_current_name(chooser, start.name.c_str());
 }

@@ -42,7 +42,6 @@ TEST(DialogStart, FolderAndProposedName) {
        "x.zip"},
       {"a proposed path in a folder that is gone", gone + "/a.md", doc, true, docs, "a.md"},
       {"a document in a folder that is gone", "", gone + "/a.md", false, home, ""},
-      {"a relative document path counts for nothing", "", "notes.md", false, home, ""},
       {"a relative proposed path keeps only its name", "sub/x.md", doc, true, docs, "x.md"},
   };
   for (const Case& c : cases) {
@@ -50,6 +49,24 @@ TEST(DialogStart, FolderAndProposedName) {
     EXPECT_EQ(start.folder, c.folder) << c.what;
     EXPECT_EQ(start.name, c.name) << c.what;
   }
+}
+
+// A file named on the command line keeps its path as written: relative to the folder
+// the program was started in.
+TEST(DialogStart, ARelativeDocumentPathIsTakenFromTheWorkingFolder) {
+  TempDir root;
+  std::filesystem::create_directories(root / "home");
+  std::filesystem::create_directories(root / "work" / "sub");
+  const auto was = std::filesystem::current_path();
+  std::filesystem::current_path(root / "work");
+  const DialogStart plain = dialog_start("notes.pdf", "SKILL.md", (root / "home").string(), true);
+  const DialogStart nested = dialog_start("", "sub/SKILL.md", (root / "home").string(), false);
+  const DialogStart gone = dialog_start("", "gone/SKILL.md", (root / "home").string(), false);
+  std::filesystem::current_path(was);
+  EXPECT_EQ(plain.folder, (root / "work").string());
+  EXPECT_EQ(plain.name, "notes.pdf");
+  EXPECT_EQ(nested.folder, (root / "work" / "sub").string());
+  EXPECT_EQ(gone.folder, (root / "home").string());
 }
 
 TEST(DialogStart, WithoutAHomeFolderTheRootIsTheLastResort) {
