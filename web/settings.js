@@ -92,11 +92,20 @@ function renderSources() {
   }
 }
 
+// The status line speaks of the folder list ("add a folder first", a failed scan of
+// the folders), so a change to the held list makes it stale.
+function sourcesChanged() {
+  setStatus('');
+}
+
 // A failed save is not reported: the held list keeps the change, the list on screen
 // stays as it was, and the next successful save writes the held list.
 async function removeFolder(path) {
   const at = settings.sources.indexOf(path);
-  if (at >= 0) settings.sources.splice(at, 1);
+  if (at >= 0) {
+    settings.sources.splice(at, 1);
+    sourcesChanged();
+  }
   await saveAndShowSources();
 }
 
@@ -121,6 +130,7 @@ async function addFolder() {
   if (typeof path !== 'string' || path === '') return;
   if (settings.sources.includes(path)) return;
   settings.sources.push(path);
+  sourcesChanged();
   await saveAndShowSources();
 }
 
@@ -142,7 +152,9 @@ let entryByName = new Map();
 let shown = []; // the records that pass the filter, in list order
 let built = 0; // how many of `shown` have a card
 const cards = new Map(); // record -> its card element
-const notes = new Map(); // record -> the message shown on its card
+// record -> the message shown on its card: { text, error, install }, `install` when it
+// speaks of the name's installation (a failed install or remove) rather than of the folder.
+const notes = new Map();
 let searched = false; // the list shows the result of a search, not the opening note
 let sentinel = null;
 let observer = null;
@@ -351,9 +363,20 @@ function redrawCards(records) {
 
 const sameName = (skill) => skills.filter((k) => text(k.name) === text(skill.name));
 
-function setNote(skill, textOrEmpty, error) {
-  if (textOrEmpty) notes.set(skill, { text: textOrEmpty, error: !!error });
+function setNote(skill, textOrEmpty, error, install = false) {
+  if (textOrEmpty) notes.set(skill, { text: textOrEmpty, error: !!error, install });
   else notes.delete(skill);
+}
+
+// Once a name is installed, re-pointed or removed, what any of its cards said about
+// installing it no longer holds. Returns the cards of the name, for redrawing.
+function installChanged(name) {
+  const records = skills.filter((k) => text(k.name) === text(name));
+  for (const k of records) {
+    const note = notes.get(k);
+    if (note && note.install) notes.delete(k);
+  }
+  return records;
 }
 
 // Asks on the card itself before a link held by another folder is re-pointed.
@@ -381,7 +404,7 @@ async function install(skill, control, replace = false) {
   try {
     await invoke('install_skill', args);
   } catch (e) {
-    setNote(skill, 'Install failed: ' + errorText(e), true);
+    setNote(skill, 'Install failed: ' + errorText(e), true, true);
     await loadInstalled();
     redrawCards(sameName(skill));
     return;
@@ -389,6 +412,7 @@ async function install(skill, control, replace = false) {
   // The name now leads here, and so to no other folder (a folder reached through two
   // roots is one record per way, all installed alike).
   for (const k of sameName(skill)) k.installed = k === skill || text(k.dir) === text(skill.dir);
+  installChanged(skill.name);
   await loadInstalled();
   redrawCards(sameName(skill));
 }
@@ -399,11 +423,12 @@ async function uninstall(skill) {
   try {
     await invoke('uninstall_skill', { name: skill.name });
   } catch (e) {
-    setNote(skill, 'Remove failed: ' + errorText(e), true);
+    setNote(skill, 'Remove failed: ' + errorText(e), true, true);
     redrawCards([skill]);
     return;
   }
   for (const k of sameName(skill)) k.installed = false;
+  installChanged(skill.name);
   await loadInstalled();
   redrawCards(sameName(skill));
 }
@@ -467,6 +492,8 @@ function renderInstalled() {
 
 async function removeEntry(entry, row) {
   setStatus('');
+  // The row speaks of this attempt only: an earlier failure's message goes.
+  for (const old of row.querySelectorAll('.msg')) old.remove();
   try {
     await invoke('uninstall_skill', { name: entry.name });
   } catch (e) {
@@ -477,7 +504,7 @@ async function removeEntry(entry, row) {
     row.appendChild(msg);
     return;
   }
-  const affected = skills.filter((k) => text(k.name) === text(entry.name));
+  const affected = installChanged(entry.name);
   for (const k of affected) k.installed = false;
   await loadInstalled();
   redrawCards(affected);
@@ -486,9 +513,9 @@ async function removeEntry(entry, row) {
 // The page's functions on `window`, for scripts that drive the page from outside.
 Object.assign(window, {
   invoke, errorText, isRecord, withSourceList, setStatus, placeholder, button, load, save,
-  renderSources, removeFolder, addFolder, search, text, renderSkills, install, uninstall,
-  cardState, filteredSkills, renderCount, loadInstalled, renderInstalled, openSkill, showInFiles,
-  askReplace, removeEntry,
+  renderSources, removeFolder, addFolder, sourcesChanged, search, text, renderSkills, install,
+  uninstall, installChanged, cardState, filteredSkills, renderCount, loadInstalled,
+  renderInstalled, openSkill, showInFiles, askReplace, removeEntry,
 });
 
 document.getElementById('add-folder').addEventListener('click', addFolder);

@@ -87,8 +87,9 @@ std::optional<std::string> handle_message(const BridgeTarget& target, JSCValue* 
   }
   if (*kind == "open" || *kind == "save") {
     const auto options = string_property(message, "o").value_or("{}");
+    const auto document = string_property(message, "d").value_or("");
     show_file_dialog(window, *kind == "save" ? DialogKind::kSave : DialogKind::kOpen, options,
-                     [handle](std::string answer) { handle->send(ok_reply(answer)); });
+                     document, [handle](std::string answer) { handle->send(ok_reply(answer)); });
     return std::nullopt;
   }
   if (*kind == "title") {

@@ -28,6 +28,9 @@ inline constexpr const char* kBridgeScript = R"JS(
     try { return Promise.resolve(value === undefined ? 'null' : JSON.stringify(value)); }
     catch (e) { return Promise.reject(String(e && e.message || e)); }
   };
+  // The document the page shows (the editor page keeps its path as window.currentPath):
+  // a file dialog that is given no folder opens next to it.
+  const shownDocument = () => (typeof window.currentPath === 'string' ? window.currentPath : '');
   const penrook = {
     invoke: (command, args) => json(args).then((a) => post({ k: 'invoke', c: String(command), a })),
     listen(event, handler) {
@@ -41,8 +44,8 @@ inline constexpr const char* kBridgeScript = R"JS(
       });
     },
     dialog: Object.freeze({
-      open: (options) => json(options || {}).then((o) => post({ k: 'open', o })),
-      save: (options) => json(options || {}).then((o) => post({ k: 'save', o })),
+      open: (options) => json(options || {}).then((o) => post({ k: 'open', o, d: shownDocument() })),
+      save: (options) => json(options || {}).then((o) => post({ k: 'save', o, d: shownDocument() })),
     }),
     window: Object.freeze({
       setTitle: (title) => post({ k: 'title', t: String(title) }),

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "core/dialog_start.h"
+#include "core/home_folder.h"
 #include "core/strict_json.h"
 #include "shell/gobject_ptr.h"
 
@@ -57,18 +59,13 @@ void add_filters(GtkFileChooser* chooser, const Options& filters) {
   }
 }
 
-void apply_default_path(GtkFileChooser* chooser, DialogKind kind, const std::string& path) {
-  if (path.empty()) return;
-  GCharPtr base(g_path_get_basename(path.c_str()));
-  if (g_path_is_absolute(path.c_str())) {
-    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-      gtk_file_chooser_set_current_folder(chooser, path.c_str());
-      return;
-    }
-    GCharPtr dir(g_path_get_dirname(path.c_str()));
-    gtk_file_chooser_set_current_folder(chooser, dir.get());
-  }
-  if (kind == DialogKind::kSave) gtk_file_chooser_set_current_name(chooser, base.get());
+void apply_start(GtkFileChooser* chooser, DialogKind kind, const std::string& default_path,
+                 const std::string& document_path) {
+  const auto home = home_folder();
+  const DialogStart start = dialog_start(default_path, document_path, home ? *home : std::string(),
+                                         kind == DialogKind::kSave);
+  gtk_file_chooser_set_current_folder(chooser, start.folder.c_str());
+  if (!start.name.empty()) gtk_file_chooser_set_current_name(chooser, start.name.c_str());
 }
 
 bool flag(const Options& options, const char* key) {
@@ -102,7 +99,7 @@ void on_response(GtkNativeDialog* native, gint response, gpointer data) {
 }  // namespace
 
 void show_file_dialog(GtkWindow* parent, DialogKind kind, const std::string& options_json,
-                      std::function<void(std::string)> done) {
+                      const std::string& document_path, std::function<void(std::string)> done) {
   Options options = Options::parse(options_json, nullptr, false);
   if (!options.is_object()) options = Options::object();
   const bool directory = flag(options, "directory");
@@ -122,8 +119,9 @@ void show_file_dialog(GtkWindow* parent, DialogKind kind, const std::string& opt
   if (kind == DialogKind::kSave) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   if (kind == DialogKind::kOpen) gtk_file_chooser_set_select_multiple(chooser, multiple);
   if (auto f = options.find("filters"); !directory && f != options.end()) add_filters(chooser, *f);
-  if (auto p = options.find("defaultPath"); p != options.end() && p->is_string())
-    apply_default_path(chooser, kind, p->get<std::string>());
+  const auto p = options.find("defaultPath");
+  apply_start(chooser, kind, p != options.end() && p->is_string() ? p->get<std::string>() : "",
+              document_path);
 
   auto* pending = new PendingDialog{adopt(dialog), multiple, std::move(done)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);

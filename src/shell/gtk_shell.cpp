@@ -15,6 +15,7 @@
 #include "shell/file_manager.h"
 #include "shell/menu_bar.h"
 #include "shell/remote_content.h"
+#include "shell/rounded_backdrop.h"
 #include "shell/toplevel_window.h"
 #include "shell/uri_scheme.h"
 
@@ -161,6 +162,7 @@ Status GtkShell::create_window(const WindowSpec& spec) {
     gtk_widget_set_size_request(GTK_WIDGET(view), spec.width, spec.height);
   else if (spec.min_width && spec.min_height)
     gtk_widget_set_size_request(GTK_WIDGET(view), *spec.min_width, *spec.min_height);
+  if (!spec.framed) give_rounded_backdrop(window, view);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
 

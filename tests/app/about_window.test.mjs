@@ -130,16 +130,29 @@ function barSignature(rgb, width, height) {
   return xs.length ? `${xs[0]}-${xs[xs.length - 1]}` : 'hidden';
 }
 
+// The splash window's own paint, apart from its content: the pixel of each corner and
+// one at the middle of its top edge. The tests' X server runs no compositor, so the
+// window falls back to square corners of the tint (#F7FEE7) and shows the tint there
+// from its first frame on; the toolkit's grey or the web view's white would be a box
+// the page has not yet painted over. A frame that is all black has not been drawn by
+// anyone yet and is left out.
+function backdropSpots(rgb, width, height) {
+  const at = (x, y) => rgb.subarray((y * width + x) * 3, (y * width + x) * 3 + 3).toString('hex');
+  const spots = [at(0, 0), at(width - 1, 0), at(0, height - 1), at(width - 1, height - 1), at(width >> 1, 0)];
+  return spots.every((p) => p === '000000') ? null : spots.join(' ');
+}
+
 describe('splash screen', () => {
   let home;
   before(() => { home = makeHome(); });
   after(() => home.remove());
 
-  test('its bar slides while the program starts', async () => {
+  test('its bar slides while the program starts, on the tint from the first frame', async () => {
     // The splash stands for about three seconds and paints only some of them on a busy
     // machine: its picture is taken again and again until the segment has been seen in
     // two places, or the splash has gone.
     const seen = [];
+    const backdrops = [];
     const sessionPromise = launch({ home });
     sessionPromise.catch(() => {});
     try {
@@ -156,6 +169,8 @@ describe('splash screen', () => {
           break; // the window has gone
         }
         if (raw.length !== 440 * 320 * 3) break;
+        const spots = backdropSpots(raw, 440, 320);
+        if (spots) backdrops.push(spots);
         const signature = barSignature(raw, 440, 320);
         if (signature) seen.push(signature);
       }
@@ -176,5 +191,6 @@ describe('splash screen', () => {
     // A segment that stood still would show in one place every time (or, with no
     // animation at all, always at the track's left end).
     assert.ok(new Set(seen).size >= 2, `the segment stands in different places: ${seen.join(', ')}`);
+    assert.deepEqual([...new Set(backdrops)], [Array(5).fill('f7fee7').join(' ')], 'the tint in every frame caught');
   });
 });

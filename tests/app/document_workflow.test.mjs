@@ -180,7 +180,7 @@ describe('document workflow', () => {
     assert.equal(await session.exec('return currentPath'), notesPath);
   });
 
-  test('saving an unbound document asks where; cancelled it writes nothing, then document.md in the working folder', async () => {
+  test('saving an unbound document asks where; cancelled it writes nothing, then document.md in the home folder', async () => {
     await keys(win, 'ctrl+n');
     await waitTitle(win, 'Untitled — PenRook');
     await clickIntoEditor(session, win);
@@ -193,15 +193,17 @@ describe('document workflow', () => {
     // A write after the cancelled dialog would be a bridge call of the page.
     await bridgeSettled(session);
     assert.equal(windowTitle(win), '● Untitled — PenRook');
-    assert.ok(!existsSync(join(work, 'document.md')));
+    assert.ok(!existsSync(join(home.home, 'document.md')));
 
-    // Save As proposes document.md in the folder the program was started from.
+    // Save As proposes document.md in the home folder: neither in the folder of the
+    // document shown before nor in the one the program was started from (both "work").
     await keys(win, 'ctrl+shift+s');
     await program.answerDialog('Save');
-    await writtenFile(join(work, 'document.md'), 'Fresh thoughts');
-    assert.equal(readFileSync(join(work, 'document.md'), 'utf8'), 'Fresh thoughts');
+    await writtenFile(join(home.home, 'document.md'), 'Fresh thoughts');
+    assert.equal(readFileSync(join(home.home, 'document.md'), 'utf8'), 'Fresh thoughts');
+    assert.ok(!existsSync(join(work, 'document.md')));
     await waitTitle(win, 'document.md — PenRook');
-    assert.equal(await session.exec('return currentPath'), join(work, 'document.md'));
+    assert.equal(await session.exec('return currentPath'), join(home.home, 'document.md'));
   });
 
   test('the opened files are remembered, newest first, and listed under File → Open Recent', async () => {

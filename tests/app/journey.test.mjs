@@ -58,7 +58,7 @@ describe('a skill from library to PDF and back', () => {
   let program;
   let mainHandle;
   let win;
-  const pdf = () => join(work, 'release-notes.pdf');
+  const pdf = () => join(skillDir, 'release-notes.pdf');
   const NEW_DESCRIPTION = 'Drafts release notes from the project history.';
   const SAVED = [
     '---',
@@ -185,7 +185,7 @@ describe('a skill from library to PDF and back', () => {
     await waitTitle(win, 'SKILL.md — PenRook');
   });
 
-  test('Save as PDF proposes the skill name; the PDF is written to the working folder', async () => {
+  test('Save as PDF proposes the skill name beside the skill file; the PDF is written there', async () => {
     await keys(win, 'ctrl+shift+p');
     await program.answerDialog('Save');
     // Written in one piece once the page has rendered it.
@@ -241,14 +241,15 @@ describe('a skill from library to PDF and back', () => {
       '}',
     ].join('\n'));
 
-    // Only SKILL.md changed in the library; nothing was added or removed.
+    // Only SKILL.md changed in the library, and the PDF was added beside it; nothing
+    // else was added or removed.
     const after_ = listing(library);
     const changed = Object.keys({ ...before_, ...after_ }).filter((k) => before_[k] !== after_[k]);
-    assert.deepEqual(changed, ['writing/release-notes/SKILL.md']);
+    assert.deepEqual(changed, ['writing/release-notes/SKILL.md', 'writing/release-notes/release-notes.pdf']);
     const mode = before_['writing/release-notes/SKILL.md'].split(' ')[1];
     assert.match(after_['writing/release-notes/SKILL.md'], new RegExp(`^file ${mode} ${Buffer.byteLength(SAVED)} `),
       'rewritten in place, with its mode kept');
-    assert.deepEqual(readdirSync(work), ['release-notes.pdf']);
+    assert.deepEqual(readdirSync(work), [], 'nothing lands in the folder the program was started from');
   });
 
   test('the PDF is one A4 page', () => {

@@ -523,6 +523,83 @@ describe('the link of a name', () => {
   }
 });
 
+describe('messages go when what they speak of changes', () => {
+  // The status line speaks of the folder list: a change to the list takes it away, a
+  // cancelled dialog changes nothing and leaves it.
+  const folderChanges = [
+    ['"add a folder first", then a folder added', [], {}, ['/b'], '#add-folder',
+      'Add at least one source folder first.', ''],
+    ['"add a folder first", then the dialog cancelled', [], {}, [null], '#add-folder',
+      'Add at least one source folder first.', 'Add at least one source folder first.'],
+    ['a failed scan, then a folder removed', ['/a', '/b'], { scan_skills: { error: 'denied' } }, [], '#sources .x',
+      'Scan failed: denied', ''],
+    ['a failed scan, then a folder added whose save fails', ['/a'],
+      { scan_skills: { error: 'denied' }, set_settings: { error: 'read-only' } }, ['/b'], '#add-folder',
+      'Scan failed: denied', ''],
+  ];
+  for (const [name, sources, more, answers, css, before, after] of folderChanges) {
+    test(name, async () => {
+      await open({ commands: { get_settings: { result: record(sources) }, ...more }, dialog: { open: answers } });
+      await click('#search');
+      await until(`v.status === ${JSON.stringify(before)}`);
+      await click(css);
+      await s.waitFor("return window.__dialogs.length === 1 || window.__calls.some((c) => c.command === 'set_settings')");
+      await runSettled(s);
+      assert.equal((await view()).status, after);
+    });
+  }
+
+  test('a failed install on one card goes once another card of the name installs; a folder failure stays', async () => {
+    await open({ commands: {
+      get_settings: { result: record(['/a']) },
+      scan_skills: { result: [skill('fmt', '/a/fmt'), skill('fmt', '/a/x/fmt'), skill('fmt', '/a/y/fmt')] },
+      install_skill: { results: [{ error: 'busy' }, { result: null }] },
+      open_skill: { error: 'No SKILL.md in /a/y/fmt' },
+    } });
+    await click('#search');
+    await until('v.skills.length === 3');
+    await click('#skills .skill:nth-child(1) .actions button');
+    await until('v.skills[0].msg !== ""');
+    await s.exec(`Array.from(document.querySelectorAll('#skills .skill:nth-child(3) .tools button'))
+      .find((b) => b.textContent === 'Open').click();`);
+    await until('v.skills[2].msg !== ""');
+    await click('#skills .skill:nth-child(2) .actions button');
+    await until('v.skills[1].actions.length === 2');
+    assert.deepEqual((await view()).skills.map((k) => [k.actions, k.msg]), [
+      [['Install'], ''],
+      [['[✓ Installed]', 'Remove'], ''],
+      [['Install'], 'Open failed: No SKILL.md in /a/y/fmt'],
+    ]);
+  });
+
+  test('removing a name in the installed section takes its cards\' failures; its own failure shows once', async () => {
+    const taken = { name: 'pdf', kind: 'skill', target: '/b/pdf', path: '/home/u/.claude/skills/pdf' };
+    await open({ commands: {
+      get_settings: { result: record(['/a']) },
+      scan_skills: { result: [skill('pdf', '/a/pdf')] },
+      list_installed_skills: { result: [taken] },
+      install_skill: { error: 'busy' },
+      uninstall_skill: { results: [{ error: 'locked' }, { error: 'locked' }, { result: null }] },
+    } });
+    await click('#search');
+    await until('v.skills.length === 1');
+    await click('#skills .skill .actions button');
+    await click('#skills .skill .confirm .btn:not(.ghost)');
+    await until('v.skills[0].msg === "Install failed: busy"');
+    const rowMessages = () => s.exec('return Array.from(document.querySelectorAll("#installed .entry .msg")).map((m) => m.textContent);');
+    for (let i = 1; i <= 2; i++) {
+      await click('#installed .entry button');
+      await s.waitFor(`return window.__calls.filter((c) => c.command === 'uninstall_skill').length === ${i}`);
+      await runSettled(s);
+      assert.deepEqual(await rowMessages(), ['Remove failed: locked']);
+    }
+    await s.exec("window.__setCommand('list_installed_skills', { result: [] });");
+    await click('#installed .entry button');
+    await until('v.installed.length === 0 && v.skills[0].actions[0] === "Install"');
+    assert.equal((await view()).skills[0].msg, '');
+  });
+});
+
 describe('without the bridge', () => {
   test('loads empty, asks for a folder on Search, and the folder button does nothing', async () => {
     await s.navigate(server.url('settings.html'));

@@ -261,12 +261,13 @@ export class Program {
   // Answers the program's file dialog titled `title` as a keyboard user would: the
   // path typed into the location field, or just Return to take what the dialog
   // proposes (path undefined), or Escape to cancel (path null). With `replace`, the
-  // question whether to replace an existing file is answered yes.
-  async answerDialog(title, path, { replace = false } = {}) {
+  // question whether to replace an existing file is answered yes. With `here`, the path
+  // is typed in the folder the dialog opened in (see typeLocation).
+  async answerDialog(title, path, { replace = false, here = false } = {}) {
     const dialog = await until(() => this.windows().find((w) => w.name === title),
       { timeout: 30000, what: `the ${title} dialog` });
     const open = () => this.windows().some((w) => w.id === dialog.id);
-    if (typeof path === 'string') await this.typeLocation(dialog, path);
+    if (typeof path === 'string') await this.typeLocation(dialog, path, { here });
     if (path === null) {
       await pressUntil(dialog, 'Escape', () => !open(), `the ${title} dialog to close`);
       return;
@@ -281,18 +282,20 @@ export class Program {
     }
   }
 
-  // Types `path` into the location field of the file dialog. Alt+Home first leaves the
-  // Recent view, where a folder dialog takes only what is selected in the list and
-  // ignores a typed path; Ctrl+L opens the field. The field may complete a name that
-  // only one file starts with, the added part selected: Delete drops it.
-  async typeLocation(dialog, path) {
+  // Types `path` into the location field of the file dialog. Alt+Home first goes to
+  // the home folder, unless `here`: the field then opens in the folder the dialog
+  // opened in, and a relative path is taken from there. Ctrl+L opens the field. The
+  // field may complete a name that only one file starts with, the added part
+  // selected: Delete drops it.
+  async typeLocation(dialog, path, { here = false } = {}) {
     const field = async () => {
       const f = await atspi(this.pid, 'focus');
       return f && f.window === dialog.name && f.role === 'text' ? f : null;
     };
     for (let attempt = 0; !(await field()); attempt++) {
       if (attempt === 3) throw new Error(`the location field of the ${dialog.name} dialog did not open`);
-      await keys(dialog, 'alt+Home');
+      if (here) await focus(dialog);
+      else await keys(dialog, 'alt+Home');
       xdotool('key', '--clearmodifiers', 'ctrl+l');
       await until(field, { timeout: 10000, what: `the location field of the ${dialog.name} dialog` }).catch(() => {});
     }
