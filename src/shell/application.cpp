@@ -60,9 +60,8 @@ int run_application(int argc, char** argv) {
         "(DISPLAY or WAYLAND_DISPLAY set), or under a virtual X server such as xvfb-run.\n");
     return 1;
   }
-  // The content filter is compiled before the application runs: waiting for it later,
-  // inside activation, would let the main loop dispatch other requests (an automation
-  // session, a second activation) while no window exists yet.
+  // The content filter compiles while the application starts; the windows' pages load
+  // once it is there.
   prepare_remote_content_filter();
   auto app = adopt(gtk_application_new(std::string(kAppId).c_str(), G_APPLICATION_NON_UNIQUE));
   if (!app) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "core/app_info.h"
@@ -84,7 +85,7 @@ GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
   menubar_ = create_menu_bar(app_);
   context_ = adopt(webkit_web_context_new());
   register_app_scheme(context_.get());
-  prepare_remote_content_filter();  // done before the application ran; kept for other callers
+  prepare_remote_content_filter();  // started before the application ran; kept for other callers
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
     automation_started_ =
@@ -176,8 +177,13 @@ Status GtkShell::create_window(const WindowSpec& spec) {
       attach_bridge(view, commands_),
   };
 
-  const std::string uri = std::string(kAppOrigin) + std::string(spec.page);
-  webkit_web_view_load_uri(view, uri.c_str());
+  // The page loads once the remote-content filter is there to guard it.
+  std::shared_ptr<WebKitWebView> held(WEBKIT_WEB_VIEW(g_object_ref(view)),
+                                      [](WebKitWebView* v) { g_object_unref(v); });
+  when_remote_content_filter_ready([held, uri = std::string(kAppOrigin) + std::string(spec.page)] {
+    set_remote_content_allowed(held.get(), false);
+    webkit_web_view_load_uri(held.get(), uri.c_str());
+  });
   if (spec.visible) {
     gtk_widget_show_all(widget);
     gtk_window_present(window);

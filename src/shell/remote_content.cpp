@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/app_info.h"
 #include "shell/gobject_ptr.h"
@@ -28,22 +31,46 @@ FilterPtr& compiled_filter() {
   return filter;
 }
 
-struct Compilation {
-  bool done = false;
-  FilterPtr filter;
-  std::string error;
+// Whether the compilation has ended (or was given up on), and what waits for that.
+struct FilterState {
+  bool settled = false;
+  guint timeout = 0;
+  std::vector<std::function<void()>> waiting;
 };
 
-void on_saved(GObject* store, GAsyncResult* result, gpointer data) {
-  auto* compilation = static_cast<Compilation*>(data);
+FilterState& filter_state() {
+  static FilterState state;
+  return state;
+}
+
+void settle() {
+  FilterState& state = filter_state();
+  if (state.settled) return;
+  state.settled = true;
+  if (state.timeout) g_source_remove(state.timeout);
+  state.timeout = 0;
+  auto waiting = std::move(state.waiting);
+  for (auto& task : waiting) task();
+}
+
+void on_saved(GObject* store, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
-  compilation->filter.reset(webkit_user_content_filter_store_save_finish(
+  FilterPtr filter(webkit_user_content_filter_store_save_finish(
       WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error));
   if (error) {
-    compilation->error = error->message;
+    std::fprintf(stderr, "PenRook: remote content cannot be blocked: %s\n", error->message);
     g_error_free(error);
   }
-  compilation->done = true;
+  // A filter that comes after the wait was given up on still guards the views made later.
+  compiled_filter() = std::move(filter);
+  settle();
+}
+
+gboolean on_too_long(gpointer) {
+  filter_state().timeout = 0;
+  std::fprintf(stderr, "PenRook: remote content cannot be blocked: the filter was not ready\n");
+  settle();
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -56,24 +83,19 @@ void prepare_remote_content_filter() {
                                    "content-filters", nullptr));
   auto store = adopt(webkit_user_content_filter_store_new(folder.get()));
   GBytesPtr rules(g_bytes_new_static(kRules, std::strlen(kRules)));
-  // The answer comes through the main loop; nothing else runs yet. The wait is bounded:
-  // a start-up that hung on it would be worse than a start without the filter.
-  auto pending = std::make_unique<Compilation>();
+  // The store's task holds the store until the answer comes.
   webkit_user_content_filter_store_save(store.get(), "remote-content", rules.get(), nullptr,
-                                        on_saved, pending.get());
-  const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-  while (!pending->done && g_get_monotonic_time() < deadline) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  if (!pending->done) {
-    // The answer may still come; the record stays for it (a few bytes, once).
-    pending.release();
-    std::fprintf(stderr, "PenRook: remote content cannot be blocked: the filter was not ready\n");
+                                        on_saved, nullptr);
+  // A start that waited for good would be worse than one without the filter.
+  filter_state().timeout = g_timeout_add_seconds(10, on_too_long, nullptr);
+}
+
+void when_remote_content_filter_ready(std::function<void()> task) {
+  if (filter_state().settled) {
+    task();
     return;
   }
-  if (!pending->filter)
-    std::fprintf(stderr, "PenRook: remote content cannot be blocked: %s\n", pending->error.c_str());
-  compiled_filter() = std::move(pending->filter);
+  filter_state().waiting.push_back(std::move(task));
 }
 
 void set_remote_content_allowed(WebKitWebView* view, bool allow) {

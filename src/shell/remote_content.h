@@ -7,11 +7,19 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 namespace penrook::shell {
 
-// Compiles the filter once, waiting for the engine (a few milliseconds at start-up),
-// so that no view exists without it. Later calls do nothing.
+// Starts compiling the filter, once; later calls do nothing. Nothing waits for it here:
+// a wait that ran the main loop on its own would let requests in (an automation
+// session, a second activation) before the program is ready to take them.
 void prepare_remote_content_filter();
+
+// Runs `task` once the filter is compiled, could not be, or took over ten seconds (then
+// the program goes on without it, and says so): at once when that is already the case.
+// Views load their pages through this, so that no page loads before its view is guarded.
+void when_remote_content_filter_ready(std::function<void()> task);
 
 // Blocks (allow false) or allows remote content for the view.
 void set_remote_content_allowed(WebKitWebView* view, bool allow);

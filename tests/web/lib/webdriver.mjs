@@ -159,27 +159,13 @@ class Driver {
 }
 
 // Starts WebKitWebDriver and a session on `binary` (default: MiniBrowser).
-// How long the driver may take to answer a new-session request. It answers within a few
-// seconds, but now and then its handshake with a freshly started browser is never
-// completed (the browser is up and idle, the request gets no answer); that browser is
-// then ended and another one started, at most twice, and each time is reported.
+// How long the driver may take to answer a new-session request: a few seconds as a
+// rule. A browser that never completes the handshake (one that ran its main loop before
+// it allowed automation dropped the request, and the driver waited for good) fails the
+// test with the driver's last output, instead of holding it until the time limit.
 const SESSION_ANSWER_MS = 60000;
-const SESSION_ATTEMPTS = 3;
 
-export async function startSession(options = {}) {
-  for (let attempt = 1; ; attempt++) {
-    try {
-      return await startSessionOnce(options);
-    } catch (e) {
-      if (!e.unanswered || attempt === SESSION_ATTEMPTS) throw e;
-      process.stderr.write(`WebKitWebDriver gave no answer to a new session in ${SESSION_ANSWER_MS / 1000} s `
-        + `(attempt ${attempt} of ${SESSION_ATTEMPTS}); its browser was ended and another is started.\n`
-        + `Driver's last output:\n${e.driverLog || '(none)'}\n`);
-    }
-  }
-}
-
-async function startSessionOnce({ binary = MINIBROWSER, args = ['--automation'], env, cwd } = {}) {
+export async function startSession({ binary = MINIBROWSER, args = ['--automation'], env, cwd } = {}) {
   const port = await freePort();
   const proc = spawn('WebKitWebDriver', [`--port=${port}`], {
     stdio: ['ignore', 'ignore', process.env.PENROOK_DRIVER_LOG ? 'inherit' : 'pipe'],
@@ -216,10 +202,8 @@ async function startSessionOnce({ binary = MINIBROWSER, args = ['--automation'],
   } catch (e) {
     await driver.stop();
     if (e.name !== 'TimeoutError') throw e;
-    const unanswered = new Error(`WebKitWebDriver gave no answer to a new session in ${SESSION_ANSWER_MS / 1000} s`);
-    unanswered.unanswered = true;
-    unanswered.driverLog = driverLog;
-    throw unanswered;
+    throw new Error(`WebKitWebDriver gave no answer to a new session in ${SESSION_ANSWER_MS / 1000} s `
+      + `(the browser never completed the automation handshake). Driver's last output:\n${driverLog || '(none)'}`);
   }
   if (!json.value || !json.value.sessionId) {
     await driver.stop();
