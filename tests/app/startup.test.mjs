@@ -40,6 +40,13 @@ describe('start-up', () => {
       const fonts = await session.exec(`return [document.body, document.querySelector('.toastui-editor-contents')]
         .map((el) => getComputedStyle(el).fontFamily);`);
       for (const family of fonts) assert.match(family, /^system-ui,/);
+      // Chinese text: each character counts as a word, and a font that draws it is there.
+      const chinese = join(home.home, '中文.md');
+      writeFileSync(chinese, '我们今天写技能。\n');
+      await session.execAsync('await openPath(arguments[0]);', chinese);
+      await session.waitFor(`return document.querySelector('.wordcount-toolbar-item').textContent === '7 words';`,
+        { timeout: 10000 });
+      assert.notEqual(execFileSync('fc-list', [':lang=zh', 'family'], { encoding: 'utf8' }).trim(), '');
     } finally {
       await session.close();
     }
