@@ -3,7 +3,7 @@
 // on the same engine (MiniBrowser) in one run, at several document sizes and in both
 // tabs.
 //
-//   xvfb-run -a node bench/editor_bench.mjs [sizes in KB, comma-separated] [keystrokes]
+//   xvfb-run -a node bench/editor_bench.mjs [sizes in KB, comma-separated] [keystrokes] [rounds]
 //
 // Open: PenRook's openPath of a skill file (with the test bridge standing in for the
 // native part) against the library's setMarkdown of the same body, each up to the next
@@ -20,6 +20,8 @@ const { openEditor, startBrowser, stopBrowser } = await import('../tests/web/lib
 
 const sizes = (process.argv[2] || '30,300,1024').split(',').map(Number);
 const keystrokes = Number(process.argv[3] || 15);
+const rounds = Number(process.argv[4] || 3);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 
 const dir = join(root, 'tests', 'web', 'fixtures', 'source_keeping');
 const bodies = ['code-review.md', 'release-notes.md']
@@ -78,23 +80,31 @@ try {
     const body = bodyOf(kb);
     const text = `---\nname: bench\ndescription: A benchmark document.\n---\n${body}`;
     for (const mode of ['wysiwyg', 'markdown']) {
-      await openEditor(session, server, {});
-      await session.exec(`window.__setCommand('read_file', { result: arguments[0] });
-        if (arguments[1] === 'markdown') editor.changeMode('markdown', true);
-        window.__load = () => openPath('/bench/SKILL.md');`, text, mode);
-      await session.execAsync(`const view = await import('./editor/editor_view.js');
-        window.__pending = view.backgroundWorkPending;`);
-      const ours = await measure(session, mode);
+      // Each round measures both pages, one after the other; the medians are shown, as
+      // one open of a large document varies by a quarter from run to run.
+      const ours = [];
+      const alone = [];
+      for (let round = 0; round < rounds; round++) {
+        await openEditor(session, server, {});
+        await session.exec(`window.__setCommand('read_file', { result: arguments[0] });
+          if (arguments[1] === 'markdown') editor.changeMode('markdown', true);
+          window.__load = () => openPath('/bench/SKILL.md');`, text, mode);
+        await session.execAsync(`const view = await import('./editor/editor_view.js');
+          const text = await import('./editor/document_text.js');
+          window.__pending = () => view.backgroundWorkPending() || text.textWorkPending();`);
+        ours.push(await measure(session, mode));
 
-      await session.navigate(server.url(`fixtures/bare-editor.html?mode=${mode}`));
-      await session.waitFor('return !!window.editor;', { timeout: 60000 });
-      await session.exec(`window.__body = arguments[0]; window.__load = () => editor.setMarkdown(window.__body, false);`, body);
-      const alone = await measure(session, mode);
-
+        await session.navigate(server.url(`fixtures/bare-editor.html?mode=${mode}`));
+        await session.waitFor('return !!window.editor;', { timeout: 60000 });
+        await session.exec(`window.__body = arguments[0]; window.__load = () => editor.setMarkdown(window.__body, false);`, body);
+        alone.push(await measure(session, mode));
+      }
+      const mid = (list, key) => median(list.map((r) => r[key]));
       const ms = (v) => `${v >= 100 ? v.toFixed(0) : v.toFixed(1)} ms`;
-      console.log(`${`${kb} KB`.padEnd(10)}${mode.padEnd(10)}${ms(ours.open).padStart(12)}${ms(alone.open).padStart(10)}`
-        + `${(ours.open / alone.open).toFixed(2).padStart(8)}${ms(ours.key).padStart(12)}${ms(alone.key).padStart(10)}`
-        + `${(ours.key / alone.key).toFixed(2).padStart(8)}`);
+      const [oursOpen, aloneOpen, oursKey, aloneKey] = [mid(ours, 'open'), mid(alone, 'open'), mid(ours, 'key'), mid(alone, 'key')];
+      console.log(`${`${kb} KB`.padEnd(10)}${mode.padEnd(10)}${ms(oursOpen).padStart(12)}${ms(aloneOpen).padStart(10)}`
+        + `${(oursOpen / aloneOpen).toFixed(2).padStart(8)}${ms(oursKey).padStart(12)}${ms(aloneKey).padStart(10)}`
+        + `${(oursKey / aloneKey).toFixed(2).padStart(8)}`);
     }
   }
 } finally {

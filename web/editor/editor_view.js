@@ -100,7 +100,8 @@ function countInSlices() {
 }
 
 export function scheduleWordCount() {
-  if (!wordCountTimer) wordCountTimer = setTimeout(countInSlices, WORD_COUNT_DELAY_MS);
+  clearTimeout(wordCountTimer);
+  wordCountTimer = setTimeout(countInSlices, WORD_COUNT_DELAY_MS);
 }
 
 export function updateWordCount() {
