@@ -37,19 +37,13 @@ std::string q(const std::string& text) {
   return json(text).dump();
 }
 
-class Commands : public ::testing::Test {
+class Commands : public ::testing::Test, protected testing::CommandRunner {
  protected:
   TempDir tmp;
   ScopedEnv home{"HOME", (tmp.path() / "home").c_str()};
   ScopedEnv xdg{"XDG_CONFIG_HOME", (tmp.path() / "config").c_str()};
-  FakeShell shell;
-  PendingFile pending;
-  CommandContext context{shell, pending};
   fs::path settings_file = tmp.path() / "config" / "app.penrook.PenRook" / "settings.json";
 
-  Result<std::string> run(std::string_view name, std::string_view args) {
-    return run_command(context, name, args);
-  }
   std::string doc(const std::string& name) { return (tmp.path() / name).string(); }
 };
 

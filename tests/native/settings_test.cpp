@@ -377,16 +377,7 @@ TEST_F(SettingsTest, CreateFoldersOfADeepPath) {
 
 // --- get_settings and set_settings ---------------------------------------------------
 
-class SettingsCommands : public SettingsTest {
- protected:
-  FakeShell shell;
-  PendingFile pending;
-  CommandContext context{shell, pending};
-
-  Result<std::string> run(std::string_view name, std::string_view args) {
-    return run_command(context, name, args);
-  }
-};
+class SettingsCommands : public SettingsTest, protected testing::CommandRunner {};
 
 TEST_F(SettingsCommands, GetSettingsWithoutAFileGivesTheDefaultAndCreatesNothing) {
   for (const char* args : {"", "null", "{}", R"({"unused": 1})"}) {

@@ -102,10 +102,8 @@ TEST(SkillLint, CommandChecksTheFolderOnDisk) {
       skill / "SKILL.md",
       "---\nname: pdf-filler\ndescription: Fills forms.\n---\n[r](refs/r.md) [gone](gone.md)\n");
   write_text(skill / "refs/r.md", "r");
-  testing::FakeShell shell;
-  PendingFile pending;
-  CommandContext context{shell, pending};
-  auto result = run_command(context, "lint_skill", nlohmann::json{{"dir", skill.string()}}.dump());
+  testing::CommandRunner commands;
+  auto result = commands.run("lint_skill", nlohmann::json{{"dir", skill.string()}}.dump());
   ASSERT_TRUE(result) << result.error();
   const auto problems = nlohmann::json::parse(*result);
   ASSERT_EQ(problems.size(), 1u);
@@ -116,21 +114,20 @@ TEST(SkillLint, CommandChecksTheFolderOnDisk) {
   // A folder whose name differs, and a lower-case skill.md, are read too.
   fs::rename(skill, home / "other");
   fs::rename(home / "other/SKILL.md", home / "other/skill.md");
-  result = run_command(context, "lint_skill",
-                       nlohmann::json{{"dir", (home / "other/").string()}}.dump());
+  result = commands.run("lint_skill", nlohmann::json{{"dir", (home / "other/").string()}}.dump());
   ASSERT_TRUE(result) << result.error();
   EXPECT_NE(result->find("\"rule\":\"name-folder\""), std::string::npos) << *result;
 
   // No SKILL.md, a missing folder and a wrong argument are errors.
-  EXPECT_EQ(run_command(context, "lint_skill", nlohmann::json{{"dir", home.str()}}.dump()).error(),
+  EXPECT_EQ(commands.run("lint_skill", nlohmann::json{{"dir", home.str()}}.dump()).error(),
             "No SKILL.md in " + home.str() + ".");
-  EXPECT_FALSE(run_command(context, "lint_skill", R"({"dir": 3})"));
+  EXPECT_FALSE(commands.run("lint_skill", R"({"dir": 3})"));
 
   auto missing =
-      run_command(context, "missing_skill_files",
-                  nlohmann::json{{"dir", (home / "other").string()},
-                                 {"paths", {"refs/r.md", "gone.md", "../other/refs/r.md"}}}
-                      .dump());
+      commands.run("missing_skill_files",
+                   nlohmann::json{{"dir", (home / "other").string()},
+                                  {"paths", {"refs/r.md", "gone.md", "../other/refs/r.md"}}}
+                       .dump());
   ASSERT_TRUE(missing) << missing.error();
   EXPECT_EQ(*missing, R"(["gone.md","../other/refs/r.md"])");
 }

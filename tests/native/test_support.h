@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/commands.h"
+#include "core/pending_file.h"
 #include "core/result.h"
 #include "core/settings.h"
 #include "core/shell.h"
@@ -145,6 +147,17 @@ class FakeShell : public Shell {
     calls.push_back(std::string(what) + ":" + std::string(label));
     if (!has_window(label) && std::string(what) != "close") return Error{"no such window"};
     return {};
+  }
+};
+
+// Runs commands by name, as the page bridge does, against a recording shell.
+struct CommandRunner {
+  FakeShell shell;
+  PendingFile pending;
+  CommandContext context{shell, pending};
+
+  Result<std::string> run(std::string_view name, std::string_view args) {
+    return run_command(context, name, args);
   }
 };
 

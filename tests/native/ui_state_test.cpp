@@ -48,19 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"not_an_object", "[true]", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class UiStateFile : public ::testing::Test {
+class UiStateFile : public ::testing::Test, protected testing::CommandRunner {
  protected:
   TempDir tmp;
   ScopedEnv home{"HOME", (tmp.path() / "home").c_str()};
   ScopedEnv xdg{"XDG_CONFIG_HOME", (tmp.path() / "config").c_str()};
   fs::path folder = tmp.path() / "config" / "app.penrook.PenRook";
-  FakeShell shell;
-  PendingFile pending;
-  CommandContext context{shell, pending};
-
-  Result<std::string> run(std::string_view name, std::string_view args) {
-    return run_command(context, name, args);
-  }
 };
 
 TEST_F(UiStateFile, LivesBesideTheSettingsFile) {
