@@ -1,0 +1,37 @@
+// Small pieces every part of the settings window uses: readable errors, the status
+// line and the page's plain elements.
+const statusEl = document.getElementById('status');
+
+// The bridge rejects with the command's error text; anything else is made readable.
+export function errorText(error) {
+  if (typeof error === 'string') return error;
+  if (error && typeof error.message === 'string') return error.message;
+  return String(error);
+}
+
+export function isRecord(value) {
+  return value !== null && typeof value === 'object' && !Array.isArray(value);
+}
+
+export function text(value) {
+  return typeof value === 'string' ? value : value == null ? '' : String(value);
+}
+
+export function setStatus(message) {
+  statusEl.textContent = message || '';
+}
+
+export function placeholder(message) {
+  const div = document.createElement('div');
+  div.className = 'empty';
+  div.textContent = message;
+  return div;
+}
+
+export function button(label, className) {
+  const b = document.createElement('button');
+  b.type = 'button';
+  b.className = className;
+  b.textContent = label;
+  return b;
+}

@@ -1,0 +1,310 @@
+// The skill list: the records a scan of the source folders found, as cards that can
+// install, replace or remove each skill's link.
+import { invoke } from '../shared/bridge_client.js';
+import { problemsBadge } from '../shared/skill_badge.js';
+import { installedEntry, loadInstalled } from './installed_skills.js';
+import { button, errorText, isRecord, placeholder, setStatus, text } from './page_parts.js';
+import { settings } from './source_folders.js';
+
+const skillsEl = document.getElementById('skills');
+
+let skills = [];
+
+// A collection can hold thousands of skills, so the list builds cards only as they
+// come into view: the first screen at once, more as the user scrolls near the end.
+// Each built card is remembered by its record, so an Install or a Remove redraws just
+// the cards of that name.
+
+const BATCH = 40; // cards built per step; more than a screen's worth
+const filterEl = document.getElementById('filter');
+const installedOnlyEl = document.getElementById('installed-only');
+const countEl = document.getElementById('count');
+let shown = []; // the records that pass the filter, in list order
+let built = 0; // how many of `shown` have a card
+const cards = new Map(); // record -> its card element
+// record -> the message shown on its card: { text, error, install }, `install` when it
+// speaks of the name's installation (a failed install or remove) rather than of the folder.
+const notes = new Map();
+let searched = false; // the list shows the result of a search, not the opening note
+let sentinel = null;
+let observer = null;
+
+// The link of a record's name: 'own' when it leads to the record's own folder,
+// 'other' when another folder holds the name, 'dangling' when it leads nowhere,
+// 'blocked' when something that is not a link stands there, 'none' otherwise.
+export function cardState(skill) {
+  if (skill.installed) return 'own';
+  const entry = installedEntry(skill.name);
+  if (!entry) return 'none';
+  if (entry.kind === 'dangling') return 'dangling';
+  if (entry.kind === 'skill' || entry.kind === 'no-skill') return 'other';
+  return 'blocked';
+}
+
+function matchesFilter(skill, needle) {
+  if (needle === '') return true;
+  if (skill.__hay === undefined) {
+    skill.__hay = (text(skill.name) + '\n' + text(skill.description) + '\n' + text(skill.dir)).toLowerCase();
+  }
+  return skill.__hay.includes(needle);
+}
+
+export function filteredSkills() {
+  const needle = filterEl.value.trim().toLowerCase();
+  const onlyInstalled = installedOnlyEl.checked;
+  return skills.filter((k) => matchesFilter(k, needle) && (!onlyInstalled || k.installed));
+}
+
+const number = (n) => n.toLocaleString('en-US');
+
+function countText() {
+  const installed = skills.reduce((n, k) => n + (k.installed ? 1 : 0), 0);
+  const total = number(skills.length) + (skills.length === 1 ? ' skill' : ' skills');
+  const part = shown.length === skills.length ? total : number(shown.length) + ' of ' + total;
+  return part + ' · ' + number(installed) + ' installed';
+}
+
+export function renderCount() {
+  countEl.textContent = skills.length === 0 ? '' : countText();
+}
+
+export async function search() {
+  setStatus('');
+  if (settings.sources.length === 0) {
+    setStatus('Add at least one source folder first.');
+    return;
+  }
+  skillsEl.replaceChildren(placeholder('Searching…'));
+  let found;
+  try {
+    found = await invoke('scan_skills', { roots: settings.sources.slice() });
+    if (!Array.isArray(found)) found = [];
+  } catch (e) {
+    setStatus('Scan failed: ' + errorText(e));
+    found = [];
+  }
+  skills = found.filter(isRecord);
+  searched = true;
+  notes.clear();
+  await loadInstalled();
+  renderSkills();
+}
+
+// Builds the list from the top for the current filter.
+export function renderSkills() {
+  if (observer) observer.disconnect();
+  cards.clear();
+  skillsEl.replaceChildren();
+  shown = filteredSkills();
+  built = 0;
+  renderCount();
+  if (skills.length === 0) {
+    skillsEl.appendChild(placeholder('No skills found in the source folders.'));
+    return;
+  }
+  if (shown.length === 0) {
+    skillsEl.appendChild(placeholder('No skills match.'));
+    return;
+  }
+  sentinel = document.createElement('div');
+  sentinel.className = 'more';
+  skillsEl.appendChild(sentinel);
+  buildMore();
+  if (typeof IntersectionObserver === 'function') {
+    observer = new IntersectionObserver((seen) => {
+      if (seen.some((e) => e.isIntersecting)) buildMore();
+    }, { rootMargin: '600px 0px' });
+    observer.observe(sentinel);
+  }
+}
+
+// Builds the next batch of cards before the sentinel; takes the sentinel away at the end.
+function buildMore() {
+  if (!sentinel || !sentinel.isConnected) return;
+  const end = Math.min(shown.length, built + BATCH);
+  const batch = document.createDocumentFragment();
+  for (; built < end; built++) batch.appendChild(buildCard(shown[built]));
+  skillsEl.insertBefore(batch, sentinel);
+  if (built >= shown.length) {
+    if (observer) observer.disconnect();
+    sentinel.remove();
+  } else if (observer) {
+    // Re-observing reports the sentinel again when it is still in reach.
+    observer.unobserve(sentinel);
+    observer.observe(sentinel);
+  }
+}
+
+function buildCard(skill) {
+  const card = document.createElement('div');
+  card.className = 'skill';
+
+  const info = document.createElement('div');
+  info.className = 'info';
+  const name = document.createElement('div');
+  name.className = 'name';
+  name.textContent = text(skill.name);
+  const desc = document.createElement('div');
+  desc.className = 'desc';
+  desc.textContent = text(skill.description) || '(no description)';
+  const dir = document.createElement('div');
+  dir.className = 'dir';
+  dir.textContent = text(skill.dir);
+  const tools = document.createElement('div');
+  tools.className = 'tools';
+  const openButton = button('Open', 'link');
+  openButton.addEventListener('click', () => openSkill(skill));
+  const showButton = button('Show in Files', 'link');
+  showButton.addEventListener('click', () => showInFiles(skill));
+  tools.append(openButton, showButton);
+  info.append(name, desc, dir);
+
+  const state = cardState(skill);
+  const entry = installedEntry(skill.name);
+  if (state === 'other' || state === 'dangling' || state === 'blocked') {
+    const held = document.createElement('div');
+    held.className = 'held';
+    held.textContent =
+      state === 'other' ? 'The name “' + text(skill.name) + '” is installed from ' + text(entry.target)
+        : state === 'dangling' ? 'The link “' + text(skill.name) + '” leads to a missing folder: ' + text(entry.target)
+          : '“' + text(skill.name) + '” in ~/.claude/skills was installed by other means.';
+    info.append(held);
+  }
+  info.append(tools);
+  const note = notes.get(skill);
+  if (note) {
+    const msg = document.createElement('div');
+    msg.className = 'msg' + (note.error ? ' error' : '');
+    msg.setAttribute('role', note.error ? 'alert' : 'status');
+    msg.textContent = note.text;
+    info.append(msg);
+  }
+
+  const actions = document.createElement('div');
+  actions.className = 'actions';
+  if (state === 'own') {
+    const badge = button('✓ Installed', 'btn small installed');
+    badge.disabled = true;
+    const remove = button('Remove', 'btn ghost small');
+    remove.addEventListener('click', () => uninstall(skill));
+    actions.append(badge, remove);
+  } else if (state === 'other' || state === 'dangling') {
+    const replace = button('Replace', 'btn small replace');
+    replace.addEventListener('click', () => askReplace(skill, actions));
+    actions.append(replace);
+  } else if (state === 'none') {
+    const add = button('Install', 'btn small');
+    add.addEventListener('click', () => install(skill, add));
+    actions.append(add);
+  }
+
+  const problems = problemsBadge(skill.problems);
+  if (problems) actions.prepend(problems);
+  card.append(info, actions);
+  cards.set(skill, card);
+  return card;
+}
+
+// Redraws the built cards of these records in place; the others stay as they are.
+export function redrawCards(records) {
+  for (const skill of records) {
+    const old = cards.get(skill);
+    if (old) old.replaceWith(buildCard(skill));
+  }
+  renderCount();
+}
+
+const sameName = (skill) => skills.filter((k) => text(k.name) === text(skill.name));
+
+function setNote(skill, textOrEmpty, error, install = false) {
+  if (textOrEmpty) notes.set(skill, { text: textOrEmpty, error: !!error, install });
+  else notes.delete(skill);
+}
+
+// Once a name is installed, re-pointed or removed, what any of its cards said about
+// installing it no longer holds. Returns the cards of the name, for redrawing.
+export function installChanged(name) {
+  const records = skills.filter((k) => text(k.name) === text(name));
+  for (const k of records) {
+    const note = notes.get(k);
+    if (note && note.install) notes.delete(k);
+  }
+  return records;
+}
+
+// Asks on the card itself before a link held by another folder is re-pointed.
+export function askReplace(skill, actions) {
+  const entry = installedEntry(skill.name);
+  const confirmBox = document.createElement('div');
+  confirmBox.className = 'confirm';
+  const question = document.createElement('span');
+  question.textContent = 'Point “' + text(skill.name) + '” here instead of ' + text(entry && entry.target) + '?';
+  const yes = button('Replace', 'btn small');
+  const no = button('Cancel', 'btn ghost small');
+  yes.addEventListener('click', () => install(skill, yes, true));
+  no.addEventListener('click', () => redrawCards([skill]));
+  confirmBox.append(question, yes, no);
+  actions.replaceChildren(confirmBox);
+}
+
+export async function install(skill, control, replace = false) {
+  setStatus('');
+  setNote(skill, '');
+  control.disabled = true;
+  control.textContent = replace ? 'Replacing…' : 'Installing…';
+  const args = { dir: skill.dir, name: skill.name };
+  if (replace) args.replace = true;
+  try {
+    await invoke('install_skill', args);
+  } catch (e) {
+    setNote(skill, 'Install failed: ' + errorText(e), true, true);
+    await loadInstalled();
+    redrawCards(sameName(skill));
+    return;
+  }
+  // The name now leads here, and so to no other folder (a folder reached through two
+  // roots is one record per way, all installed alike).
+  for (const k of sameName(skill)) k.installed = k === skill || text(k.dir) === text(skill.dir);
+  installChanged(skill.name);
+  await loadInstalled();
+  redrawCards(sameName(skill));
+}
+
+export async function uninstall(skill) {
+  setStatus('');
+  setNote(skill, '');
+  try {
+    await invoke('uninstall_skill', { name: skill.name });
+  } catch (e) {
+    setNote(skill, 'Remove failed: ' + errorText(e), true, true);
+    redrawCards([skill]);
+    return;
+  }
+  for (const k of sameName(skill)) k.installed = false;
+  installChanged(skill.name);
+  await loadInstalled();
+  redrawCards(sameName(skill));
+}
+
+export async function openSkill(skill) {
+  try {
+    await invoke('open_skill', { dir: skill.dir });
+  } catch (e) {
+    setNote(skill, 'Open failed: ' + errorText(e), true);
+    redrawCards([skill]);
+  }
+}
+
+export async function showInFiles(skill) {
+  try {
+    await invoke('show_in_files', { dir: skill.dir });
+  } catch (e) {
+    setNote(skill, 'Show in Files failed: ' + errorText(e), true);
+    redrawCards([skill]);
+  }
+}
+
+// Filtering applies to the list a search made; before the first search there is none.
+export function refilter() {
+  if (searched) renderSkills();
+}
