@@ -1,11 +1,13 @@
 // The web process's memory over a long run of opened documents: PenRook opens
-// generated skill files one after another (no edits) and the web process's
-// proportional set size (PSS) and private memory are printed after the first open, after 100 and after
-// the last. The first figure is the peer: the same page with one document open. A
-// control run follows: the same page after one open, making and dropping about as much
-// garbage per step as an open, so that the engine's own heap growth under allocation
-// shows beside PenRook's. Each run ends by counting the opened documents' trees that
-// the page still holds after several full collections.
+// generated skill files one after another (no edits), and the web process's
+// proportional set size (PSS) and anonymous memory are printed after the first open,
+// after 100 and after the last. Beside it, in the same run:
+// - the editor library alone: the same page after one open, then a bare second editor
+//   (same build and plugins, nothing of PenRook's) given each file by setMarkdown;
+// - a control: the same page after one open, making and dropping about as much garbage
+//   per step as an open, so that the engine's own heap growth under allocation shows.
+// Each run ends by counting the opened documents' trees that the page still holds after
+// several full collections.
 //
 //   xvfb-run -a node bench/open_memory_bench.mjs build/penrook [opens]
 //
@@ -32,11 +34,14 @@ function descendants(pid) {
 }
 const commOf = (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
 // PSS shares the engine's libraries among every process that maps them, so it moves when
-// other programs start or end; the private figure (pages only this process holds) does not.
+// other programs start or end. The anonymous figure (heaps, the engine's collected heap
+// among them) leaves out file-backed pages: the engine's library code counts as private
+// whenever no other process maps it, which swung the private figure by 45 MiB as
+// other WebKit programs came and went.
 function memoryKiB(pid) {
   const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
   const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(rollup)[1]);
-  return { pss: field('Pss'), private: field('Private_Clean') + field('Private_Dirty') };
+  return { pss: field('Pss'), anonymous: field('Anonymous') };
 }
 
 // Skill files of a few kinds: lists, a table, code and a chart block.
@@ -71,12 +76,12 @@ async function measure(step) {
     });
     const webMemory = async () => {
       await sleep(2000); // let the engine's own timers run (collection, caches)
-      const mib = { pss: 0, private: 0 };
+      const mib = { pss: 0, anonymous: 0 };
       for (const pid of webProcesses()) {
         try {
           const kib = memoryKiB(pid);
           mib.pss += kib.pss / 1024;
-          mib.private += kib.private / 1024;
+          mib.anonymous += kib.anonymous / 1024;
         } catch { /* ended meanwhile */ }
       }
       return mib;
@@ -112,23 +117,43 @@ const GARBAGE = `const made = [];
   for (let j = 0; j < 30000; j++) made.push({ j, text: 'x' + j, list: [j] });
   window.benchMade = made.length;`;
 
+// The peer: the editor library alone, as a second editor made in the same page with
+// the same build and plugins and nothing of PenRook's attached, given each file's body
+// by its own setMarkdown.
+const BARE = `const text = await window.penrook.invoke('read_file', { path: arguments[0] });
+  if (!window.benchBare) {
+    const el = document.createElement('div');
+    el.style.cssText = 'position: fixed; inset: 0; z-index: 99; background: #fff';
+    document.body.appendChild(el);
+    const plugin = toastui.Editor.plugin;
+    window.benchBare = new toastui.Editor({
+      el, height: '100%', previewStyle: 'tab', initialEditType: 'wysiwyg', usageStatistics: false,
+      plugins: [[plugin.chart, { minWidth: 100, maxWidth: 600, minHeight: 100, maxHeight: 300 }],
+        [plugin.codeSyntaxHighlight, { highlighter: Prism }], plugin.colorSyntax, plugin.tableMergedCell, plugin.uml],
+    });
+  }
+  window.benchBare.setMarkdown(text.replace(/^---\\n[\\s\\S]*?\\n---\\n/, ''));
+  benchTrees.push(new WeakRef(window.benchBare.wwEditor.getModel()));`;
+
 function report(title, { rows, alive }) {
   console.log(title);
-  console.log('  steps   web PSS (MiB)   web private (MiB)');
+  console.log('  steps   web PSS (MiB)   web anonymous (MiB)');
   for (const [n, mib] of rows) {
-    console.log(`  ${String(n).padStart(5)}   ${mib.pss.toFixed(1).padStart(13)}   ${mib.private.toFixed(1).padStart(17)}`);
+    console.log(`  ${String(n).padStart(5)}   ${mib.pss.toFixed(1).padStart(13)}   ${mib.anonymous.toFixed(1).padStart(19)}`);
   }
   const growth = (key) => {
     const [first, hundred, last] = [rows[0], rows[1] ?? rows[0], rows[rows.length - 1]].map(([, m]) => m[key]);
     return `${((last / hundred - 1) * 100).toFixed(1)} % against after 100, `
       + `${((last / first - 1) * 100).toFixed(1)} % against the first open`;
   };
-  console.log(`  after ${rows[rows.length - 1][0]}: PSS ${growth('pss')}; private ${growth('private')}`);
+  console.log(`  after ${rows[rows.length - 1][0]}: PSS ${growth('pss')}; anonymous ${growth('anonymous')}`);
   console.log(`  document trees still alive after collection: ${alive}`);
 }
 
 try {
   report(`PenRook opening ${opens} skill files in a row`, await measure(OPEN));
+  report('The editor library alone: the same page after one open, then a second, bare editor given each file',
+    await measure(BARE));
   report('Control: the same page after one open, making and dropping garbage instead of opening',
     await measure(GARBAGE));
 } finally {
