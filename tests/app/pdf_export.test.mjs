@@ -386,3 +386,104 @@ describe('the PDF text of the running program', () => {
     assert.deepEqual(all.filter((w) => TAGS.includes(w)), [], 'no language tag');
   });
 });
+
+// The pages are painted by the engine in the built program: a hidden view lays the
+// paginated document out as the editor page measured it and snaps one page at a time.
+// When that view lays it out otherwise, the export falls back to the rasteriser.
+describe('the pages painted by the engine', () => {
+  let home;
+  let dir;
+  let session;
+  let editorWindow;
+
+  before(async () => {
+    home = makeHome();
+    dir = mkdtempSync(join(home.home, 'engine-'));
+    copyFileSync(FIXTURE, join(dir, 'SKILL.md'));
+    session = await launch({ home, cwd: dir, args: ['SKILL.md'] });
+    await session.waitFor('return currentPath !== null && document.getElementById("fm-name").value !== ""',
+      { timeout: 30000 });
+    editorWindow = await findEditorWindow({ title: 'SKILL.md — PenRook' });
+    await session.exec(`window.__exportErrors = [];
+      window.__exportWarnings = [];
+      const log = console.error;
+      console.error = (...a) => { window.__exportErrors.push(a.map((x) => String(x && x.message || x)).join(' ')); log.apply(console, a); };
+      const warn = console.warn;
+      console.warn = (...a) => { window.__exportWarnings.push(a.map((x) => String(x && x.message || x)).join(' ')); warn.apply(console, a); };`);
+  });
+  after(async () => {
+    await session?.close();
+    home?.remove();
+  });
+
+  // The laid-out height of the export's block, as the export measures it.
+  const laidOutHeight = () => session.exec(`
+    const c = buildPdfContainer();
+    c.style.cssText += '; position: absolute; left: 0; top: 0; visibility: hidden';
+    document.body.appendChild(c);
+    try {
+      paginatePdfContainer(c);
+      return c.getBoundingClientRect().height;
+    } finally {
+      c.remove();
+    }`);
+
+  // Saves the PDF from the keyboard; resolves with its path and the export's steps.
+  async function exportPdf() {
+    await session.exec('performance.clearMarks(); window.__exportWarnings.length = 0;');
+    await keys(editorWindow, 'ctrl+shift+p');
+    const dialog = await until(() => xWindows().find((w) => w.name === 'Save'), { timeout: 30000, what: 'the save dialog' });
+    await pressUntil(dialog, 'Return', () => !xWindows().some((w) => w.id === dialog.id), 'the save dialog to close');
+    const pdf = join(dir, `${SKILL_NAME}.pdf`);
+    await writtenPdf(pdf, session);
+    await until(() => session.exec('const el = document.getElementById("pdf-progress"); return !!el && el.dataset.state === "done"'),
+      { timeout: 30000, what: 'the confirmation' });
+    const steps = await session.exec(`return performance.getEntriesByType('mark')
+      .filter((m) => m.name.startsWith('pdf-export: ')).map((m) => m.name.slice(12))`);
+    const warnings = await session.exec('return window.__exportWarnings.slice()');
+    return { pdf, steps, warnings };
+  }
+
+  // Width and height in px of each page's image.
+  const pageImages = (pdf) => execFileSync('pdfimages', ['-list', pdf], { encoding: 'utf8' })
+    .split('\n').slice(2).filter(Boolean).map((l) => l.trim().split(/\s+/)).map((c) => [Number(c[3]), Number(c[4])]);
+
+  test('the built program has the engine paint the pages: full pages of 1406 x 2048 px, the text selectable', async () => {
+    const height = await laidOutHeight();
+    const rows = 2 * Math.ceil(height);
+    const pages = Math.ceil(rows / 2048);
+    const { pdf, steps, warnings } = await exportPdf();
+    assert.ok(steps.includes('painted by the engine'), `the steps: ${steps}`);
+    assert.ok(!steps.includes('rasterised'), `the steps: ${steps}`);
+    assert.deepEqual(warnings, []);
+    checkPaper(pdf, pages);
+    const expected = Array.from({ length: pages }, (_, i) => [1406, Math.min(2048, rows - i * 2048)]);
+    assert.deepEqual(pageImages(pdf), expected);
+    const text = execFileSync('pdftotext', ['-f', '1', '-l', '1', pdf, '-'], { encoding: 'utf8' });
+    assert.ok(text.includes(SKILL_NAME), `page one's text: ${text.slice(0, 200)}`);
+    assert.ok(text.replace(/\s+/g, ' ').includes('grouped by area'), `page one's text: ${text.slice(0, 200)}`);
+    rmSync(pdf);
+  });
+
+  test('a document the hidden view lays out otherwise is rasterised as before', async () => {
+    // A rule only the editor page has: the hidden view's layout comes out shorter.
+    await session.exec(`const style = document.createElement('style');
+      style.id = 'taller-paragraphs';
+      style.textContent = '.pdf-export p { margin-bottom: 40px !important; }';
+      document.head.appendChild(style);`);
+    try {
+      const pages = Math.ceil(2 * Math.ceil(await laidOutHeight()) / 2048);
+      const { pdf, steps, warnings } = await exportPdf();
+      assert.ok(steps.includes('rasterised') && !steps.includes('painted by the engine'), `the steps: ${steps}`);
+      assert.equal(warnings.length, 1);
+      assert.match(warnings[0], /laid the document out/);
+      checkPaper(pdf, pages);
+      assert.ok(pageImages(pdf).every(([w]) => w === 1406));
+      const text = execFileSync('pdftotext', ['-f', '1', '-l', '1', pdf, '-'], { encoding: 'utf8' });
+      assert.ok(text.includes(SKILL_NAME));
+      rmSync(pdf);
+    } finally {
+      await session.exec('document.getElementById("taller-paragraphs").remove()');
+    }
+  });
+});
