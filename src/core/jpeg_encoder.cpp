@@ -47,6 +47,8 @@ bool encode(const PixelRows& pixels, int quality, ErrorManager& errors, unsigned
   info.in_color_space = pixels.order == PixelOrder::kBgrx ? JCS_EXT_BGRX : JCS_EXT_XRGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  // Huffman tables made for the picture: about a tenth fewer bytes, the same pixels.
+  info.optimize_coding = TRUE;
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(pixels.data + info.next_scanline * pixels.stride);

@@ -1,6 +1,6 @@
 // JPEG encoding of painted pages: the pixels as a painter hands them over (four bytes
-// a pixel, the fourth unused), encoded with the baseline settings a browser's canvas
-// uses, at a given quality.
+// a pixel, the fourth unused), encoded as baseline JPEG (4:2:0, as a browser's canvas
+// makes them) at a given quality, with Huffman tables optimised for the picture.
 #pragma once
 
 #include <cstddef>

@@ -221,21 +221,23 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
     paint_next();
   }
 
+  // Shows the next page and snaps it. The snapshot is asked for at once, without
+  // waiting for the script's answer: the web process takes both requests in order.
+  // The page goes on to the encoder once both answers are in.
   void paint_next() {
     if (finished_ || painting_ || next_ >= slices_.size() || encoding_ >= kMostEncoding) return;
     painting_ = true;
+    shown_at_.reset();
+    snapped_.reset();
     GVariantBuilder args;
     g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
     const double top = static_cast<double>(slices_[next_].top) / device_scale_;
     g_variant_builder_add(&args, "{sv}", "top", g_variant_new_double(top));
     call("return pdfPages.showPage(top);", g_variant_builder_end(&args),
-         [](PaintJob& job, JSCValue* at) { job.snap(jsc_value_to_double(at)); });
-  }
-
-  void snap(double scrolled) {
-    const double top = static_cast<double>(slices_[next_].top) / device_scale_;
-    if (std::fabs(scrolled - top) > 0.01)
-      return finish(Error{"the page painter could not show page " + std::to_string(next_ + 1)});
+         [](PaintJob& job, JSCValue* at) {
+           job.shown_at_ = jsc_value_to_double(at);
+           job.take_page();
+         });
     webkit_web_view_get_snapshot(
         view_, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, WEBKIT_SNAPSHOT_OPTIONS_NONE,
         cancellable_.get(),
@@ -250,9 +252,19 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
           if (error) g_error_free(error);
           if (job.finished_) return;
           if (!surface) return job.finish(Error{"the engine could not paint a page: " + text});
-          job.encode(std::move(surface));
+          job.snapped_ = std::move(surface);
+          job.take_page();
         },
         new std::shared_ptr<PaintJob>(shared_from_this()));
+  }
+
+  // Once the page has been shown where it should and snapped, encodes it.
+  void take_page() {
+    if (!shown_at_ || !snapped_) return;
+    const double top = static_cast<double>(slices_[next_].top) / device_scale_;
+    if (std::fabs(*shown_at_ - top) > 0.01)
+      return finish(Error{"the page painter could not show page " + std::to_string(next_ + 1)});
+    encode(std::move(snapped_));
   }
 
   void encode(SurfacePtr surface) {
@@ -350,6 +362,8 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
   bool navigated_ = false;
   bool shown_ = false;
   bool painting_ = false;
+  std::optional<double> shown_at_;  // where the page being painted was shown
+  SurfacePtr snapped_;              // and its snapshot
   int encoding_ = 0;
   int done_count_ = 0;
   bool finished_ = false;
