@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ constexpr const char* kPagesPage = "pdf_pages.html";
 // Pages encoded at once while the next is being painted: two cores, and each waiting
 // snapshot holds a whole page's pixels.
 constexpr int kMostEncoding = 2;
+// Pages asked of the web process at once, shown and snapped but not yet encoded.
+constexpr std::size_t kAhead = 2;
 // A web process that stops answering must not leave the export waiting for good.
 constexpr guint kGiveUpSeconds = 120;
 
@@ -84,6 +87,8 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
     auto rows = picture_rows(request_.height, request_.scale);
     if (!rows) return finish(Error{rows.error()});
     slices_ = page_slices(*rows, request_.page_rows);
+    shown_at_.resize(slices_.size());
+    snapped_.resize(slices_.size());
 
     auto manager = adopt(webkit_user_content_manager_new());
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", asking_.get(),
@@ -159,10 +164,10 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
 
   // Runs `body` (a function body) in the hidden page with `args`; `then` gets the job
   // and the answer, unless the job has finished meanwhile.
-  void call(const char* body, GVariant* args, void (*then)(PaintJob&, JSCValue*)) {
+  void call(const char* body, GVariant* args, std::function<void(PaintJob&, JSCValue*)> then) {
     struct Pending {
       std::shared_ptr<PaintJob> job;
-      void (*then)(PaintJob&, JSCValue*);
+      std::function<void(PaintJob&, JSCValue*)> then;
     };
     webkit_web_view_call_async_javascript_function(
         view_, body, -1, args, nullptr, nullptr, cancellable_.get(),
@@ -183,7 +188,7 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
           }
           pending->then(job, value.get());
         },
-        new Pending{shared_from_this(), then});
+        new Pending{shared_from_this(), std::move(then)});
   }
 
   void show_block() {
@@ -221,50 +226,59 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
     paint_next();
   }
 
-  // Shows the next page and snaps it. The snapshot is asked for at once, without
-  // waiting for the script's answer: the web process takes both requests in order.
-  // The page goes on to the encoder once both answers are in.
+  // Shows the next pages and snaps them, up to kAhead at once. Each snapshot is asked
+  // for right after the script that shows its page, without waiting for an answer: the
+  // web process takes the requests in order and paints a snapshot as it takes it, so
+  // it is never idle while this process handles the last page's pixels.
   void paint_next() {
-    if (finished_ || painting_ || next_ >= slices_.size() || encoding_ >= kMostEncoding) return;
-    painting_ = true;
-    shown_at_.reset();
-    snapped_.reset();
-    GVariantBuilder args;
-    g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
-    const double top = static_cast<double>(slices_[next_].top) / device_scale_;
-    g_variant_builder_add(&args, "{sv}", "top", g_variant_new_double(top));
-    call("return pdfPages.showPage(top);", g_variant_builder_end(&args),
-         [](PaintJob& job, JSCValue* at) {
-           job.shown_at_ = jsc_value_to_double(at);
-           job.take_page();
-         });
-    webkit_web_view_get_snapshot(
-        view_, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, WEBKIT_SNAPSHOT_OPTIONS_NONE,
-        cancellable_.get(),
-        [](GObject* view, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<std::shared_ptr<PaintJob>> held(
-              static_cast<std::shared_ptr<PaintJob>*>(data));
-          GError* error = nullptr;
-          SurfacePtr surface(
-              webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
-          PaintJob& job = **held;
-          std::string text = error ? error->message : "";
-          if (error) g_error_free(error);
-          if (job.finished_) return;
-          if (!surface) return job.finish(Error{"the engine could not paint a page: " + text});
-          job.snapped_ = std::move(surface);
-          job.take_page();
-        },
-        new std::shared_ptr<PaintJob>(shared_from_this()));
+    while (!finished_ && asked_ < slices_.size() && asked_ - next_ < kAhead &&
+           encoding_ < kMostEncoding) {
+      const std::size_t index = asked_++;
+      GVariantBuilder args;
+      g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
+      g_variant_builder_add(&args, "{sv}", "top", g_variant_new_double(page_top(index)));
+      call("return pdfPages.showPage(top);", g_variant_builder_end(&args),
+           [index](PaintJob& job, JSCValue* at) {
+             job.shown_at_[index] = jsc_value_to_double(at);
+             job.take_pages();
+           });
+      struct Pending {
+        std::shared_ptr<PaintJob> job;
+        std::size_t index;
+      };
+      webkit_web_view_get_snapshot(
+          view_, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+          cancellable_.get(),
+          [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+            GError* error = nullptr;
+            SurfacePtr surface(
+                webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
+            PaintJob& job = *pending->job;
+            std::string text = error ? error->message : "";
+            if (error) g_error_free(error);
+            if (job.finished_) return;
+            if (!surface) return job.finish(Error{"the engine could not paint a page: " + text});
+            job.snapped_[pending->index] = std::move(surface);
+            job.take_pages();
+          },
+          new Pending{shared_from_this(), index});
+    }
   }
 
-  // Once the page has been shown where it should and snapped, encodes it.
-  void take_page() {
-    if (!shown_at_ || !snapped_) return;
-    const double top = static_cast<double>(slices_[next_].top) / device_scale_;
-    if (std::fabs(*shown_at_ - top) > 0.01)
-      return finish(Error{"the page painter could not show page " + std::to_string(next_ + 1)});
-    encode(std::move(snapped_));
+  // The page's first row in the hidden page's px.
+  double page_top(std::size_t index) const {
+    return static_cast<double>(slices_[index].top) / device_scale_;
+  }
+
+  // Encodes the pages, in order, that have been shown where they should and snapped.
+  void take_pages() {
+    while (!finished_ && next_ < asked_ && shown_at_[next_] && snapped_[next_]) {
+      if (std::fabs(*shown_at_[next_] - page_top(next_)) > 0.01)
+        return finish(Error{"the page painter could not show page " + std::to_string(next_ + 1)});
+      encode(std::move(snapped_[next_]));
+    }
+    paint_next();
   }
 
   void encode(SurfacePtr surface) {
@@ -280,7 +294,6 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
     auto* work =
         new Encoding{std::move(surface), image_width(), slice.rows, request_.quality, next_, {}};
     next_ += 1;
-    painting_ = false;
     encoding_ += 1;
     auto task = adopt(g_task_new(
         nullptr, nullptr,
@@ -293,7 +306,6 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
         new std::shared_ptr<PaintJob>(shared_from_this())));
     g_task_set_task_data(task.get(), work, [](gpointer p) { delete static_cast<Encoding*>(p); });
     g_task_run_in_thread(task.get(), encode_in_thread);
-    paint_next();
   }
 
   void encoded(Encoding& work) {
@@ -358,12 +370,12 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
   guint give_up_ = 0;
   int device_scale_ = 1;
   std::vector<PageSlice> slices_;
-  std::size_t next_ = 0;  // the next page to paint
+  std::size_t next_ = 0;  // the next page to encode
   bool navigated_ = false;
   bool shown_ = false;
-  bool painting_ = false;
-  std::optional<double> shown_at_;  // where the page being painted was shown
-  SurfacePtr snapped_;              // and its snapshot
+  std::size_t asked_ = 0;                        // pages shown and snapped, or asked to be
+  std::vector<std::optional<double>> shown_at_;  // where each page was shown
+  std::vector<SurfacePtr> snapped_;              // the snapshots waiting for the encoder
   int encoding_ = 0;
   int done_count_ = 0;
   bool finished_ = false;

@@ -4,6 +4,7 @@
 // text cut where one page ends and the next begins.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -459,6 +460,13 @@ describe('the pages painted by the engine', () => {
     checkPaper(pdf, pages);
     const expected = Array.from({ length: pages }, (_, i) => [1406, Math.min(2048, rows - i * 2048)]);
     assert.deepEqual(pageImages(pdf), expected);
+    // Each page is snapped once the view shows it: no two pages carry the same picture.
+    const prefix = join(dir, 'image');
+    execFileSync('pdfimages', ['-j', pdf, prefix]);
+    const jpegs = readdirSync(dir).filter((f) => f.startsWith('image-')).map((f) => readFileSync(join(dir, f)));
+    assert.equal(jpegs.length, pages);
+    assert.equal(new Set(jpegs.map((b) => createHash('sha256').update(b).digest('hex'))).size, pages, 'pages differ');
+    for (const f of readdirSync(dir)) if (f.startsWith('image-')) rmSync(join(dir, f));
     const text = execFileSync('pdftotext', ['-f', '1', '-l', '1', pdf, '-'], { encoding: 'utf8' });
     assert.ok(text.includes(SKILL_NAME), `page one's text: ${text.slice(0, 200)}`);
     assert.ok(text.replace(/\s+/g, ' ').includes('grouped by area'), `page one's text: ${text.slice(0, 200)}`);
