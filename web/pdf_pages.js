@@ -7,16 +7,17 @@
 // snapped.
 'use strict';
 
-// Images that never finish loading hold a page no longer than the rasteriser waits.
+// As web/shared/images_loaded.js, which a classic script cannot import: the block is
+// measured once its images are in, as the editor page measured it.
 const IMAGE_WAIT_MS = 15000;
 
-function loaded(img) {
-  if (img.complete) return Promise.resolve();
-  return new Promise((resolve) => {
-    img.addEventListener('load', resolve, { once: true });
-    img.addEventListener('error', resolve, { once: true });
-    setTimeout(resolve, IMAGE_WAIT_MS);
-  });
+function imagesLoaded(root) {
+  return Promise.all(Array.from(root.querySelectorAll('img'), (img) => (img.complete ? null
+    : new Promise((resolve) => {
+      img.addEventListener('load', resolve, { once: true });
+      img.addEventListener('error', resolve, { once: true });
+      setTimeout(resolve, IMAGE_WAIT_MS);
+    }))));
 }
 
 let pageScale = 1;
@@ -40,7 +41,7 @@ window.pdfPages = Object.freeze({
     block.style.position = 'absolute';
     block.style.left = '0';
     block.style.top = '0';
-    await Promise.all(Array.from(root.querySelectorAll('img'), loaded));
+    await imagesLoaded(root);
     await document.fonts.ready;
     return block.getBoundingClientRect().height / scale;
   },

@@ -18,7 +18,6 @@
 #include "core/base64.h"
 #include "core/jpeg_encoder.h"
 #include "core/page_slices.h"
-#include "core/strict_json.h"
 #include "shell/gobject_ptr.h"
 #include "shell/remote_content.h"
 #include "shell/signal_connection.h"

@@ -417,12 +417,15 @@ describe('the pages painted by the engine', () => {
     home?.remove();
   });
 
-  // The laid-out height of the export's block, as the export measures it.
-  const laidOutHeight = () => session.exec(`
+  // The laid-out height of the export's block, as the export measures it: once its
+  // images have loaded.
+  const laidOutHeight = () => session.execAsync(`
     const c = buildPdfContainer();
     c.style.cssText += '; position: absolute; left: 0; top: 0; visibility: hidden';
     document.body.appendChild(c);
     try {
+      await Promise.all(Array.from(c.querySelectorAll('img'),
+        (img) => img.complete || new Promise((done) => { img.onload = img.onerror = done; })));
       paginatePdfContainer(c);
       return c.getBoundingClientRect().height;
     } finally {
@@ -450,10 +453,17 @@ describe('the pages painted by the engine', () => {
     .split('\n').slice(2).filter(Boolean).map((l) => l.trim().split(/\s+/)).map((c) => [Number(c[3]), Number(c[4])]);
 
   test('the built program has the engine paint the pages: full pages of 1406 x 2048 px, the text selectable', async () => {
+    // The rasteriser has copied the document before (the fixture holds an image), as an
+    // export that fell back would have: the image of a block made afterwards is not
+    // there at once, and the export must measure the block with it all the same.
+    await session.execAsync(`
+      const c = buildPdfContainer();
+      await html2pdf().set({ html2canvas: { scale: 1, useCORS: true } }).from(c).outputPdf('blob');
+      return true;`);
+    const { pdf, steps, warnings } = await exportPdf();
     const height = await laidOutHeight();
     const rows = 2 * Math.ceil(height);
     const pages = Math.ceil(rows / 2048);
-    const { pdf, steps, warnings } = await exportPdf();
     assert.ok(steps.includes('painted by the engine'), `the steps: ${steps}`);
     assert.ok(!steps.includes('rasterised'), `the steps: ${steps}`);
     assert.deepEqual(warnings, []);

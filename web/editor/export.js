@@ -5,6 +5,7 @@ import {
   dialogSave, hasBridge, hasPagePainter, listen, paintPages, writeFile,
 } from '../shared/bridge_client.js';
 import { currentPath, editor } from './document_state.js';
+import { imagesLoaded } from '../shared/images_loaded.js';
 import { baseName } from './editor_view.js';
 import { exportDone, exportFailed, exportProgress } from './export_progress.js';
 import { errorText, showMessage } from './message_bar.js';
@@ -339,6 +340,8 @@ export async function doExportPdf() {
     style.top = '0';
     style.visibility = 'hidden';
     document.body.appendChild(container);
+    // Measured with its images at their size, as the pages show them.
+    await imagesLoaded(container);
     paginatePdfContainer(container);
     mark('laid out');
     const words = pdfTextBoxes(container);
