@@ -51,7 +51,8 @@ inline constexpr const char* kBridgeScript = R"JS(
     paintPages: (options) => json(options || {}).then((o) => post({ k: 'paint', o })),
     // Writes bytes (a Uint8Array) as a file's whole content; they travel as a POST body.
     writeFile: (path, bytes) =>
-      fetch(`penrook://app/.write-file?path=${encodeURIComponent(String(path))}`, { method: 'POST', body: bytes })
+      fetch(`penrook://app/.write-file?path=${encodeURIComponent(String(path))}`, {
+        method: 'POST', headers: { 'X-PenRook-Write': '1' }, body: bytes })
         .then(async (r) => { if (!r.ok) throw await r.text(); return null; },
           (e) => { throw String(e && e.message || e); }),
     window: Object.freeze({

@@ -15,6 +15,20 @@ namespace penrook::shell {
 namespace {
 
 constexpr std::string_view kWritePath = "/.write-file";
+// The header an app page's write carries. A page of another origin cannot send it
+// without the engine asking first (a preflight, which this scheme never grants), nor
+// can a form: so no other document can write files through this address.
+constexpr const char* kWriteHeader = "X-PenRook-Write";
+
+// Whether the request comes from the app's own origin, by its headers.
+bool from_app_origin(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (!headers) return false;
+  const char* marked = soup_message_headers_get_one(headers, kWriteHeader);
+  const char* origin = soup_message_headers_get_one(headers, "Origin");
+  return marked && std::strcmp(marked, "1") == 0 &&
+         (!origin || std::string(origin) + "/" == kAppOrigin);
+}
 
 void finish_with_status(WebKitURISchemeRequest* request, int status, const char* reason,
                         const std::string& text) {
@@ -65,7 +79,7 @@ bool finish_posted_file(WebKitURISchemeRequest* request) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (!view || !is_app_uri(webkit_web_view_get_uri(view)) || !method ||
-      std::strcmp(method, "POST") != 0) {
+      std::strcmp(method, "POST") != 0 || !from_app_origin(request)) {
     finish_with_status(request, 403, "Forbidden", "only PenRook's own pages may write files");
     return true;
   }

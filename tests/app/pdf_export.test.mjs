@@ -483,6 +483,23 @@ describe('the pages painted by the engine', () => {
     rmSync(pdf);
   });
 
+  test('the address the PDF is posted to writes only what carries the export\'s header', async () => {
+    const target = join(dir, 'posted.bin');
+    const post = (init) => session.execAsync(`
+      const url = 'penrook://app/.write-file?path=' + encodeURIComponent(arguments[0]);
+      return fetch(url, arguments[1]).then((r) => r.status, (e) => 'failed: ' + e);`, target, init);
+    // A form, or a page of another origin without a preflight, sends no such header.
+    assert.equal(await post({ method: 'POST', body: 'plain' }), 403);
+    assert.equal(await post({ method: 'GET', headers: { 'X-PenRook-Write': '1' } }), 403);
+    assert.ok(!existsSync(target), 'nothing written');
+    assert.equal(await session.execAsync(`
+      const url = 'penrook://app/.write-file?path=' + encodeURIComponent(arguments[0]);
+      return fetch(url, { method: 'POST', headers: { 'X-PenRook-Write': '1' }, body: new Uint8Array([0, 37, 255]) })
+        .then((r) => r.status);`, target), 200);
+    assert.deepEqual([...readFileSync(target)], [0, 37, 255]);
+    rmSync(target);
+  });
+
   test('a document the hidden view lays out otherwise is rasterised as before', async () => {
     // A rule only the editor page has: the hidden view's layout comes out shorter.
     await session.exec(`const style = document.createElement('style');
