@@ -94,6 +94,10 @@ std::optional<std::string> handle_message(const BridgeTarget& target, JSCValue* 
                      document, [handle](std::string answer) { handle->send(ok_reply(answer)); });
     return std::nullopt;
   }
+  if (*kind == "prepare") {
+    prepare_page_painter(target.view);
+    return ok_reply("null");
+  }
   if (*kind == "paint") {
     auto request = parse_paint_request(string_property(message, "o").value_or(""));
     if (!request) return error_reply(request.error());

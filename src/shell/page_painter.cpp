@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,40 +71,39 @@ void encode_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
   g_task_return_boolean(task, TRUE);
 }
 
+class PaintJob;
+
+// The hidden views made ahead of a paint (while the save dialog is open), one for each
+// asking view, which each holds a reference to.
+std::map<WebKitWebView*, std::shared_ptr<PaintJob>>& prepared() {
+  static std::map<WebKitWebView*, std::shared_ptr<PaintJob>> table;
+  return table;
+}
+
 class PaintJob : public std::enable_shared_from_this<PaintJob> {
  public:
-  PaintJob(WebKitWebView* asking, PaintRequest request, PaintProgress progress, PaintDone done)
-      : asking_(retain(asking)),
-        request_(std::move(request)),
-        progress_(std::move(progress)),
-        done_(std::move(done)),
-        cancellable_(adopt(g_cancellable_new())) {}
+  explicit PaintJob(WebKitWebView* asking)
+      : asking_(retain(asking)), cancellable_(adopt(g_cancellable_new())) {}
 
-  void start() {
+  bool finished() const { return finished_; }
+  bool asked() const { return asked_to_paint_; }
+
+  // Makes the hidden view and starts loading its page.
+  void open() {
     self_ = shared_from_this();
-    if (!g_utf8_validate(request_.html.data(), static_cast<gssize>(request_.html.size()), nullptr))
-      return finish(Error{"the document to paint is not valid UTF-8"});
-    auto rows = picture_rows(request_.height, request_.scale);
-    if (!rows) return finish(Error{rows.error()});
-    slices_ = page_slices(*rows, request_.page_rows);
-    shown_at_.resize(slices_.size());
-    snapped_.resize(slices_.size());
-
     auto manager = adopt(webkit_user_content_manager_new());
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", asking_.get(),
                                          "user-content-manager", manager.get(), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_write_console_messages_to_stdout(
         settings, std::getenv("PENROOK_CONSOLE") != nullptr);
-    set_remote_content_allowed(view_, request_.remote);
+    set_remote_content_allowed(view_, false);
     // The window is never shown: a view on show would also draw every page for the
     // screen, which costs as much again as painting it for the snapshot.
     window_.reset(gtk_offscreen_window_new());
     gtk_container_add(GTK_CONTAINER(window_.get()), GTK_WIDGET(view_));
     // The engine paints at the screen's scale; the page's own scale makes up the rest.
     device_scale_ = std::max(1, gtk_widget_get_scale_factor(window_.get()));
-    gtk_widget_set_size_request(GTK_WIDGET(view_), image_width() / device_scale_,
-                                request_.page_rows / device_scale_);
     decide_ = SignalConnection(
         view_, g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this));
     loaded_ = SignalConnection(
@@ -118,6 +118,28 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
     when_remote_content_filter_ready([self, uri] {
       if (!self->finished_) webkit_web_view_load_uri(self->view_, uri.c_str());
     });
+  }
+
+  // Paints the request's pages, once the hidden page has loaded.
+  void paint(PaintRequest request, PaintProgress progress, PaintDone done) {
+    asked_to_paint_ = true;
+    request_ = std::move(request);
+    progress_ = std::move(progress);
+    done_ = std::move(done);
+    if (!g_utf8_validate(request_.html.data(), static_cast<gssize>(request_.html.size()), nullptr))
+      return finish(Error{"the document to paint is not valid UTF-8"});
+    auto rows = picture_rows(request_.height, request_.scale);
+    if (!rows) return finish(Error{rows.error()});
+    slices_ = page_slices(*rows, request_.page_rows);
+    shown_at_.resize(slices_.size());
+    snapped_.resize(slices_.size());
+    set_remote_content_allowed(view_, request_.remote);
+    gtk_widget_set_size_request(GTK_WIDGET(view_), image_width() / device_scale_,
+                                request_.page_rows / device_scale_);
+    // The wait for an answer starts again with the paint.
+    if (give_up_) g_source_remove(give_up_);
+    give_up_ = g_timeout_add_seconds(kGiveUpSeconds, on_too_long, this);
+    if (page_loaded_) show_block();
   }
 
  private:
@@ -140,7 +162,10 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
   }
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_FINISHED) static_cast<PaintJob*>(self)->show_block();
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    auto& job = *static_cast<PaintJob*>(self);
+    job.page_loaded_ = true;
+    if (job.asked_to_paint_) job.show_block();
   }
 
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
@@ -351,6 +376,9 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
     view_ = nullptr;
     PaintDone done = std::move(done_);
     auto keep = std::move(self_);  // this job lives until the end of this function
+    auto& table = prepared();
+    if (auto it = table.find(asking_.get()); it != table.end() && it->second.get() == this)
+      table.erase(it);
     if (done) done(std::move(result));
   }
 
@@ -371,6 +399,8 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
   std::vector<PageSlice> slices_;
   std::size_t next_ = 0;  // the next page to encode
   bool navigated_ = false;
+  bool page_loaded_ = false;
+  bool asked_to_paint_ = false;
   bool shown_ = false;
   std::size_t asked_ = 0;                        // pages shown and snapped, or asked to be
   std::vector<std::optional<double>> shown_at_;  // where each page was shown
@@ -382,10 +412,27 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
 
 }  // namespace
 
+void prepare_page_painter(WebKitWebView* asking) {
+  auto& table = prepared();
+  if (auto it = table.find(asking); it != table.end() && !it->second->finished()) return;
+  auto job = std::make_shared<PaintJob>(asking);
+  table[asking] = job;
+  job->open();
+}
+
 void paint_pages(WebKitWebView* asking, PaintRequest request, PaintProgress progress,
                  PaintDone done) {
-  std::make_shared<PaintJob>(asking, std::move(request), std::move(progress), std::move(done))
-      ->start();
+  std::shared_ptr<PaintJob> job;
+  auto& table = prepared();
+  if (auto it = table.find(asking); it != table.end()) {
+    job = std::move(it->second);
+    table.erase(it);
+  }
+  if (!job || job->finished() || job->asked()) {
+    job = std::make_shared<PaintJob>(asking);
+    job->open();
+  }
+  job->paint(std::move(request), std::move(progress), std::move(done));
 }
 
 }  // namespace penrook::shell

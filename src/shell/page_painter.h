@@ -29,8 +29,12 @@ using PaintProgress = std::function<void(const PaintedPage&)>;
 // could not paint (a layout that differs from the page's among them).
 using PaintDone = std::function<void(Result<std::string>)>;
 
-// Starts painting; `asking` is the view of the page that asks (the hidden view shares
-// its web process). Returns at once.
+// Makes the hidden view for `asking` and loads its page ahead of a paint (while the
+// user chooses the file); it goes after two minutes unused. Returns at once.
+void prepare_page_painter(WebKitWebView* asking);
+
+// Starts painting, in the view prepared for `asking` if there is one; `asking` is the
+// view of the page that asks (the hidden view shares its web process). Returns at once.
 void paint_pages(WebKitWebView* asking, PaintRequest request, PaintProgress progress,
                  PaintDone done);
 

@@ -2,7 +2,7 @@
 // description (also while the details bar is hidden); neither changes the document or
 // its state.
 import {
-  dialogSave, hasBridge, hasPagePainter, listen, paintPages, writeFile,
+  dialogSave, hasBridge, hasPagePainter, listen, paintPages, preparePagePainter, writeFile,
 } from '../shared/bridge_client.js';
 import { currentPath, editor } from './document_state.js';
 import { imagesLoaded } from '../shared/images_loaded.js';
@@ -315,6 +315,8 @@ const mark = (step) => performance.mark(`pdf-export: ${step}`);
 export async function doExportPdf() {
   if (!hasBridge() || typeof window.html2pdf !== 'function') return;
 
+  // The engine's hidden page loads while the user chooses the file.
+  preparePagePainter();
   let path;
   try {
     path = await dialogSave({

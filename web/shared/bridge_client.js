@@ -61,6 +61,12 @@ export function hasPagePainter() {
   return !!(bridge && typeof bridge.paintPages === 'function');
 }
 
+// Has the native part make ready to paint (it loads a hidden page); nothing when it
+// cannot.
+export function preparePagePainter() {
+  if (hasPagePainter() && typeof bridge.preparePaint === 'function') ask(() => bridge.preparePaint()).catch(() => {});
+}
+
 // Has the engine paint the pages of a laid-out block (src/shell/page_painter.h): the
 // promise of { width, pages: [{ url, rows }] }, each page a JPEG to fetch once.
 export function paintPages(options) {
