@@ -95,7 +95,12 @@ std::optional<std::string> handle_message(const BridgeTarget& target, JSCValue* 
     return std::nullopt;
   }
   if (*kind == "prepare") {
-    prepare_page_painter(target.view);
+    // true: make the hidden view ready; false: it is not needed after all.
+    auto value = adopt(jsc_value_object_get_property(message, "v"));
+    if (value && jsc_value_to_boolean(value.get()))
+      prepare_page_painter(target.view);
+    else
+      drop_page_painter(target.view);
     return ok_reply("null");
   }
   if (*kind == "paint") {

@@ -48,7 +48,7 @@ inline constexpr const char* kBridgeScript = R"JS(
       save: (options) => json(options || {}).then((o) => post({ k: 'save', o, d: shownDocument() })),
     }),
     // The engine paints the PDF export's pages of a laid-out block (see page_painter.h).
-    preparePaint: () => post({ k: 'prepare' }),
+    preparePaint: (ready) => post({ k: 'prepare', v: ready !== false }),
     paintPages: (options) => json(options || {}).then((o) => post({ k: 'paint', o })),
     // Writes bytes (a Uint8Array) as a file's whole content; they travel as a POST body.
     writeFile: (path, bytes) =>

@@ -86,6 +86,8 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
       : asking_(retain(asking)), cancellable_(adopt(g_cancellable_new())) {}
 
   bool finished() const { return finished_; }
+  // Ends the job without painting; its view goes.
+  void close() { finish(Error{"the page painter was not needed"}); }
   bool asked() const { return asked_to_paint_; }
 
   // Makes the hidden view and starts loading its page.
@@ -418,6 +420,15 @@ void prepare_page_painter(WebKitWebView* asking) {
   auto job = std::make_shared<PaintJob>(asking);
   table[asking] = job;
   job->open();
+}
+
+void drop_page_painter(WebKitWebView* asking) {
+  auto& table = prepared();
+  auto it = table.find(asking);
+  if (it == table.end()) return;
+  auto job = std::move(it->second);
+  table.erase(it);
+  if (!job->asked()) job->close();
 }
 
 void paint_pages(WebKitWebView* asking, PaintRequest request, PaintProgress progress,

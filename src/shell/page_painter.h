@@ -33,6 +33,9 @@ using PaintDone = std::function<void(Result<std::string>)>;
 // user chooses the file); it goes after two minutes unused. Returns at once.
 void prepare_page_painter(WebKitWebView* asking);
 
+// Drops the view prepared for `asking`, when it is not painting (the dialog was cancelled).
+void drop_page_painter(WebKitWebView* asking);
+
 // Starts painting, in the view prepared for `asking` if there is one; `asking` is the
 // view of the page that asks (the hidden view shares its web process). Returns at once.
 void paint_pages(WebKitWebView* asking, PaintRequest request, PaintProgress progress,

@@ -324,9 +324,12 @@ export async function doExportPdf() {
       filters: [{ name: 'PDF', extensions: ['pdf'] }],
     });
   } catch (_) {
+    path = null;
+  }
+  if (!path) {
+    preparePagePainter(false);
     return;
   }
-  if (!path) return;
   const fileName = baseName(path) || path;
 
   let container = null;

@@ -61,10 +61,10 @@ export function hasPagePainter() {
   return !!(bridge && typeof bridge.paintPages === 'function');
 }
 
-// Has the native part make ready to paint (it loads a hidden page); nothing when it
-// cannot.
-export function preparePagePainter() {
-  if (hasPagePainter() && typeof bridge.preparePaint === 'function') ask(() => bridge.preparePaint()).catch(() => {});
+// Has the native part make ready to paint (it loads a hidden page), or (ready false)
+// drop what it made ready; nothing when it cannot.
+export function preparePagePainter(ready = true) {
+  if (hasPagePainter() && typeof bridge.preparePaint === 'function') ask(() => bridge.preparePaint(ready)).catch(() => {});
 }
 
 // Has the engine paint the pages of a laid-out block (src/shell/page_painter.h): the
