@@ -1,9 +1,12 @@
-// Standard base64 (RFC 4648, "+/" alphabet, "=" padding), decoding only: the pages
-// send large byte lists as base64 text because a JSON array of numbers costs about
-// 3.6 characters per byte and a slow parse, base64 1.33 and a fast one.
+// Standard base64 (RFC 4648, "+/" alphabet, "=" padding): the pages send large byte
+// lists as base64 text because a JSON array of numbers costs about 3.6 characters per
+// byte and a slow parse, base64 1.33 and a fast one; the painted PDF pages reach the
+// page the same way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,5 +17,8 @@ namespace penrook {
 // space included), a length that is not a multiple of four, padding anywhere but at
 // the end, or padding bits that are not zero.
 bool decode_base64(std::string_view text, std::vector<std::uint8_t>& out);
+
+// The canonical base64 text of `size` bytes.
+std::string encode_base64(const std::uint8_t* data, std::size_t size);
 
 }  // namespace penrook

@@ -1,4 +1,5 @@
-// Serves the embedded pages under penrook://app/<file>.
+// Serves the embedded pages under penrook://app/<file>, and takes the files that
+// pages write by POST (posted_file.h).
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -4,6 +4,7 @@
 // text cut where one page ends and the next begins.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -384,5 +385,140 @@ describe('the PDF text of the running program', () => {
     assert.ok(all.includes('pelican.'), 'the last word of the document');
     assert.ok(all.includes('heading8'), 'the wide table\'s last column');
     assert.deepEqual(all.filter((w) => TAGS.includes(w)), [], 'no language tag');
+  });
+});
+
+// The pages are painted by the engine in the built program: a hidden view lays the
+// paginated document out as the editor page measured it and snaps one page at a time.
+// When that view lays it out otherwise, the export falls back to the rasteriser.
+describe('the pages painted by the engine', () => {
+  let home;
+  let dir;
+  let session;
+  let editorWindow;
+
+  before(async () => {
+    home = makeHome();
+    dir = mkdtempSync(join(home.home, 'engine-'));
+    copyFileSync(FIXTURE, join(dir, 'SKILL.md'));
+    session = await launch({ home, cwd: dir, args: ['SKILL.md'] });
+    await session.waitFor('return currentPath !== null && document.getElementById("fm-name").value !== ""',
+      { timeout: 30000 });
+    editorWindow = await findEditorWindow({ title: 'SKILL.md — PenRook' });
+    await session.exec(`window.__exportErrors = [];
+      window.__exportWarnings = [];
+      const log = console.error;
+      console.error = (...a) => { window.__exportErrors.push(a.map((x) => String(x && x.message || x)).join(' ')); log.apply(console, a); };
+      const warn = console.warn;
+      console.warn = (...a) => { window.__exportWarnings.push(a.map((x) => String(x && x.message || x)).join(' ')); warn.apply(console, a); };`);
+  });
+  after(async () => {
+    await session?.close();
+    home?.remove();
+  });
+
+  // The laid-out height of the export's block, as the export measures it: once its
+  // images have loaded.
+  const laidOutHeight = () => session.execAsync(`
+    const c = buildPdfContainer();
+    c.style.cssText += '; position: absolute; left: 0; top: 0; visibility: hidden';
+    document.body.appendChild(c);
+    try {
+      await Promise.all(Array.from(c.querySelectorAll('img'),
+        (img) => img.complete || new Promise((done) => { img.onload = img.onerror = done; })));
+      paginatePdfContainer(c);
+      return c.getBoundingClientRect().height;
+    } finally {
+      c.remove();
+    }`);
+
+  // Saves the PDF from the keyboard; resolves with its path and the export's steps.
+  async function exportPdf() {
+    await session.exec('performance.clearMarks(); window.__exportWarnings.length = 0;');
+    await keys(editorWindow, 'ctrl+shift+p');
+    const dialog = await until(() => xWindows().find((w) => w.name === 'Save'), { timeout: 30000, what: 'the save dialog' });
+    await pressUntil(dialog, 'Return', () => !xWindows().some((w) => w.id === dialog.id), 'the save dialog to close');
+    const pdf = join(dir, `${SKILL_NAME}.pdf`);
+    await writtenPdf(pdf, session);
+    await until(() => session.exec('const el = document.getElementById("pdf-progress"); return !!el && el.dataset.state === "done"'),
+      { timeout: 30000, what: 'the confirmation' });
+    const steps = await session.exec(`return performance.getEntriesByType('mark')
+      .filter((m) => m.name.startsWith('pdf-export: ')).map((m) => m.name.slice(12))`);
+    const warnings = await session.exec('return window.__exportWarnings.slice()');
+    return { pdf, steps, warnings };
+  }
+
+  // Width and height in px of each page's image.
+  const pageImages = (pdf) => execFileSync('pdfimages', ['-list', pdf], { encoding: 'utf8' })
+    .split('\n').slice(2).filter(Boolean).map((l) => l.trim().split(/\s+/)).map((c) => [Number(c[3]), Number(c[4])]);
+
+  test('the built program has the engine paint the pages: full pages of 1406 x 2048 px, the text selectable', async () => {
+    // The rasteriser has copied the document before (the fixture holds an image), as an
+    // export that fell back would have: the image of a block made afterwards is not
+    // there at once, and the export must measure the block with it all the same.
+    await session.execAsync(`
+      const c = buildPdfContainer();
+      await html2pdf().set({ html2canvas: { scale: 1, useCORS: true } }).from(c).outputPdf('blob');
+      return true;`);
+    const { pdf, steps, warnings } = await exportPdf();
+    const height = await laidOutHeight();
+    const rows = 2 * Math.ceil(height);
+    const pages = Math.ceil(rows / 2048);
+    assert.ok(steps.includes('painted by the engine'), `the steps: ${steps}`);
+    assert.ok(!steps.includes('rasterised'), `the steps: ${steps}`);
+    assert.deepEqual(warnings, []);
+    checkPaper(pdf, pages);
+    const expected = Array.from({ length: pages }, (_, i) => [1406, Math.min(2048, rows - i * 2048)]);
+    assert.deepEqual(pageImages(pdf), expected);
+    // Each page is snapped once the view shows it: no two pages carry the same picture.
+    const prefix = join(dir, 'image');
+    execFileSync('pdfimages', ['-j', pdf, prefix]);
+    const jpegs = readdirSync(dir).filter((f) => f.startsWith('image-')).map((f) => readFileSync(join(dir, f)));
+    assert.equal(jpegs.length, pages);
+    assert.equal(new Set(jpegs.map((b) => createHash('sha256').update(b).digest('hex'))).size, pages, 'pages differ');
+    for (const f of readdirSync(dir)) if (f.startsWith('image-')) rmSync(join(dir, f));
+    const text = execFileSync('pdftotext', ['-f', '1', '-l', '1', pdf, '-'], { encoding: 'utf8' });
+    assert.ok(text.includes(SKILL_NAME), `page one's text: ${text.slice(0, 200)}`);
+    assert.ok(text.replace(/\s+/g, ' ').includes('grouped by area'), `page one's text: ${text.slice(0, 200)}`);
+    rmSync(pdf);
+  });
+
+  test('the address the PDF is posted to writes only what carries the export\'s header', async () => {
+    const target = join(dir, 'posted.bin');
+    const post = (init) => session.execAsync(`
+      const url = 'penrook://app/.write-file?path=' + encodeURIComponent(arguments[0]);
+      return fetch(url, arguments[1]).then((r) => r.status, (e) => 'failed: ' + e);`, target, init);
+    // A form, or a page of another origin without a preflight, sends no such header.
+    assert.equal(await post({ method: 'POST', body: 'plain' }), 403);
+    assert.equal(await post({ method: 'GET', headers: { 'X-PenRook-Write': '1' } }), 403);
+    assert.ok(!existsSync(target), 'nothing written');
+    assert.equal(await session.execAsync(`
+      const url = 'penrook://app/.write-file?path=' + encodeURIComponent(arguments[0]);
+      return fetch(url, { method: 'POST', headers: { 'X-PenRook-Write': '1' }, body: new Uint8Array([0, 37, 255]) })
+        .then((r) => r.status);`, target), 200);
+    assert.deepEqual([...readFileSync(target)], [0, 37, 255]);
+    rmSync(target);
+  });
+
+  test('a document the hidden view lays out otherwise is rasterised as before', async () => {
+    // A rule only the editor page has: the hidden view's layout comes out shorter.
+    await session.exec(`const style = document.createElement('style');
+      style.id = 'taller-paragraphs';
+      style.textContent = '.pdf-export p { margin-bottom: 40px !important; }';
+      document.head.appendChild(style);`);
+    try {
+      const pages = Math.ceil(2 * Math.ceil(await laidOutHeight()) / 2048);
+      const { pdf, steps, warnings } = await exportPdf();
+      assert.ok(steps.includes('rasterised') && !steps.includes('painted by the engine'), `the steps: ${steps}`);
+      assert.equal(warnings.length, 1);
+      assert.match(warnings[0], /laid the document out/);
+      checkPaper(pdf, pages);
+      assert.ok(pageImages(pdf).every(([w]) => w === 1406));
+      const text = execFileSync('pdftotext', ['-f', '1', '-l', '1', pdf, '-'], { encoding: 'utf8' });
+      assert.ok(text.includes(SKILL_NAME));
+      rmSync(pdf);
+    } finally {
+      await session.exec('document.getElementById("taller-paragraphs").remove()');
+    }
   });
 });

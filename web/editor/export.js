@@ -1,8 +1,11 @@
 // Print and Save as PDF. Both render the document headed by the skill's name and
 // description (also while the details bar is hidden); neither changes the document or
 // its state.
-import { dialogSave, hasBridge, invokeWithBytes } from '../shared/bridge_client.js';
+import {
+  dialogSave, hasBridge, hasPagePainter, listen, paintPages, preparePagePainter, writeFile,
+} from '../shared/bridge_client.js';
 import { currentPath, editor } from './document_state.js';
+import { imagesLoaded } from '../shared/images_loaded.js';
 import { baseName } from './editor_view.js';
 import { exportDone, exportFailed, exportProgress } from './export_progress.js';
 import { errorText, showMessage } from './message_bar.js';
@@ -10,6 +13,7 @@ import {
   PDF_MARGIN, PDF_CONTENT_W, PDF_PAGE_H, PDF_SAFETY, PDF_OVERSHOOT, PDF_TAIL, PDF_SCALE, PDF_CONTENT_MM,
 } from './pdf_geometry.js';
 import { addPdfLinks, addPdfTextLayer, pdfLinkBoxes, pdfTextBoxes } from './pdf_text_layer.js';
+import { remoteContentAllowed } from './remote_content.js';
 
 // The smallest type a table wider than the page is shrunk to, against its own size.
 const PDF_TABLE_MIN_SCALE = 0.7;
@@ -182,10 +186,75 @@ const PDF_OPTIONS = {
   enableLinks: false,
 };
 
+// Image rows of every page but the last: the content box's height at the picture's width.
+const pagePixels = (width) => Math.floor(width * (PDF_CONTENT_MM[1] / PDF_CONTENT_MM[0]));
+
+// The library's PDF of a blank pixel gives the document, with the options above; that
+// first page is dropped once the real ones follow it.
+async function emptyPdf() {
+  const pixel = document.createElement('canvas');
+  pixel.width = 1;
+  pixel.height = 1;
+  let pdf = null;
+  await html2pdf().set(PDF_OPTIONS).set({ canvas: pixel }).toPdf().get('pdf', (made) => { pdf = made; });
+  return pdf;
+}
+
+// Adds page `i`, a JPEG `rows` high of a picture `width` wide, over the content box.
+function addPageImage(pdf, jpeg, rows, width, i) {
+  pdf.addPage();
+  // A full page fills the content box; the last one keeps its proportions.
+  const heightMm = rows === pagePixels(width) ? PDF_CONTENT_MM[1] : (rows * PDF_CONTENT_MM[0]) / width;
+  pdf.addImage(jpeg, 'JPEG', PDF_MARGIN[1], PDF_MARGIN[0], PDF_CONTENT_MM[0], heightMm, `page-${i + 1}`, 'NONE');
+}
+
+// Has the engine paint the container's pages (laid out `height` px high) and makes the
+// PDF of them, adding each page as it comes. Calls onPage(done, total) as the pages are
+// painted. Resolves with the PDF and the picture's width; rejects when the engine
+// cannot paint them as laid out here.
+async function paintPdf(container, height, onPage) {
+  const width = PDF_CONTENT_W * PDF_SCALE;
+  const pdf = await emptyPdf();
+  // Pages come as they are encoded, two at a time: each waits here for those above it.
+  const early = new Map();
+  let added = 0;
+  const unlisten = await listen('pdf-page-painted', ({ payload }) => {
+    onPage(payload.done, payload.total);
+    early.set(payload.index, payload);
+    for (let page = early.get(added); page; page = early.get(added)) {
+      early.delete(added);
+      // A JPEG as a string of byte values, the form the PDF library keeps it in.
+      addPageImage(pdf, atob(page.jpeg), page.rows, width, added);
+      added += 1;
+    }
+  });
+  let painted;
+  try {
+    painted = await paintPages({
+      html: container.outerHTML,
+      htmlClass: document.documentElement.className,
+      width: PDF_CONTENT_W,
+      height,
+      scale: PDF_SCALE,
+      pageRows: pagePixels(width),
+      quality: Math.round(PDF_OPTIONS.image.quality * 100),
+      remote: remoteContentAllowed(),
+    });
+  } finally {
+    if (unlisten) unlisten();
+  }
+  if (painted.width !== width || added !== painted.pages) {
+    throw new Error(`the engine painted ${added} of ${painted.pages} pages, ${painted.width} px wide`);
+  }
+  mark('painted by the engine');
+  pdf.deletePage(1);
+  return { pdf, width };
+}
+
 // Rasterises the container with the library and cuts the picture into A4 pages as the
 // library does, each page a JPEG data URL (measured quicker here than toBlob, whose
 // bytes come back from another process). Calls onPage(done, total) after each page.
-// Resolves with the PDF and the picture's width.
+// Resolves with the PDF and the picture's width. The way when the engine cannot paint.
 async function renderPdf(container, onPage) {
   let canvas = null;
   await html2pdf()
@@ -194,16 +263,10 @@ async function renderPdf(container, onPage) {
     .toCanvas()
     .get('canvas', (made) => { canvas = made; });
   mark('rasterised');
-  // The library's PDF of a blank pixel gives the document, with the options above;
-  // that first page is dropped once the real ones follow it.
-  const pixel = document.createElement('canvas');
-  pixel.width = 1;
-  pixel.height = 1;
-  let pdf = null;
-  await html2pdf().set(PDF_OPTIONS).set({ canvas: pixel }).toPdf().get('pdf', (made) => { pdf = made; });
+  const pdf = await emptyPdf();
 
   const width = canvas.width;
-  const pagePx = Math.floor(width * (PDF_CONTENT_MM[1] / PDF_CONTENT_MM[0]));
+  const pagePx = pagePixels(width);
   const total = Math.ceil(canvas.height / pagePx);
   const page = document.createElement('canvas');
   page.width = width;
@@ -215,11 +278,7 @@ async function renderPdf(container, onPage) {
     ctx.fillStyle = 'white';
     ctx.fillRect(0, 0, width, h);
     ctx.drawImage(canvas, 0, i * pagePx, width, h, 0, 0, width, h);
-    const jpeg = page.toDataURL('image/jpeg', PDF_OPTIONS.image.quality);
-    pdf.addPage();
-    // A full page fills the content box; the last one keeps its proportions.
-    const heightMm = h === pagePx ? PDF_CONTENT_MM[1] : (h * PDF_CONTENT_MM[0]) / width;
-    pdf.addImage(jpeg, 'JPEG', PDF_MARGIN[1], PDF_MARGIN[0], PDF_CONTENT_MM[0], heightMm, `page-${i + 1}`, 'NONE');
+    addPageImage(pdf, page.toDataURL('image/jpeg', PDF_OPTIONS.image.quality), h, width, i);
     onPage(i + 1, total);
     // Let the progress text show between pages.
     if (i % 4 === 3) await new Promise((resolve) => setTimeout(resolve, 0));
@@ -256,6 +315,8 @@ const mark = (step) => performance.mark(`pdf-export: ${step}`);
 export async function doExportPdf() {
   if (!hasBridge() || typeof window.html2pdf !== 'function') return;
 
+  // The engine's hidden page loads while the user chooses the file.
+  preparePagePainter();
   let path;
   try {
     path = await dialogSave({
@@ -263,9 +324,12 @@ export async function doExportPdf() {
       filters: [{ name: 'PDF', extensions: ['pdf'] }],
     });
   } catch (_) {
+    path = null;
+  }
+  if (!path) {
+    preparePagePainter(false);
     return;
   }
-  if (!path) return;
   const fileName = baseName(path) || path;
 
   let container = null;
@@ -281,12 +345,15 @@ export async function doExportPdf() {
     style.top = '0';
     style.visibility = 'hidden';
     document.body.appendChild(container);
+    // Measured with its images at their size, as the pages show them.
+    await imagesLoaded(container);
     paginatePdfContainer(container);
     mark('laid out');
     const words = pdfTextBoxes(container);
     const links = pdfLinkBoxes(container);
     mark('words measured');
-    const pages = Math.max(1, Math.ceil(container.getBoundingClientRect().height / PDF_PAGE_H));
+    const height = container.getBoundingClientRect().height;
+    const pages = Math.max(1, Math.ceil(height / PDF_PAGE_H));
     // The library renders a copy inside a container of its own and captures
     // nothing from an element that is hidden or placed off screen.
     container.remove();
@@ -297,9 +364,19 @@ export async function doExportPdf() {
 
     exportProgress(`Rendering ${pages} ${pages === 1 ? 'page' : 'pages'}\u2026`);
     await nextPaint();
-    const { pdf, width } = await renderPdf(container, (done, total) => {
-      exportProgress(`Adding page ${done} of ${total}\u2026`);
-    });
+    const onPage = (done, total) => exportProgress(`Adding page ${done} of ${total}\u2026`);
+    let made = null;
+    if (hasPagePainter()) {
+      // The engine paints the pages far quicker than the rasteriser copies and redraws
+      // the document; whatever keeps it from painting them as laid out here, the
+      // rasteriser still does.
+      made = await paintPdf(container, height, onPage).catch((err) => {
+        console.warn('The engine did not paint the PDF pages; the rasteriser does:', errorText(err));
+        return null;
+      });
+    }
+    if (!made) made = await renderPdf(container, onPage);
+    const { pdf, width } = made;
     mark('rendered');
     addPdfTextLayer(pdf, words, width);
     addPdfLinks(pdf, links, width);
@@ -308,10 +385,9 @@ export async function doExportPdf() {
 
     exportProgress(`Writing ${fileName}\u2026`);
     await nextPaint();
-    // jsPDF's output is the file as a string of byte values; it crosses the bridge as base64.
-    const bytes = pdf.output();
+    const bytes = new Uint8Array(pdf.output('arraybuffer'));
     mark('pdf made');
-    await invokeWithBytes('write_binary', { path }, 'data', bytes);
+    await writeFile(path, bytes);
     mark('written');
     exportDone(`Saved ${fileName} \u2014 ${written} ${written === 1 ? 'page' : 'pages'}`);
     showMessage(`PDF saved to ${path}`, 'info');

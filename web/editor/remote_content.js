@@ -54,6 +54,11 @@ export function refreshRemoteBar() {
   showBarFor(editor ? documentText() : '');
 }
 
+// Whether the open document's remote content has been let in.
+export function remoteContentAllowed() {
+  return allowed;
+}
+
 export function blockRemoteContent() {
   allowed = false;
   const o = ops();

@@ -41,12 +41,37 @@ export function invokeWithBytes(command, args, key, bytes) {
   return invoke(command, { ...args, [`${key}_base64`]: text });
 }
 
+// Writes bytes (a Uint8Array) as the whole content of the file at `path`. The program's
+// bridge sends them as they are; any other gets them through write_binary.
+export function writeFile(path, bytes) {
+  if (!bridge || typeof bridge.writeFile !== 'function') return invokeWithBytes('write_binary', { path }, 'data', bytes);
+  return ask(() => bridge.writeFile(path, bytes));
+}
+
 function binaryString(bytes) {
   const parts = [];
   for (let i = 0; i < bytes.length; i += 0x8000) {
     parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
   }
   return parts.join('');
+}
+
+// Whether the native part can paint the PDF export's pages with the engine.
+export function hasPagePainter() {
+  return !!(bridge && typeof bridge.paintPages === 'function');
+}
+
+// Has the native part make ready to paint (it loads a hidden page), or (ready false)
+// drop what it made ready; nothing when it cannot.
+export function preparePagePainter(ready = true) {
+  if (hasPagePainter() && typeof bridge.preparePaint === 'function') ask(() => bridge.preparePaint(ready)).catch(() => {});
+}
+
+// Has the engine paint the pages of a laid-out block (src/shell/page_painter.h): the
+// promise of { width, pages: [{ url, rows }] }, each page a JPEG to fetch once.
+export function paintPages(options) {
+  if (!hasPagePainter()) return Promise.reject(UNAVAILABLE);
+  return ask(() => bridge.paintPages(options));
 }
 
 // Listens to a native event; resolves with the unlisten function, or with null when
