@@ -355,14 +355,26 @@ describe('page layout', () => {
         bar: [cs('fm-bar').flexGrow, cs('fm-bar').flexShrink],
         editor: [cs('editor').flexGrow, cs('editor').flexShrink, cs('editor').flexBasis, cs('editor').minHeight],
         hidden: [cs('print-area').display, cs('fr-dialog').display],
-        pageScroll: document.scrollingElement.scrollHeight <= innerHeight };`);
+        pageScroll: document.scrollingElement.scrollHeight <= innerHeight,
+        // The editor reaches from the element above it to the element below it.
+        fill: (() => {
+          const box = (e) => e.getBoundingClientRect();
+          const ed = document.getElementById('editor');
+          const above = ed.previousElementSibling;
+          const below = ed.nextElementSibling;
+          return Math.abs(box(ed).top - (above ? box(above).bottom : 0)) < 1
+            && Math.abs(box(ed).bottom - (below ? box(below).top : innerHeight)) < 1;
+        })() };`);
     assert.deepEqual(r.order.slice(0, 3), ['app-root', 'print-area', 'fr-dialog']);
     assert.deepEqual(r.rootChildren, ['message-bar', 'remote-bar', 'fm-bar', 'editor', 'status-line']);
     assert.deepEqual(r.html, ['hidden', 'hidden', '0px']);
     assert.deepEqual(r.root.slice(0, 2), ['flex', 'column']);
     assert.equal(r.root[2], r.root[3]);
     assert.deepEqual(r.bar, ['0', '0']);
-    assert.deepEqual(r.editor, ['1', '1', 'auto', '0px']);
+    // Basis 0: the editor takes the rest of the column without the column measuring
+    // its content first (a whole-document layout on every keystroke).
+    assert.deepEqual(r.editor, ['1', '1', '0px', '0px']);
+    assert.equal(r.fill, true);
     assert.deepEqual(r.hidden, ['none', 'none']);
     assert.equal(r.pageScroll, true);
   });
