@@ -105,6 +105,29 @@ function checkPaper(pdf, pages) {
   }
 }
 
+// A fresh home with `fixture` as SKILL.md in a folder of its own, opened in the built
+// program. A failed export only reaches the page's console, so its errors and warnings
+// are kept on the page (window.__exportErrors, window.__exportWarnings) for the tests'
+// messages.
+async function openSkill(fixture, folderPrefix) {
+  const home = makeHome();
+  const dir = mkdtempSync(join(home.home, folderPrefix));
+  const file = join(dir, 'SKILL.md');
+  copyFileSync(fixture, file);
+  // The file as it was before the program ever saw it.
+  const original = { bytes: readFileSync(file), mtime: statSync(file).mtimeMs };
+  const session = await launch({ home, cwd: dir, args: ['SKILL.md'] });
+  await session.waitFor('return currentPath !== null && document.getElementById("fm-name").value !== ""',
+    { timeout: 30000 });
+  const editorWindow = await findEditorWindow({ title: 'SKILL.md — PenRook' });
+  await session.exec(`window.__exportErrors = [];
+    window.__exportWarnings = [];
+    const keep = (list, log) => (...a) => { list.push(a.map((x) => String(x && x.message || x)).join(' ')); log.apply(console, a); };
+    console.error = keep(window.__exportErrors, console.error);
+    console.warn = keep(window.__exportWarnings, console.warn);`);
+  return { home, dir, original, session, editorWindow };
+}
+
 describe('Save as PDF in the running program', () => {
   let home;
   let dir;
@@ -114,19 +137,8 @@ describe('Save as PDF in the running program', () => {
   let editorWindow;
 
   before(async () => {
-    home = makeHome();
-    dir = mkdtempSync(join(home.home, 'work-'));
+    ({ home, dir, original, session, editorWindow } = await openSkill(FIXTURE, 'work-'));
     skillFile = join(dir, 'SKILL.md');
-    copyFileSync(FIXTURE, skillFile);
-    original = { bytes: readFileSync(skillFile), mtime: statSync(skillFile).mtimeMs };
-    session = await launch({ home, cwd: dir, args: ['SKILL.md'] });
-    await session.waitFor('return currentPath !== null && document.getElementById("fm-name").value !== ""',
-      { timeout: 30000 });
-    editorWindow = await findEditorWindow({ title: 'SKILL.md — PenRook' });
-    // A failed export only reaches the page's console; keep it for the test's message.
-    await session.exec(`window.__exportErrors = [];
-      const log = console.error;
-      console.error = (...a) => { window.__exportErrors.push(a.map((x) => String(x && x.message || x)).join(' ')); log.apply(console, a); };`);
   });
   after(async () => {
     await session?.close();
@@ -316,16 +328,7 @@ describe('the PDF text of the running program', () => {
   let editorWindow;
 
   before(async () => {
-    home = makeHome();
-    dir = mkdtempSync(join(home.home, 'search-'));
-    copyFileSync(FIXTURE_SEARCH, join(dir, 'SKILL.md'));
-    session = await launch({ home, cwd: dir, args: ['SKILL.md'] });
-    await session.waitFor('return currentPath !== null && document.getElementById("fm-name").value !== ""',
-      { timeout: 30000 });
-    editorWindow = await findEditorWindow({ title: 'SKILL.md — PenRook' });
-    await session.exec(`window.__exportErrors = [];
-      const log = console.error;
-      console.error = (...a) => { window.__exportErrors.push(a.map((x) => String(x && x.message || x)).join(' ')); log.apply(console, a); };`);
+    ({ home, dir, session, editorWindow } = await openSkill(FIXTURE_SEARCH, 'search-'));
   });
   after(async () => {
     await session?.close();
@@ -398,19 +401,7 @@ describe('the pages painted by the engine', () => {
   let editorWindow;
 
   before(async () => {
-    home = makeHome();
-    dir = mkdtempSync(join(home.home, 'engine-'));
-    copyFileSync(FIXTURE, join(dir, 'SKILL.md'));
-    session = await launch({ home, cwd: dir, args: ['SKILL.md'] });
-    await session.waitFor('return currentPath !== null && document.getElementById("fm-name").value !== ""',
-      { timeout: 30000 });
-    editorWindow = await findEditorWindow({ title: 'SKILL.md — PenRook' });
-    await session.exec(`window.__exportErrors = [];
-      window.__exportWarnings = [];
-      const log = console.error;
-      console.error = (...a) => { window.__exportErrors.push(a.map((x) => String(x && x.message || x)).join(' ')); log.apply(console, a); };
-      const warn = console.warn;
-      console.warn = (...a) => { window.__exportWarnings.push(a.map((x) => String(x && x.message || x)).join(' ')); warn.apply(console, a); };`);
+    ({ home, dir, session, editorWindow } = await openSkill(FIXTURE, 'engine-'));
   });
   after(async () => {
     await session?.close();
