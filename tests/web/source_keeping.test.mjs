@@ -189,3 +189,39 @@ describe('undo', () => {
     assert.equal(await session.exec('return editor.getMarkdown();'), 'Second document\n');
   });
 });
+
+describe('what each document leaves behind', () => {
+  // Nodes the Markdown parser's own table still holds, read past the page's look-up.
+  const HELD = `const tm = editor.toastMark;
+    const inTable = (id) => Object.getPrototypeOf(tm).findNodeById.call(tm, id);
+    const probe = new tm.constructor('probe').getRootNode().firstChild;
+    let held = 0;
+    for (let id = 1; id < probe.id; id++) if (inTable(id)) held++;
+    return held;`;
+
+  it('the parser holds no node of earlier documents or of retyped Markdown', async () => {
+    const texts = ['a.md', 'b.md', 'c.md'].map((name) => readFile(join(FIXTURES, 'code-review.md'), 'utf8')
+      .then((text) => text.replace('# ', `# ${name} `)));
+    await session.exec(`window.__setCommand('read_file', { results: arguments[0].map((result) => ({ result })) });`,
+      await Promise.all(texts));
+    for (const name of ['a.md', 'b.md']) await run(`await openPath(arguments[0])`, `/${name}`);
+    await session.exec(`editor.changeMode('markdown');`);
+    await run(`await openPath('/c.md')`);
+    for (const word of ['one ', 'two ', 'three ']) await session.exec('editor.insertText(arguments[0]);', word);
+    await session.exec(`editor.changeMode('wysiwyg');`);
+    assert.equal(await session.exec(HELD), 0);
+  });
+
+  it('the preview still finds the shown document\u2019s nodes by their ids', async () => {
+    await session.exec(`window.__setCommand('read_file', { result: arguments[0] });`,
+      await readFile(join(FIXTURES, 'code-review.md'), 'utf8'));
+    await run(`await openPath('/d.md')`);
+    await session.exec(`editor.changeMode('markdown'); editor.insertText('x');`);
+    const found = await session.exec(`const ids = [...document.querySelectorAll('.toastui-editor-md-preview [data-nodeid]')]
+      .map((el) => Number(el.dataset.nodeid));
+      return [ids.length, ids.filter((id) => editor.toastMark.findNodeById(id)?.id !== id)];`);
+    assert.ok(found[0] > 10, `${found[0]} preview elements with a node id`);
+    assert.deepEqual(found[1], []);
+    await session.exec(`editor.changeMode('wysiwyg');`);
+  });
+});

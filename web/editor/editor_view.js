@@ -5,6 +5,7 @@ import { hasWindowOps, setWindowTitle } from '../shared/bridge_client.js';
 import { MOON, toggleDarkMode, useDarkModeButton } from './dark_mode.js';
 import { currentPath, dirty, editor, noteBodyEdit, setDirty } from './document_state.js';
 import { nodeMarkdown } from './document_text.js';
+import { keepNodeTableEmpty } from './node_table.js';
 import {
   installSourceKeeping, preparationPending, takeMarkdownTabStale, unchangedSource,
 } from './source_keeping.js';
@@ -276,6 +277,7 @@ export function wireEditor() {
   const { toWwConvertors } = editor.convertor;
   toWwConvertors.linebreak = toWwConvertors.softbreak;
   releaseViewHandlers();
+  keepNodeTableEmpty(editor);
   installSourceKeeping(editor);
   editor.on('change', onEditorChange);
   const changeMode = editor.changeMode.bind(editor);

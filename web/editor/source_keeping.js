@@ -16,6 +16,7 @@
 // join between a kept block and editor-written text is parsed again to make sure the
 // pieces read back as the same nodes. Where that cannot be done, the editor's own
 // whole-document Markdown is used.
+import { forgetParsedNodes } from './node_table.js';
 
 const LINE_BREAK = /\r\n|\n|\r/g;
 // The middle stretch that a full common-subsequence table is built for; beyond it the
@@ -65,7 +66,9 @@ function withLineBreak(text, eol) {
 
 function parse(text) {
   const ToastMark = ed.toastMark.constructor;
-  return new ToastMark(text, ed.toastMark.parser.options).getRootNode();
+  const root = new ToastMark(text, ed.toastMark.parser.options).getRootNode();
+  forgetParsedNodes();
+  return root;
 }
 
 function nodesOfMarkdown(text) {
