@@ -6,21 +6,31 @@
 //   (same build and plugins, nothing of PenRook's) given each file by setMarkdown;
 // - a control: the same page after one open, making and dropping about as much garbage
 //   per step as an open, so that the engine's own heap growth under allocation shows.
-// Each run ends by counting the opened documents' trees that the page still holds after
-// several full collections.
+// Every figure is read after the engine's full garbage collection, asked for through its
+// remote inspector, so that it counts what the page still holds rather than garbage
+// that the collector had not reached yet (without it, one run's figure after 100
+// opens differed from the next run's by up to 8 %). Each run ends by counting the
+// opened documents' trees that the page still holds.
 //
 //   xvfb-run -a node bench/open_memory_bench.mjs build/penrook [opens]
 //
 // KIND=frontmatter, KIND=plain, KIND=code, KIND=table or KIND=list opens files of only that kind of block, to
 // find which kind of block an open leaves behind.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { createServer } from 'node:net';
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
+// Node before 22 has its WebSocket behind a flag: run again with it.
+if (typeof WebSocket === 'undefined') {
+  const again = spawnSync(process.execPath, ['--experimental-websocket', ...process.argv.slice(1)], { stdio: 'inherit' });
+  process.exit(again.status ?? 1);
+}
+
 const root = resolve(new URL('..', import.meta.url).pathname);
-process.env.PENROOK_BINARY = resolve(process.argv[2] || join(root, 'build', 'penrook'));
+const binary = resolve(process.argv[2] || join(root, 'build', 'penrook'));
 const opens = Number(process.argv[3] || 500);
-const { launchProgram, makeHome, sleep } = await import('../tests/app/lib/app.mjs');
+const { makeHome, sleep } = await import('../tests/app/lib/app.mjs');
 
 // The processes below `pid`, at any depth.
 function descendants(pid) {
@@ -65,17 +75,94 @@ mkdirSync(dir);
 for (let i = 0; i < opens; i++) writeFileSync(join(dir, `skill-${String(i).padStart(4, '0')}.md`), skillText(i));
 const files = readdirSync(dir).sort().map((f) => join(dir, f));
 
-// Opens the files one after another in a fresh program, running `step` after each open
-// but the first, and gives the memory after the first open, after 100 and after the last.
+async function freePort() {
+  const server = createServer();
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const { port } = server.address();
+  await new Promise((done) => server.close(done));
+  return port;
+}
+
+// The engine's remote inspector, attached to the editor page, for full collections.
+async function attachInspector(port) {
+  let socketPath = null;
+  for (let tries = 0; !socketPath; tries++) {
+    if (tries === 60) throw new Error(`no editor page on the inspector at port ${port}`);
+    await sleep(500);
+    try {
+      const listing = await (await fetch(`http://127.0.0.1:${port}/`)).text();
+      socketPath = /index\.html<\/div>[\s\S]*?(\/socket\/\d+\/\d+\/WebPage)/.exec(listing)?.[1] ?? null;
+    } catch { /* not listening yet */ }
+  }
+  const socket = new WebSocket(`ws://127.0.0.1:${port}${socketPath}`);
+  const answers = new Map();
+  let target = null;
+  let nextId = 1;
+  socket.onmessage = ({ data }) => {
+    const message = JSON.parse(data);
+    if (message.method === 'Target.targetCreated') target = message.params.targetInfo.targetId;
+    if (message.method !== 'Target.dispatchMessageFromTarget') return;
+    const inner = JSON.parse(message.params.message);
+    answers.get(inner.id)?.(inner);
+    answers.delete(inner.id);
+  };
+  await new Promise((opened, failed) => { socket.onopen = opened; socket.onerror = failed; });
+  while (!target) await sleep(50);
+  const send = (method, params = {}) => new Promise((answered) => {
+    const id = nextId++;
+    answers.set(id, answered);
+    socket.send(JSON.stringify({
+      id, method: 'Target.sendMessageToTarget',
+      params: { targetId: target, message: JSON.stringify({ id, method, params }) },
+    }));
+  });
+  return {
+    // The value of a script expression in the page, once its promise settled.
+    async evaluate(expression) {
+      const { result, error } = await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+      if (error || result.wasThrown) throw new Error(`${expression}: ${JSON.stringify(error || result.result)}`);
+      return result.result.value;
+    },
+    // Two full collections: the first one's finalisers may free more.
+    async collect() {
+      await send('Heap.gc');
+      await sleep(500);
+      await send('Heap.gc');
+    },
+    close: () => socket.close(),
+  };
+}
+
+// Opens the files one after another in a fresh program, running `step` (the body of an
+// async function of the file's path) after each open but the first, and gives the
+// memory after the first open, after 100 and after the last. The program is driven
+// through the inspector alone: the engine serves either it or WebDriver. Each step is
+// the same script, so that the engine's cache of compiled scripts does not grow with
+// the steps.
 async function measure(step) {
-  const { session, program } = await launchProgram({ home });
+  const port = await freePort();
+  const program = spawn(binary, [], {
+    stdio: 'ignore',
+    env: {
+      ...process.env, HOME: home.home, XDG_CONFIG_HOME: home.config, WEBKIT_DISABLE_DMABUF_RENDERER: '1',
+      WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
+    },
+  });
+  const ended = new Promise((done) => program.once('exit', done));
+  let inspector = null;
   try {
+    inspector = await attachInspector(port);
+    for (let tries = 0; !(await inspector.evaluate(READY)); tries++) {
+      if (tries === 120) throw new Error('the editor page never became ready');
+      await sleep(500);
+    }
     // The web processes as they are at each measurement (the engine may swap one).
     const webProcesses = () => descendants(program.pid).filter((pid) => {
       try { return commOf(pid).startsWith('WebKitWebProces'); } catch { return false; }
     });
     const webMemory = async () => {
-      await sleep(2000); // let the engine's own timers run (collection, caches)
+      await inspector.collect();
+      await sleep(2000); // let the engine's own timers run (freeing, caches)
       const mib = { pss: 0, anonymous: 0 };
       for (const pid of webProcesses()) {
         try {
@@ -86,31 +173,34 @@ async function measure(step) {
       }
       return mib;
     };
-    await session.execAsync('window.benchTrees = [];');
+    await inspector.evaluate(`window.benchFiles = ${JSON.stringify(files)};
+      window.benchTrees = [];
+      window.benchOpen = async (path) => { ${OPEN} };
+      window.benchStep = async (path) => { ${step} };
+      window.benchIndex = 0;
+      window.benchNext = () => (benchIndex === 0 ? benchOpen : benchStep)(benchFiles[benchIndex++]);`);
     const rows = [];
     for (let i = 0; i < files.length; i++) {
-      await session.execAsync(i === 0 ? OPEN : step, files[i]);
+      await inspector.evaluate('benchNext()');
       if (process.env.EVERY && (i + 1) % Number(process.env.EVERY) === 0) {
         console.log(i + 1, JSON.stringify(await webMemory()));
       }
       if (i === 0 || i === 99 || i === files.length - 1) rows.push([i + 1, await webMemory()]);
     }
-    // Garbage enough for several full collections, then the trees still alive.
-    await session.execAsync(`for (let round = 0; round < 40; round++) {
-      const garbage = [];
-      for (let j = 0; j < 100000; j++) garbage.push({ j, text: 'x' + j });
-    }`);
-    await sleep(1000);
-    const alive = await session.execAsync('return benchTrees.filter((tree) => tree.deref()).length;');
+    await inspector.collect();
+    const alive = await inspector.evaluate('benchTrees.filter((tree) => tree.deref()).length');
     return { rows, alive };
   } finally {
-    await program.quit().catch(() => {});
-    await session.close().catch(() => {});
+    inspector?.close();
+    program.kill();
+    await ended;
   }
 }
 
+const READY = 'typeof editor !== "undefined" && !!document.querySelector(".toastui-editor-defaultUI")';
+
 // Each open remembers its document tree weakly, to count the trees the page still holds.
-const OPEN = 'await openPath(arguments[0]); benchTrees.push(new WeakRef(editor.wwEditor.getModel()));';
+const OPEN = 'await openPath(path); benchTrees.push(new WeakRef(editor.wwEditor.getModel()));';
 // The control: the same page after its first open makes and drops about as many
 // short-lived objects per step as an open does, and opens nothing more.
 const GARBAGE = `const made = [];
@@ -120,7 +210,7 @@ const GARBAGE = `const made = [];
 // The peer: the editor library alone, as a second editor made in the same page with
 // the same build and plugins and nothing of PenRook's attached, given each file's body
 // by its own setMarkdown.
-const BARE = `const text = await window.penrook.invoke('read_file', { path: arguments[0] });
+const BARE = `const text = await window.penrook.invoke('read_file', { path });
   if (!window.benchBare) {
     const el = document.createElement('div');
     el.style.cssText = 'position: fixed; inset: 0; z-index: 99; background: #fff';

@@ -219,7 +219,9 @@ describe('what each document leaves behind', () => {
     await session.exec(`editor.changeMode('markdown'); editor.insertText('x');`);
     const found = await session.exec(`const ids = [...document.querySelectorAll('.toastui-editor-md-preview [data-nodeid]')]
       .map((el) => Number(el.dataset.nodeid));
-      return [ids.length, ids.filter((id) => editor.toastMark.findNodeById(id)?.id !== id)];`);
+      // The preview's scroll sync is what looks nodes up by id.
+      const { toastMark } = editor.scrollSync;
+      return [ids.length, ids.filter((id) => toastMark.findNodeById(id)?.id !== id)];`);
     assert.ok(found[0] > 10, `${found[0]} preview elements with a node id`);
     assert.deepEqual(found[1], []);
     await session.exec(`editor.changeMode('wysiwyg');`);
