@@ -14,6 +14,7 @@
 //
 //   xvfb-run -a node bench/open_memory_bench.mjs build/penrook [opens]
 //
+// EVERY=n also prints the figures after every n steps.
 // KIND=frontmatter, KIND=plain, KIND=code, KIND=table or KIND=list opens files of only that kind of block, to
 // find which kind of block an open leaves behind.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
