@@ -10,6 +10,7 @@
 #include "core/app_uri.h"
 #include "core/documents.h"
 #include "shell/gobject_ptr.h"
+#include "shell/scheme_response.h"
 
 namespace penrook::shell {
 namespace {
@@ -28,17 +29,6 @@ bool from_app_origin(WebKitURISchemeRequest* request) {
   const char* origin = soup_message_headers_get_one(headers, "Origin");
   return marked && std::strcmp(marked, "1") == 0 &&
          (!origin || std::string(origin) + "/" == kAppOrigin);
-}
-
-void finish_with_status(WebKitURISchemeRequest* request, int status, const char* reason,
-                        const std::string& text) {
-  GBytesPtr bytes(g_bytes_new(text.data(), text.size()));
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  auto response =
-      adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(text.size())));
-  webkit_uri_scheme_response_set_status(response.get(), status, reason);
-  webkit_uri_scheme_response_set_content_type(response.get(), "text/plain; charset=utf-8");
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 // The query parameter `path`, or empty.
@@ -80,26 +70,27 @@ bool finish_posted_file(WebKitURISchemeRequest* request) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (!view || !is_app_uri(webkit_web_view_get_uri(view)) || !method ||
       std::strcmp(method, "POST") != 0 || !from_app_origin(request)) {
-    finish_with_status(request, 403, "Forbidden", "only PenRook's own pages may write files");
+    finish_scheme_request_text(request, 403, "Forbidden",
+                               "only PenRook's own pages may write files");
     return true;
   }
   const std::string file = path_parameter(webkit_uri_scheme_request_get_uri(request));
   if (file.empty()) {
-    finish_with_status(request, 400, "Bad Request", "no file to write");
+    finish_scheme_request_text(request, 400, "Bad Request", "no file to write");
     return true;
   }
   auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
   std::vector<std::uint8_t> bytes;
   std::string error;
   if (body && !read_body(body.get(), bytes, error)) {
-    finish_with_status(request, 500, "Internal Server Error", error);
+    finish_scheme_request_text(request, 500, "Internal Server Error", error);
     return true;
   }
   if (auto written = write_whole_file(file, bytes); !written) {
-    finish_with_status(request, 500, "Internal Server Error", written.error());
+    finish_scheme_request_text(request, 500, "Internal Server Error", written.error());
     return true;
   }
-  finish_with_status(request, 200, "OK", "");
+  finish_scheme_request_text(request, 200, "OK", "");
   return true;
 }
 

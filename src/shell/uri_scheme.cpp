@@ -9,6 +9,7 @@
 #include "core/app_uri.h"
 #include "shell/gobject_ptr.h"
 #include "shell/posted_file.h"
+#include "shell/scheme_response.h"
 
 namespace penrook::shell {
 namespace {
@@ -16,12 +17,7 @@ namespace {
 constexpr const char* kResourceRoot = "/app/penrook/web/";
 
 void finish_not_found(WebKitURISchemeRequest* request) {
-  static constexpr char kBody[] = "Not found";
-  auto stream = adopt(g_memory_input_stream_new_from_data(kBody, sizeof kBody - 1, nullptr));
-  auto response = adopt(webkit_uri_scheme_response_new(stream.get(), sizeof kBody - 1));
-  webkit_uri_scheme_response_set_status(response.get(), 404, "Not Found");
-  webkit_uri_scheme_response_set_content_type(response.get(), "text/plain; charset=utf-8");
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  finish_scheme_request_text(request, 404, "Not Found", "Not found");
 }
 
 // The resource path for a request URI, or empty when the URI is not one of ours.
@@ -44,12 +40,7 @@ void handle_request(WebKitURISchemeRequest* request, gpointer) {
   if (path.empty()) return finish_not_found(request);
   GBytesPtr bytes(g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
   if (!bytes) return finish_not_found(request);
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  auto response = adopt(webkit_uri_scheme_response_new(
-      stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
-  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response.get(), content_type_for(path.c_str()));
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  finish_scheme_request(request, 200, "OK", content_type_for(path.c_str()), bytes.get());
 }
 
 }  // namespace

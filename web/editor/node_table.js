@@ -8,9 +8,18 @@
 
 let toastMark = null;
 
-// Empties the table; the nodes of every document stay whole, only the table forgets them.
-export function forgetParsedNodes() {
-  if (toastMark) toastMark.removeAllNode();
+// Empties the table; the nodes of every document stay whole, only the table forgets
+// them. Reference tracking tells linked nodes from unlinked ones by the table, so it is
+// kept whenever that is on.
+function forgetParsedNodes() {
+  if (!toastMark.referenceDefinition) toastMark.removeAllNode();
+}
+
+// The tree of `text` parsed on its own, as the editor parses its document.
+export function parseMarkdown(text) {
+  const root = new toastMark.constructor(text, toastMark.parser.options).getRootNode();
+  forgetParsedNodes();
+  return root;
 }
 
 function nodeInTree(root, id) {
@@ -25,9 +34,8 @@ function nodeInTree(root, id) {
 
 export function keepNodeTableEmpty(editor) {
   const tm = editor.toastMark;
-  // Reference tracking tells linked nodes from unlinked ones by the table.
-  if (tm.referenceDefinition) return;
   toastMark = tm;
+  if (tm.referenceDefinition) return;
   const editMarkdown = tm.editMarkdown.bind(tm);
   tm.editMarkdown = (...args) => {
     const result = editMarkdown(...args);

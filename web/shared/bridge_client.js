@@ -68,7 +68,8 @@ export function preparePagePainter(ready = true) {
 }
 
 // Has the engine paint the pages of a laid-out block (src/shell/page_painter.h): the
-// promise of { width, pages: [{ url, rows }] }, each page a JPEG to fetch once.
+// promise of { width, pages } (the picture's width and the number of pages); each page
+// comes before it as the event "pdf-page-painted".
 export function paintPages(options) {
   if (!hasPagePainter()) return Promise.reject(UNAVAILABLE);
   return ask(() => bridge.paintPages(options));
