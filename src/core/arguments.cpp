@@ -65,6 +65,18 @@ bool read_value(json::Reader& reader, ArgType type, ArgValue& out, std::string& 
       out = flag;
       return true;
     }
+    case ArgType::kOptionalText: {
+      if (reader.peek() == 'n') {
+        for (char c : std::string_view("null"))
+          if (!reader.consume(c)) return false;
+        out = std::optional<std::string>();
+        return true;
+      }
+      std::string text;
+      if (!reader.read_string(&text)) break;
+      out = std::optional<std::string>(std::move(text));
+      return true;
+    }
   }
   why = "expected " + std::string(describe(type));
   return false;
@@ -107,6 +119,8 @@ std::string_view describe(ArgType type) {
     case ArgType::kFlag:
     case ArgType::kOptionalFlag:
       return "true or false";
+    case ArgType::kOptionalText:
+      return "a text or null";
   }
   return "a value";
 }
@@ -115,8 +129,10 @@ Result<DecodedArgs> decode_arguments(std::string_view command, std::span<const A
                                      std::string_view args_json) {
   std::vector<ArgValue> values(specs.size());
   std::vector<bool> seen(specs.size(), false);
-  for (std::size_t i = 0; i < specs.size(); ++i)
+  for (std::size_t i = 0; i < specs.size(); ++i) {
     if (specs[i].type == ArgType::kOptionalFlag) values[i] = false;
+    if (specs[i].type == ArgType::kOptionalText) values[i] = std::optional<std::string>();
+  }
 
   json::Reader reader(args_json);
   reader.skip_ws();
@@ -164,7 +180,8 @@ Result<DecodedArgs> decode_arguments(std::string_view command, std::span<const A
   if (!reader.at_end()) return malformed(command, reader);
 
   for (std::size_t i = 0; i < specs.size(); ++i)
-    if (!seen[i] && specs[i].type != ArgType::kOptionalFlag)
+    if (!seen[i] && specs[i].type != ArgType::kOptionalFlag &&
+        specs[i].type != ArgType::kOptionalText)
       return key_error(command, specs[i].key, "missing");
   return DecodedArgs(std::move(values));
 }

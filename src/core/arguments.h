@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ enum class ArgType {
   kSettings,      // settings object (or array of at most three values), strict as the load
   kFlag,          // JSON true or false
   kOptionalFlag,  // JSON true or false; an absent key reads as false
+  kOptionalText,  // JSON string or null; an absent key reads as nothing
 };
 
 struct ArgSpec {
@@ -34,8 +36,8 @@ struct ArgSpec {
   ArgType type;
 };
 
-using ArgValue =
-    std::variant<std::string, std::vector<std::string>, std::vector<std::uint8_t>, Settings, bool>;
+using ArgValue = std::variant<std::string, std::vector<std::string>, std::vector<std::uint8_t>,
+                              Settings, bool, std::optional<std::string>>;
 
 // The decoded values, in the order of the specs.
 class DecodedArgs {
@@ -51,6 +53,9 @@ class DecodedArgs {
   }
   Settings& settings(std::size_t i) { return std::get<Settings>(values_.at(i)); }
   bool flag(std::size_t i) const { return std::get<bool>(values_.at(i)); }
+  std::optional<std::string>& optional_text(std::size_t i) {
+    return std::get<std::optional<std::string>>(values_.at(i));
+  }
 
  private:
   std::vector<ArgValue> values_;
@@ -58,7 +63,8 @@ class DecodedArgs {
 
 // What a value of the type must be, as the error texts say it:
 // "a text (a JSON string)", "a list of texts (a JSON array of strings)",
-// "a list of byte values (integers 0 to 255)", "a settings record", "true or false".
+// "a list of byte values (integers 0 to 255)", "a settings record", "true or false",
+// "a text or null".
 std::string_view describe(ArgType type);
 
 // Decodes `args_json` for `command`. A byte list may come in either of two forms: as

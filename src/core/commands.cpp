@@ -3,12 +3,14 @@
 #include "core/commands.h"
 
 #include <array>
+#include <ctime>
 #include <exception>
 #include <new>
 #include <span>
 
 #include "core/arguments.h"
 #include "core/documents.h"
+#include "core/file_replace.h"
 #include "core/installed_skills.h"
 #include "core/new_skill.h"
 #include "core/open_recent.h"
@@ -41,7 +43,13 @@ Result<std::string> null_or(const Status& status) {
 }
 
 constexpr ArgSpec kPathArg[] = {{"path", ArgType::kText}};
-constexpr ArgSpec kWriteFileArgs[] = {{"path", ArgType::kText}, {"contents", ArgType::kText}};
+constexpr ArgSpec kWriteFileArgs[] = {
+    {"path", ArgType::kText}, {"contents", ArgType::kText}, {"overwrite", ArgType::kOptionalFlag}};
+constexpr ArgSpec kWatchArg[] = {{"path", ArgType::kOptionalText}};
+constexpr ArgSpec kAcceptArgs[] = {{"path", ArgType::kText}, {"stamp", ArgType::kText}};
+constexpr ArgSpec kRecoverySaveArgs[] = {{"path", ArgType::kOptionalText},
+                                         {"text", ArgType::kText}};
+constexpr ArgSpec kIdArg[] = {{"id", ArgType::kText}};
 constexpr ArgSpec kWriteBinaryArgs[] = {{"path", ArgType::kText}, {"data", ArgType::kByteList}};
 constexpr ArgSpec kUrlArg[] = {{"url", ArgType::kText}};
 constexpr ArgSpec kSettingsArg[] = {{"settings", ArgType::kSettings}};
@@ -56,18 +64,101 @@ constexpr ArgSpec kCreateSkillArgs[] = {
 constexpr ArgSpec kExportZipArgs[] = {{"dir", ArgType::kText}, {"path", ArgType::kText}};
 constexpr ArgSpec kDarkModeArg[] = {{"dark_mode", ArgType::kFlag}};
 
-Result<std::string> read_file(CommandContext&, DecodedArgs& args) {
+// What is read is what the document now knows of the file.
+Result<std::string> read_file(CommandContext& context, DecodedArgs& args) {
   auto content = read_text_file(args.text(0));
   if (!content) return Error{content.error()};
+  if (context.watch) context.watch->saw(args.text(0), stamp_of(*content));
   return json::quote(*content);
 }
 
-Result<std::string> write_file(CommandContext&, DecodedArgs& args) {
-  return null_or(write_whole_file(args.text(0), args.text(1)));
+// A save never replaces content that PenRook has not seen: just before the rename, the
+// file must still hold what was last read or written there (or be gone: then nothing
+// is overwritten), unless the caller says to overwrite (the user chose so).
+Result<std::string> write_file(CommandContext& context, DecodedArgs& args) {
+  const std::string& path = args.text(0);
+  const std::string& contents = args.text(1);
+  ReplaceCheck unchanged;
+  if (context.watch && !args.flag(2)) {
+    if (auto seen = context.watch->seen(path)) {
+      unchanged = [expected = *seen](const std::string& target) -> Status {
+        auto now = read_file_stamp(target);
+        if (now && now->exists && *now != expected) return Error{std::string(kChangedOnDiskText)};
+        return {};
+      };
+    }
+  }
+  Status written =
+      replace_file(path, contents.data(), contents.size(), system_replace_steps(), unchanged);
+  if (!written) return Error{written.error()};
+  if (context.watch) context.watch->saw(path, stamp_of(contents));
+  return kNull;
 }
 
 Result<std::string> write_binary(CommandContext&, DecodedArgs& args) {
   return null_or(write_whole_file(args.text(0), args.bytes(1)));
+}
+
+// The editor's document is bound to this file (or to none): watch it for others' changes.
+Result<std::string> watch_file(CommandContext& context, DecodedArgs& args) {
+  std::optional<std::string>& path = args.optional_text(0);
+  if (path && path->empty()) path.reset();
+  if (context.watch) context.watch->bind(path);
+  context.shell.watch_file(path);
+  return kNull;
+}
+
+// The user has seen the file's content `stamp` (Keep Mine, a recovered document): a
+// save may replace that content, and only that.
+Result<std::string> accept_disk_version(CommandContext& context, DecodedArgs& args) {
+  FileStamp stamp;
+  if (!parse_stamp(args.text(1), stamp)) return Error{"not a file stamp: " + args.text(1)};
+  if (context.watch) context.watch->saw(args.text(0), stamp);
+  return kNull;
+}
+
+Result<RecoveryStore*> recovery_store(CommandContext& context) {
+  if (!context.recovery) return Error{"no folder for recovery copies could be found"};
+  return context.recovery;
+}
+
+Result<std::string> recovery_save(CommandContext& context, DecodedArgs& args) {
+  auto store = recovery_store(context);
+  if (!store) return Error{store.error()};
+  const std::optional<std::string>& path = args.optional_text(0);
+  std::string stamp;
+  if (path && context.watch)
+    if (auto seen = context.watch->seen(*path)) stamp = stamp_text(*seen);
+  return null_or((*store)->save(path, args.text(1), std::time(nullptr), stamp));
+}
+
+Result<std::string> recovery_drop(CommandContext& context, DecodedArgs&) {
+  if (context.recovery) context.recovery->drop();
+  return kNull;
+}
+
+// The copies that programs which ended without cleaning up left behind, newest first,
+// each with whether its file is still there.
+Result<std::string> recovery_orphans(CommandContext& context, DecodedArgs&) {
+  if (!context.recovery) return std::string("[]");
+  std::string out = "[";
+  for (const RecoveryCopy& copy : context.recovery->orphans()) {
+    if (out.size() > 1) out += ',';
+    out += "{\"id\":" + json::quote(copy.id) + ",\"path\":";
+    out += copy.path ? json::quote(*copy.path) : std::string("null");
+    auto there = copy.path ? read_file_stamp(*copy.path) : Result<FileStamp>(FileStamp{});
+    out += ",\"exists\":";
+    out += there && there->exists ? "true" : "false";
+    out += ",\"time\":" + std::to_string(copy.time) + ",\"stamp\":" + json::quote(copy.stamp);
+    out += ",\"text\":" + json::quote(copy.text) + "}";
+  }
+  return out + "]";
+}
+
+Result<std::string> recovery_discard(CommandContext& context, DecodedArgs& args) {
+  auto store = recovery_store(context);
+  if (!store) return Error{store.error()};
+  return null_or((*store)->discard(args.text(0)));
 }
 
 Result<std::string> take_pending_file(CommandContext& context, DecodedArgs&) {
@@ -163,7 +254,7 @@ Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args
   return null_or(show_skill_folder(context.shell, args.text(0)));
 }
 
-const std::array<Command, 20> kCommands = {{
+const std::array<Command, 26> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -184,6 +275,12 @@ const std::array<Command, 20> kCommands = {{
     {"list_installed_skills", {}, run_list_installed_skills},
     {"open_skill", kDirArg, run_open_skill},
     {"show_in_files", kDirArg, run_show_in_files},
+    {"watch_file", kWatchArg, watch_file},
+    {"accept_disk_version", kAcceptArgs, accept_disk_version},
+    {"recovery_save", kRecoverySaveArgs, recovery_save},
+    {"recovery_drop", {}, recovery_drop},
+    {"recovery_orphans", {}, recovery_orphans},
+    {"recovery_discard", kIdArg, recovery_discard},
 }};
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/document_watch.h"
 #include "core/pending_file.h"
+#include "core/recovery_store.h"
 #include "core/result.h"
 #include "core/shell.h"
 
@@ -14,6 +16,10 @@ namespace penrook {
 struct CommandContext {
   Shell& shell;
   PendingFile& pending;
+  // What the editor's document last saw of its file; without it, saves check nothing.
+  DocumentWatch* watch = nullptr;
+  // Where unsaved text is kept against a crash; without it, nothing is kept.
+  RecoveryStore* recovery = nullptr;
 };
 
 // Runs the command `name` with the JSON text of its argument object (an empty text

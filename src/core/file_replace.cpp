@@ -95,7 +95,7 @@ const ReplaceSteps& system_replace_steps() {
 }
 
 Status replace_file(const std::string& path, const void* data, std::size_t size,
-                    const ReplaceSteps& steps) {
+                    const ReplaceSteps& steps, const ReplaceCheck& before_rename) {
   if (has_nul(path)) return Error{std::string(kNulInPathText)};
   if (path.empty()) return io_error(ENOENT);
   auto target = final_target(path);
@@ -130,6 +130,8 @@ Status replace_file(const std::string& path, const void* data, std::size_t size,
   if (steps.fsync(fd) != 0) return fail(io_error(errno), fd);
   // Some file systems report a failed write only when the file is closed.
   if (steps.close(fd) != 0) return fail(io_error(errno), -1);
+  if (before_rename)
+    if (Status allowed = before_rename(*target); !allowed) return fail(Error{allowed.error()}, -1);
   if (::rename(temporary.c_str(), target->c_str()) != 0) return fail(io_error(errno), -1);
   sync_folder(folder_of(*target));
   return {};

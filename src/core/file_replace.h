@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "core/result.h"
@@ -36,7 +37,11 @@ const ReplaceSteps& system_replace_steps();
 //   write, is refused.
 // Folders on the way are never created. Fails with the I/O error text, "failed to
 // write whole buffer" when the system accepts zero bytes, or the NUL-in-path text.
+// `before_rename`, when given, runs on the final target's name just before the rename
+// that replaces it; its error cancels the replacement, which then leaves no trace.
+using ReplaceCheck = std::function<Status(const std::string& target)>;
 Status replace_file(const std::string& path, const void* data, std::size_t size,
-                    const ReplaceSteps& steps = system_replace_steps());
+                    const ReplaceSteps& steps = system_replace_steps(),
+                    const ReplaceCheck& before_rename = {});
 
 }  // namespace penrook

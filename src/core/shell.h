@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ class Shell {
   // Shows an already checked, existing folder in the desktop's file manager; not
   // waited for, failures dropped.
   virtual void show_folder(const std::string& dir) = 0;
+
+  // Watches the file at `path` for changes by other programs (nothing: stops
+  // watching); each change is judged by the command context's DocumentWatch.
+  virtual void watch_file(const std::optional<std::string>& path) = 0;
 
   // Runs a task on the main thread, in the order posted. Safe from any thread.
   virtual void post_to_main(std::function<void()> task) = 0;

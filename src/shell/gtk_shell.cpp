@@ -80,8 +80,24 @@ void delete_posted(gpointer data) {
 
 }  // namespace
 
+namespace {
+
+std::unique_ptr<RecoveryStore> open_recovery_store() {
+  auto folder = RecoveryStore::default_folder();
+  if (!folder) return nullptr;
+  return std::make_unique<RecoveryStore>(*folder);
+}
+
+}  // namespace
+
 GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
-    : app_(app), automation_(automation), commands_{*this, pending} {
+    : app_(app),
+      automation_(automation),
+      recovery_(open_recovery_store()),
+      commands_{*this, pending, &document_watch_, recovery_.get()},
+      file_watcher_([this] {
+        if (auto change = document_watch_.look()) emit("file-changed", *change);
+      }) {
   menubar_ = create_menu_bar(app_);
   context_ = adopt(webkit_web_context_new());
   register_app_scheme(context_.get());
@@ -241,6 +257,10 @@ Status GtkShell::install_menu_bar(const MenuBar& bar) {
 
 void GtkShell::open_url(const std::string& url) {
   spawn_url_opener(url);
+}
+
+void GtkShell::watch_file(const std::optional<std::string>& path) {
+  file_watcher_.follow(path);
 }
 
 void GtkShell::show_folder(const std::string& dir) {

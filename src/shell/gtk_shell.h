@@ -6,11 +6,16 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/commands.h"
+#include "core/document_watch.h"
 #include "core/pending_file.h"
+#include "core/recovery_store.h"
 #include "core/shell.h"
+#include "shell/file_watcher.h"
 #include "shell/gobject_ptr.h"
 #include "shell/signal_connection.h"
 
@@ -31,6 +36,7 @@ class GtkShell final : public Shell {
   Status install_menu_bar(const MenuBar& bar) override;
   void open_url(const std::string& url) override;
   void show_folder(const std::string& dir) override;
+  void watch_file(const std::optional<std::string>& path) override;
   void post_to_main(std::function<void()> task) override;
 
  private:
@@ -59,7 +65,11 @@ class GtkShell final : public Shell {
   bool automation_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<GMenu> menubar_;
+  DocumentWatch document_watch_;
+  // Nothing when no folder for recovery copies can be found (no home folder).
+  std::unique_ptr<RecoveryStore> recovery_;
   CommandContext commands_;
+  FileWatcher file_watcher_;
   // Declared after what their handlers use, so that they are disconnected first.
   std::map<std::string, Window, std::less<>> windows_;
   SignalConnection automation_started_;

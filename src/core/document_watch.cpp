@@ -1,0 +1,32 @@
+#include "core/document_watch.h"
+
+#include "core/strict_json.h"
+
+namespace penrook {
+
+void DocumentWatch::saw(const std::string& path, const FileStamp& stamp) {
+  seen_[path] = stamp;
+}
+
+std::optional<FileStamp> DocumentWatch::seen(const std::string& path) const {
+  auto it = seen_.find(path);
+  if (it == seen_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> DocumentWatch::look() {
+  if (!bound_) return std::nullopt;
+  auto now = read_file_stamp(*bound_);
+  if (!now) return std::nullopt;
+  auto before = seen(*bound_);
+  if (before && *before == *now) return std::nullopt;
+  // A file never seen that is not there either is no news.
+  if (!before && !now->exists) return std::nullopt;
+  saw(*bound_, *now);
+  std::string payload = "{\"path\":" + json::quote(*bound_) + ",\"state\":";
+  payload += now->exists ? "\"changed\"" : "\"deleted\"";
+  payload += ",\"stamp\":" + json::quote(stamp_text(*now)) + "}";
+  return payload;
+}
+
+}  // namespace penrook
