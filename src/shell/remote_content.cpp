@@ -1,5 +1,6 @@
 #include "shell/remote_content.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -94,6 +95,15 @@ void prepare_remote_content_filter() {
   prepared = true;
   GCharPtr folder(g_build_filename(g_get_user_cache_dir(), std::string(kAppId).c_str(),
                                    "content-filters", nullptr));
+  // The engine says no more than "Unspecified error during compile" of a folder it
+  // cannot make; made here first, the reason can be told.
+  if (g_mkdir_with_parents(folder.get(), 0700) != 0) {
+    const std::string failure = std::string(folder.get()) + ": " + g_strerror(errno);
+    std::fprintf(stderr, "PenRook: remote content cannot be blocked: %s\n", failure.c_str());
+    filter_state().failure = failure;
+    settle();
+    return;
+  }
   auto store = adopt(webkit_user_content_filter_store_new(folder.get()));
   GBytesPtr rules(g_bytes_new_static(kRules, std::strlen(kRules)));
   // The store's task holds the store until the answer comes.

@@ -88,8 +88,9 @@ describe('remote content when the content filter cannot be stored', () => {
 
       await session.click(await session.find('#remote-load'));
       await until(async () => (await messageBar(session)).shown, { timeout: 20000, what: 'the message bar' });
+      // The reason names the folder that could not be made.
       assert.match((await messageBar(session)).text,
-        /^Could not load remote content: the content blocker could not be set up \(.+\)$/);
+        /^Could not load remote content: the content blocker could not be set up \(.*\/cache-is-a-file\/app\.penrook\.PenRook\/content-filters: .+\)$/);
       assert.equal(await remoteBarShown(session), true, 'the block stays, and the bar offers Load still');
       // The image asked for again is refused again.
       await session.exec(`const img = document.querySelector('#editor .toastui-editor-ww-container img');
