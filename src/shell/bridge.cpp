@@ -133,12 +133,15 @@ std::optional<std::string> handle_message(const BridgeTarget& target, JSCValue* 
   if (*kind == "edited" || *kind == "close" || *kind == "remote") {
     auto value = adopt(jsc_value_object_get_property(message, "v"));
     const bool on = value && jsc_value_to_boolean(value.get());
-    if (*kind == "edited")
+    if (*kind == "edited") {
       set_page_edited(target.view, on);
-    else if (*kind == "close")
+    } else if (*kind == "close") {
       confirm_close(target.view, on);
-    else
-      set_remote_content_allowed(target.view, on);
+    } else if (!on) {
+      block_remote_content(target.view);
+    } else if (auto allowed = allow_remote_content(target.view); !allowed) {
+      return error_reply(allowed.error());
+    }
     return ok_reply("null");
   }
   if (*kind == "drag") {

@@ -153,7 +153,7 @@ WebKitWebView* GtkShell::create_web_view() {
   const bool inspect = automation_ || std::getenv("PENROOK_DEVTOOLS");
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu),
                    inspect ? GINT_TO_POINTER(1) : nullptr);
-  set_remote_content_allowed(view, false);
+  block_remote_content(view);
   // No web view is a drop target: a dropped file opens nothing and never navigates.
   gtk_drag_dest_unset(GTK_WIDGET(view));
   return view;
@@ -193,11 +193,12 @@ Status GtkShell::create_window(const WindowSpec& spec) {
       attach_bridge(view, commands_),
   };
 
-  // The page loads once the remote-content filter is there to guard it.
+  // The page loads once the remote-content filter is there to guard it, or once it is
+  // known that the page's own policy must guard it alone.
   std::shared_ptr<WebKitWebView> held(WEBKIT_WEB_VIEW(g_object_ref(view)),
                                       [](WebKitWebView* v) { g_object_unref(v); });
   when_remote_content_filter_ready([held, uri = std::string(kAppOrigin) + std::string(spec.page)] {
-    set_remote_content_allowed(held.get(), false);
+    block_remote_content(held.get());
     webkit_web_view_load_uri(held.get(), uri.c_str());
   });
   if (spec.visible) {

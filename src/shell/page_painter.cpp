@@ -99,7 +99,7 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_write_console_messages_to_stdout(
         settings, std::getenv("PENROOK_CONSOLE") != nullptr);
-    set_remote_content_allowed(view_, false);
+    block_remote_content(view_);
     // The window is never shown: a view on show would also draw every page for the
     // screen, which costs as much again as painting it for the snapshot.
     window_.reset(gtk_offscreen_window_new());
@@ -135,7 +135,9 @@ class PaintJob : public std::enable_shared_from_this<PaintJob> {
     slices_ = page_slices(*rows, request_.page_rows);
     shown_at_.resize(slices_.size());
     snapped_.resize(slices_.size());
-    set_remote_content_allowed(view_, request_.remote);
+    // Remote content shows only where the asking page has it; a view under the
+    // no-network policy paints without it.
+    if (!request_.remote || !allow_remote_content(view_)) block_remote_content(view_);
     gtk_widget_set_size_request(GTK_WIDGET(view_), image_width() / device_scale_,
                                 request_.page_rows / device_scale_);
     // The wait for an answer starts again with the paint.

@@ -1,5 +1,6 @@
 #include "shell/remote_content.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,16 @@ constexpr char kRules[] = R"JSON([
   {"trigger": {"url-filter": "^about:"}, "action": {"type": "ignore-previous-rules"}}
 ])JSON";
 
+// The same block said as a page's policy, which needs no storage: the app's pages, what
+// a page makes itself, and its own inline scripts, styles and eval (the editor's
+// libraries use them); nothing from the network. Forms submit nowhere else either.
+constexpr char kNoNetworkPolicy[] =
+    "default-src penrook: data: blob: about: 'unsafe-inline' 'unsafe-eval'; "
+    "form-action penrook:";
+
+// Marks a view whose page was served under the policy.
+constexpr char kPolicyServedKey[] = "penrook-no-network-policy";
+
 using FilterPtr = Owned<WebKitUserContentFilter, webkit_user_content_filter_unref>;
 
 FilterPtr& compiled_filter() {
@@ -34,6 +45,7 @@ FilterPtr& compiled_filter() {
 // Whether the compilation has ended (or was given up on), and what waits for that.
 struct FilterState {
   bool settled = false;
+  std::string failure;  // why there is no filter, once that is known
   guint timeout = 0;
   std::vector<std::function<void()>> waiting;
 };
@@ -59,6 +71,7 @@ void on_saved(GObject* store, GAsyncResult* result, gpointer) {
       WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error));
   if (error) {
     std::fprintf(stderr, "PenRook: remote content cannot be blocked: %s\n", error->message);
+    filter_state().failure = error->message;
     g_error_free(error);
   }
   // A filter that comes after the wait was given up on still guards the views made later.
@@ -68,6 +81,7 @@ void on_saved(GObject* store, GAsyncResult* result, gpointer) {
 
 gboolean on_too_long(gpointer) {
   filter_state().timeout = 0;
+  filter_state().failure = "it was not ready in time";
   std::fprintf(stderr, "PenRook: remote content cannot be blocked: the filter was not ready\n");
   settle();
   return G_SOURCE_REMOVE;
@@ -81,12 +95,21 @@ void prepare_remote_content_filter() {
   prepared = true;
   GCharPtr folder(g_build_filename(g_get_user_cache_dir(), std::string(kAppId).c_str(),
                                    "content-filters", nullptr));
+  // The engine says no more than "Unspecified error during compile" of a folder it
+  // cannot make; made here first, the reason can be told.
+  if (g_mkdir_with_parents(folder.get(), 0700) != 0) {
+    const std::string failure = std::string(folder.get()) + ": " + g_strerror(errno);
+    std::fprintf(stderr, "PenRook: remote content cannot be blocked: %s\n", failure.c_str());
+    filter_state().failure = failure;
+    settle();
+    return;
+  }
   auto store = adopt(webkit_user_content_filter_store_new(folder.get()));
   GBytesPtr rules(g_bytes_new_static(kRules, std::strlen(kRules)));
   // The store's task holds the store until the answer comes.
   webkit_user_content_filter_store_save(store.get(), "remote-content", rules.get(), nullptr,
                                         on_saved, nullptr);
-  // A start that waited for good would be worse than one without the filter.
+  // A start that waited for good would be worse than one guarded by the policy alone.
   filter_state().timeout = g_timeout_add_seconds(10, on_too_long, nullptr);
 }
 
@@ -98,13 +121,34 @@ void when_remote_content_filter_ready(std::function<void()> task) {
   filter_state().waiting.push_back(std::move(task));
 }
 
-void set_remote_content_allowed(WebKitWebView* view, bool allow) {
+void block_remote_content(WebKitWebView* view) {
   WebKitUserContentFilter* filter = compiled_filter().get();
   if (!filter) return;
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
   // Removed first, so that it is never there twice.
   webkit_user_content_manager_remove_filter(manager, filter);
-  if (!allow) webkit_user_content_manager_add_filter(manager, filter);
+  webkit_user_content_manager_add_filter(manager, filter);
+}
+
+Status allow_remote_content(WebKitWebView* view) {
+  WebKitUserContentFilter* filter = compiled_filter().get();
+  if (!filter) {
+    const std::string& failure = filter_state().failure;
+    return Error{"the content blocker could not be set up (" +
+                 (failure.empty() ? std::string("it is not ready yet") : failure) + ")"};
+  }
+  // A policy served with the page holds for as long as the page does.
+  if (g_object_get_data(G_OBJECT(view), kPolicyServedKey))
+    return Error{"the content blocker was not ready when this window opened"};
+  webkit_user_content_manager_remove_filter(webkit_web_view_get_user_content_manager(view), filter);
+  return {};
+}
+
+const char* remote_content_policy_for(WebKitWebView* view) {
+  if (view && g_object_get_data(G_OBJECT(view), kPolicyServedKey)) return kNoNetworkPolicy;
+  if (compiled_filter()) return nullptr;
+  if (view) g_object_set_data(G_OBJECT(view), kPolicyServedKey, GINT_TO_POINTER(1));
+  return kNoNetworkPolicy;
 }
 
 }  // namespace penrook::shell

@@ -3,11 +3,19 @@
 // sheets, fonts, chart data, anything a document names), except data and blob
 // addresses made on the page. The editor page lifts it for its open document when
 // the user chooses Load, and puts it back when another document opens.
+//
+// The filter is compiled into a store on disk, which can fail (a cache folder that
+// cannot be written, a full disk) or take too long. The block then holds all the same:
+// while the filter is not in place, the app's pages are served with a
+// Content-Security-Policy that lets nothing in from the network, and Load says why it
+// cannot lift it.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
+
+#include "core/result.h"
 
 namespace penrook::shell {
 
@@ -17,11 +25,21 @@ namespace penrook::shell {
 void prepare_remote_content_filter();
 
 // Runs `task` once the filter is compiled, could not be, or took over ten seconds (then
-// the program goes on without it, and says so): at once when that is already the case.
-// Views load their pages through this, so that no page loads before its view is guarded.
+// the pages are guarded by their policy alone, and the program says so): at once when
+// that is already the case. Views load their pages through this, so that a page loads
+// under the filter whenever the filter can be had.
 void when_remote_content_filter_ready(std::function<void()> task);
 
-// Blocks (allow false) or allows remote content for the view.
-void set_remote_content_allowed(WebKitWebView* view, bool allow);
+// Puts the block back on the view.
+void block_remote_content(WebKitWebView* view);
+
+// Lifts the block for the view, or says why it cannot: the filter is not in place for
+// the page the view shows, which was then served under the no-network policy.
+Status allow_remote_content(WebKitWebView* view);
+
+// The Content-Security-Policy for an answer to a penrook:// request from `view` (null
+// when the engine names none), or null when the filter guards the view. A view served
+// once under the policy keeps it for every later answer.
+const char* remote_content_policy_for(WebKitWebView* view);
 
 }  // namespace penrook::shell

@@ -7,7 +7,8 @@
 
 namespace penrook::shell {
 
-// Finishes `request` with `body` (nothing for an empty body).
+// Finishes `request` with `body` (nothing for an empty body), under the no-network
+// policy while the remote-content filter does not guard the asking view.
 void finish_scheme_request(WebKitURISchemeRequest* request, int status, const char* reason,
                            const char* content_type, GBytes* body);
 

@@ -3,9 +3,11 @@
 // app's pages, and this room shows the slim bar "Remote images and data blocked — Load"
 // when the document names such content. Load lifts the filter for the open document;
 // opening another document, or New, puts it back. The check here only decides whether
-// to offer the bar; the blocking never depends on it.
+// to offer the bar; the blocking never depends on it. When the filter could not be set
+// up, the page was served under a policy that lets nothing in; Load then says why.
 import { currentPath, editor } from './document_state.js';
 import { afterTyping, documentText } from './document_text.js';
+import { errorText, showMessage } from './message_bar.js';
 
 // An address that leaves the app: http(s), or a network path (//host/...).
 const REMOTE = /(?:^|[\s("'=:,])(?:https?:)?\/\/[^\s"')<>]+/i;
@@ -72,7 +74,9 @@ export async function loadRemoteContent() {
   if (!o || typeof o.allowRemoteContent !== 'function') return;
   try {
     await o.allowRemoteContent(true);
-  } catch (_) {
+  } catch (e) {
+    // The block stays (the native part could not set up the filter that Load lifts).
+    showMessage(`Could not load remote content: ${errorText(e)}`);
     return;
   }
   allowed = true;
