@@ -6,6 +6,7 @@ namespace penrook {
 
 void DocumentWatch::saw(const std::string& path, const FileStamp& stamp) {
   seen_[path] = stamp;
+  if (bound_ == path) told_.reset();
 }
 
 std::optional<FileStamp> DocumentWatch::seen(const std::string& path) const {
@@ -20,9 +21,10 @@ std::optional<std::string> DocumentWatch::look() {
   if (!now) return std::nullopt;
   auto before = seen(*bound_);
   if (before && *before == *now) return std::nullopt;
+  if (told_ && *told_ == *now) return std::nullopt;
   // A file never seen that is not there either is no news.
   if (!before && !now->exists) return std::nullopt;
-  saw(*bound_, *now);
+  told_ = *now;
   std::string payload = "{\"path\":" + json::quote(*bound_) + ",\"state\":";
   payload += now->exists ? "\"changed\"" : "\"deleted\"";
   payload += ",\"stamp\":" + json::quote(stamp_text(*now)) + "}";

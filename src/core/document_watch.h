@@ -26,18 +26,23 @@ class DocumentWatch {
   std::optional<FileStamp> seen(const std::string& path) const;
 
   // The document is bound to `path` (nothing: to no file).
-  void bind(std::optional<std::string> path) { bound_ = std::move(path); }
+  void bind(std::optional<std::string> path) {
+    bound_ = std::move(path);
+    told_.reset();
+  }
   const std::optional<std::string>& bound() const { return bound_; }
 
   // Looks at the bound file now. Nothing when it holds what PenRook last saw there
-  // (its own saves included); otherwise the payload of the `file-changed` event,
-  // {"path", "state": "changed" | "deleted", "stamp"}, and what is there now counts as
-  // seen, so that one change is told once. A file that cannot be read is not judged.
+  // (its own saves included) or what was last told; otherwise the payload of the
+  // `file-changed` event, {"path", "state": "changed" | "deleted", "stamp"}. Telling
+  // is not seeing: a save still refuses to replace a change that was only told, until
+  // the user accepts it. A file that cannot be read is not judged.
   std::optional<std::string> look();
 
  private:
   std::map<std::string, FileStamp, std::less<>> seen_;
   std::optional<std::string> bound_;
+  std::optional<FileStamp> told_;  // the bound file's last change told
 };
 
 }  // namespace penrook

@@ -127,6 +127,7 @@ TEST_F(OutsideChanges, TheWatchTellsEachChangeOnceAndNeverOurOwnSaves) {
   EXPECT_EQ(told["state"], "changed");
   EXPECT_EQ(told["stamp"], stamp_text(stamp_of("theirs")));
   EXPECT_EQ(watch.look(), std::nullopt) << "told once";
+  EXPECT_FALSE(save(doc, "mine").ok()) << "told is not seen: the save still asks";
 
   fs::remove(doc);
   change = watch.look();

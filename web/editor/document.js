@@ -7,8 +7,11 @@ import {
   changeCount, currentPath, dirty, editor, setCurrentPath, setDirty, setLoaded,
 } from './document_state.js';
 import {
-  clearUndoHistory, programmatically, scheduleWordCount, updateTitle, updateWordCount,
+  baseName, clearUndoHistory, programmatically, scheduleWordCount, updateTitle, updateWordCount,
 } from './editor_view.js';
+import {
+  askOverwrite, CHANGED_ON_DISK, hideDiskBar, watchDocument,
+} from './disk_changes.js';
 import { composeContent, fmClear, fmLoad } from './frontmatter.js';
 import { parseFrontmatter } from './frontmatter_text.js';
 import { dismissMessage, errorText, showMessage } from './message_bar.js';
@@ -25,9 +28,10 @@ export function replaceDocument(markdown) {
 }
 
 // A document that starts afresh: its text, and an undo history that begins here.
+// Exported for the recovery of unsaved text, which starts a document the same way.
 // Its words are counted from the text at once, and node by node in the background,
 // ready for the first edit.
-function startDocument(markdown) {
+export function startDocument(markdown) {
   replaceDocument(markdown);
   clearUndoHistory();
   scheduleWordCount();
@@ -43,6 +47,8 @@ export async function doNew() {
   setDirty(false);
   updateTitle();
   updateWordCount();
+  hideDiskBar();
+  watchDocument(null);
 }
 
 export async function openPath(path) {
@@ -57,6 +63,12 @@ export async function openPath(path) {
   if (typeof text !== 'string') return;
   if (!(await confirmDiscard())) return;
   dismissMessage();
+  loadText(path, text);
+  invoke('add_recent', { path }).catch(() => {});
+}
+
+// Binds the document to `path`, read as `text`: clean, undo starting here.
+function loadText(path, text) {
   const fm = parseFrontmatter(text);
   fmLoad(fm);
   startDocument(fm.body);
@@ -65,7 +77,43 @@ export async function openPath(path) {
   setDirty(false);
   updateTitle();
   updateWordCount();
-  invoke('add_recent', { path }).catch(() => {});
+  hideDiskBar();
+  watchDocument(path);
+}
+
+// The editor's scrolling parts (rich view, Markdown text, preview) and how far each is
+// scrolled, so that a document read again can come back to the same place.
+const SCROLLERS = '#editor .toastui-editor, #editor .toastui-editor-md-preview';
+
+function scrollPlaces() {
+  return [...document.querySelectorAll(SCROLLERS)].map((e) => e.scrollTop);
+}
+
+function restoreScroll(places) {
+  const now = document.querySelectorAll(SCROLLERS);
+  places.forEach((top, i) => {
+    if (now[i]) now[i].scrollTop = top;
+  });
+}
+
+// Reads the document's file again in place (it changed on disk), keeping the view
+// as near its place as the new text allows. Not an edit: the document is clean after.
+// Resolves true when it was read.
+export async function reloadPath(path) {
+  if (!hasBridge() || !path) return false;
+  let text;
+  try {
+    text = await invoke('read_file', { path });
+  } catch (e) {
+    showMessage(`Could not reload “${baseName(path)}”: ${errorText(e)}`);
+    return false;
+  }
+  if (typeof text !== 'string' || path !== currentPath) return false;
+  const places = scrollPlaces();
+  loadText(path, text);
+  restoreScroll(places);
+  requestAnimationFrame(() => restoreScroll(places));
+  return true;
 }
 
 export async function doOpen() {
@@ -86,10 +134,23 @@ export async function writeTo(path) {
   try {
     await invoke('write_file', { path, contents });
   } catch (e) {
-    showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(e)}`);
-    return false;
+    // Another program changed the file since it was read: its work is not replaced
+    // without the user's word.
+    if (errorText(e) !== CHANGED_ON_DISK || !(await askOverwrite(path))) {
+      if (errorText(e) !== CHANGED_ON_DISK)
+        showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+      return false;
+    }
+    try {
+      await invoke('write_file', { path, contents, overwrite: true });
+    } catch (again) {
+      showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(again)}`);
+      return false;
+    }
   }
   dismissMessage();
+  hideDiskBar();
+  if (path !== currentPath) watchDocument(path);
   setCurrentPath(path);
   // Edits made while the file was being written are not in it.
   setDirty(changeCount !== changesBefore);

@@ -23,9 +23,17 @@ export function setCurrentPath(path) {
   currentPath = path;
 }
 
+// Told of every change of `dirty`, and of every edit (value true each time).
+const dirtyListeners = [];
+
+export function onDirtyChange(listener) {
+  dirtyListeners.push(listener);
+}
+
 export function setDirty(value) {
   if (value) changeCount++;
   dirty = value;
+  for (const listener of dirtyListeners) listener(value);
 }
 
 export function setEditor(instance) {

@@ -3,8 +3,13 @@
 // this file, one to a module; the shared document state is in document_state.js.
 import { listen } from '../shared/bridge_client.js';
 import {
-  doNew, doOpen, doSave, doSaveAs, loadPendingFile, openPath, replaceDocument, writeTo,
+  doNew, doOpen, doSave, doSaveAs, loadPendingFile, openPath, reloadPath, replaceDocument, writeTo,
 } from './document.js';
+import {
+  askOverwrite, diskKeepMine, diskReload, onFileChanged, wireDiskChanges,
+} from './disk_changes.js';
+import { askQuestion } from './question.js';
+import { keepRecoveryCopy, offerRecovery, wireRecovery } from './recovery.js';
 import { currentPath, dirty, editor, setEditor } from './document_state.js';
 import {
   baseName, countWords, createEditor, cursorPosition, makeBtn, onEditorChange, updateCursorPosition,
@@ -64,6 +69,7 @@ export function listenToNative() {
   listen('open-file', (event) => openPath(event && event.payload));
   listen('set_frontmatter', (event) => applyFmVisibility(event && event.payload));
   listen('close-requested', (event) => onCloseRequested(event && event.payload));
+  listen('file-changed', (event) => onFileChanged(event && event.payload));
 }
 
 // The page's functions, the editor and the document state on `window`, for scripts
@@ -85,7 +91,8 @@ Object.assign(window, {
   lintSkillText, skillLinks, runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
   showMessage, dismissMessage, askToSave, confirmDiscard, onCloseRequested,
   linkAction, linkedMarkdownPath, onLinkClick, namesRemoteContent, refreshRemoteBar,
-  loadRemoteContent,
+  loadRemoteContent, reloadPath, onFileChanged, diskReload, diskKeepMine, askOverwrite,
+  askQuestion, keepRecoveryCopy, offerRecovery,
 });
 Object.defineProperties(window, {
   editor: { get: () => editor, enumerable: true },
@@ -107,8 +114,11 @@ wireMessageBar();
 wireLinks();
 wireRemoteContent();
 wireUnsavedQuestion(doSave);
+wireDiskChanges(reloadPath);
+wireRecovery();
 
 applyInitialFmVisibility();
-loadPendingFile();
+// Unsaved text that a crash left behind is offered before any file handed over opens.
+offerRecovery().finally(loadPendingFile);
 updateTitle();
 updateWordCount();

@@ -24,6 +24,7 @@ export function makeHome() {
     config: join(home, '.config'),
     settingsFile: join(home, '.config', 'app.penrook.PenRook', 'settings.json'),
     skillsDir: join(home, '.claude', 'skills'),
+    recoveryDir: join(home, '.local', 'state', 'app.penrook.PenRook', 'recovery'),
     // The desktop's document portal may still hold a mount below the home folder.
     remove: () => {
       try { execFileSync('fusermount', ['-u', join(home, '.cache', 'doc')], { stdio: 'ignore' }); } catch {}
@@ -41,6 +42,7 @@ export async function launch({ home, args = [], cwd, env = {} } = {}) {
     env: {
       HOME: home.home,
       XDG_CONFIG_HOME: home.config,
+      XDG_STATE_HOME: join(home.home, '.local', 'state'),
       WEBKIT_DISABLE_DMABUF_RENDERER: '1',
       ...(cwd ? { PWD: cwd } : {}),
       ...env,

@@ -1,0 +1,108 @@
+// What other programs do to the open document's file (an agent rewriting the skill,
+// git, another editor, a sync folder). The native part watches the file the page binds
+// with `watch_file` and tells each outside change as `file-changed`:
+// - a clean document is read again in place, and the message bar says so;
+// - an edited one is never reloaded over the user's edits: the bar
+//   "“name” changed on disk." offers Reload (asking first, as before any discard) and
+//   Keep Mine (the next Save overwrites that version knowingly);
+// - a file deleted or moved away leaves the document unsaved, so Save writes it again.
+// A save that finds the file changed since it was seen asks before overwriting it.
+import { hasBridge, invoke } from '../shared/bridge_client.js';
+import { currentPath, dirty, setDirty } from './document_state.js';
+import { baseName, updateTitle } from './editor_view.js';
+import { errorText, showMessage } from './message_bar.js';
+import { askQuestion } from './question.js';
+import { confirmDiscard } from './unsaved_question.js';
+
+// The native save's refusal when the file changed since PenRook last saw it.
+export const CHANGED_ON_DISK = 'the file has changed on disk since it was read';
+
+let reload = async () => false;
+let keptStamp = null;  // the outside version shown in the bar
+
+function el(id) {
+  return document.getElementById(id);
+}
+
+function quoted(path) {
+  return `\u201C${baseName(path)}\u201D`;
+}
+
+export function hideDiskBar() {
+  keptStamp = null;
+  const bar = el('disk-bar');
+  if (bar) bar.hidden = true;
+}
+
+function showDiskBar(path, stamp) {
+  keptStamp = stamp;
+  el('disk-text').textContent = `${quoted(path)} changed on disk.`;
+  el('disk-bar').hidden = false;
+}
+
+// Binds the native watch to the document's file (or to none).
+export function watchDocument(path) {
+  if (!hasBridge()) return;
+  invoke('watch_file', { path: path || null }).catch(() => {});
+}
+
+export async function onFileChanged(payload) {
+  if (!payload || !currentPath || payload.path !== currentPath) return;
+  const path = currentPath;
+  if (payload.state === 'deleted') {
+    hideDiskBar();
+    setDirty(true);
+    updateTitle();
+    showMessage(`${quoted(path)} was deleted or moved away. Save writes it again.`, 'info');
+    return;
+  }
+  if (!dirty) {
+    hideDiskBar();
+    if (await reload(path)) showMessage(`${quoted(path)} changed on disk and was reloaded.`, 'info');
+    return;
+  }
+  showDiskBar(path, payload.stamp);
+}
+
+// Reload: the user's edits go (after the usual question), the file's text comes in.
+export async function diskReload() {
+  const path = currentPath;
+  if (!path || !(await confirmDiscard())) return;
+  hideDiskBar();
+  await reload(path);
+}
+
+// Keep Mine: the version on disk is known now; the next Save replaces it.
+export async function diskKeepMine() {
+  const path = currentPath;
+  const stamp = keptStamp;
+  hideDiskBar();
+  if (!path || !stamp) return;
+  try {
+    await invoke('accept_disk_version', { path, stamp });
+  } catch (e) {
+    showMessage(`Could not keep your version of ${quoted(path)}: ${errorText(e)}`);
+  }
+}
+
+// Asked when a save found the file changed since it was read; resolves true for Overwrite.
+export async function askOverwrite(path) {
+  const answer = await askQuestion({
+    text: `${quoted(path)} has changed on disk since it was opened. Overwrite it with your version?`,
+    buttons: [
+      { id: 'overwrite-cancel', label: 'Cancel', answer: false },
+      { id: 'overwrite-confirm', label: 'Overwrite', answer: true, primary: true },
+    ],
+    cancel: false,
+  });
+  return answer === true;
+}
+
+// `reloadPath(path)` reads the file into the document in place; resolves true when it did.
+export function wireDiskChanges(reloadPath) {
+  reload = reloadPath;
+  const reloadButton = el('disk-reload');
+  if (reloadButton) reloadButton.addEventListener('click', diskReload);
+  const keep = el('disk-keep');
+  if (keep) keep.addEventListener('click', diskKeepMine);
+}

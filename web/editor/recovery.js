@@ -1,0 +1,114 @@
+// Unsaved text survives a crash. About two seconds after the typing pauses, the whole
+// document as Save would write it goes to the native recovery store (a private folder,
+// one copy per running PenRook); the copy goes when the document is saved, discarded
+// or closed cleanly. At start-up the copies that a crashed or killed PenRook left are
+// offered, newest first: "Recover unsaved changes to “name” from <time>?". Recover opens
+// the text as an edited document bound to its file (untitled when the file is gone);
+// Discard removes the copy. A copy that cannot be written is said once; editing goes on.
+import { hasBridge, invoke } from '../shared/bridge_client.js';
+import {
+  currentPath, dirty, onDirtyChange, setCurrentPath, setDirty, setLoaded,
+} from './document_state.js';
+import { watchDocument } from './disk_changes.js';
+import { startDocument } from './document.js';
+import { baseName, updateTitle, updateWordCount } from './editor_view.js';
+import { composeContent, fmLoad } from './frontmatter.js';
+import { parseFrontmatter } from './frontmatter_text.js';
+import { errorText, showMessage } from './message_bar.js';
+import { askQuestion } from './question.js';
+
+const PAUSE_MS = 2000;
+
+let timer = null;
+let kept = false;  // this page has a copy in the store
+let failureSaid = false;
+
+// Writes the copy now; resolves once the store answered.
+export async function keepRecoveryCopy() {
+  clearTimeout(timer);
+  timer = null;
+  if (!hasBridge() || !dirty) return;
+  try {
+    await invoke('recovery_save', { path: currentPath || null, text: composeContent() });
+    kept = true;
+  } catch (e) {
+    if (failureSaid) return;
+    failureSaid = true;
+    showMessage(`Unsaved changes cannot be kept for recovery after a crash: ${errorText(e)}`);
+  }
+}
+
+export function dropRecoveryCopy() {
+  clearTimeout(timer);
+  timer = null;
+  if (!kept || !hasBridge()) return;
+  kept = false;
+  invoke('recovery_drop').catch(() => {});
+}
+
+function onDirty(value) {
+  if (!value) {
+    dropRecoveryCopy();
+    return;
+  }
+  clearTimeout(timer);
+  timer = setTimeout(keepRecoveryCopy, PAUSE_MS);
+}
+
+function when(seconds) {
+  const date = new Date(seconds * 1000);
+  return date.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+}
+
+// Opens a recovered copy as an edited document.
+async function restore(copy) {
+  const path = copy.path && copy.exists ? copy.path : null;
+  // A save may replace only the version of the file that the text was based on.
+  if (path && copy.stamp)
+    await invoke('accept_disk_version', { path, stamp: copy.stamp }).catch(() => {});
+  // The text and its unsaved state arrive together.
+  const fm = parseFrontmatter(copy.text);
+  fmLoad(fm);
+  startDocument(fm.body);
+  setLoaded(fm.body);
+  setCurrentPath(path);
+  setDirty(true);
+  updateTitle();
+  updateWordCount();
+  watchDocument(path);
+  // The text is this program's now: its own copy first, then the old one goes.
+  await keepRecoveryCopy();
+  await invoke('recovery_discard', { id: copy.id }).catch(() => {});
+}
+
+// Offers what crashed programs left behind; resolves true when a copy was recovered.
+export async function offerRecovery() {
+  if (!hasBridge()) return false;
+  let copies;
+  try {
+    copies = await invoke('recovery_orphans');
+  } catch (_) {
+    return false;
+  }
+  for (const copy of Array.isArray(copies) ? copies : []) {
+    const name = copy.path ? baseName(copy.path) : 'Untitled';
+    const answer = await askQuestion({
+      text: `Recover unsaved changes to \u201C${name}\u201D from ${when(copy.time)}?`,
+      buttons: [
+        { id: 'recovery-discard', label: 'Discard', answer: 'discard' },
+        { id: 'recovery-recover', label: 'Recover', answer: 'recover', primary: true, focus: true },
+      ],
+      cancel: 'later',
+    });
+    if (answer === 'recover') {
+      await restore(copy);
+      return true;
+    }
+    if (answer === 'discard') await invoke('recovery_discard', { id: copy.id }).catch(() => {});
+  }
+  return false;
+}
+
+export function wireRecovery() {
+  onDirtyChange(onDirty);
+}
