@@ -366,7 +366,7 @@ describe('page layout', () => {
             && Math.abs(box(ed).bottom - (below ? box(below).top : innerHeight)) < 1;
         })() };`);
     assert.deepEqual(r.order.slice(0, 3), ['app-root', 'print-area', 'fr-dialog']);
-    assert.deepEqual(r.rootChildren, ['message-bar', 'remote-bar', 'fm-bar', 'editor', 'status-line']);
+    assert.deepEqual(r.rootChildren, ['message-bar', 'disk-bar', 'remote-bar', 'fm-bar', 'editor', 'status-line']);
     assert.deepEqual(r.html, ['hidden', 'hidden', '0px']);
     assert.deepEqual(r.root.slice(0, 2), ['flex', 'column']);
     assert.equal(r.root[2], r.root[3]);
