@@ -146,6 +146,37 @@ describe('find and replace in the running program', () => {
     await keys('Escape');
   });
 
+  test('Enter on a phrase of the description shows it there and never edits the bar or the file', async () => {
+    const bytes = readFileSync(file);
+    const description = 'Turns a draft changelog into release notes.';
+    await openDialog('ctrl+f');
+    await typeText('release notes');
+    for (let i = 0; i < 5; i++) await keys('Return');
+    // Keys reach the page in order: once a key typed after the presses shows, all five
+    // Enter presses were handled where the focus was.
+    await keys('space');
+    await session.waitFor('return document.getElementById("fr-find").value === "release notes "', { timeout: 10000 });
+    await keys('BackSpace');
+    await keys('Return');
+    await session.waitFor('return document.getElementById("fr-status").textContent === "1 of 1"', { timeout: 10000 });
+    assert.deepEqual(await session.exec(`return { focus: document.activeElement.id, match: frCurrentMatch(),
+      description: document.getElementById('fm-desc').value, dirty, markdown: editor.getMarkdown() }`), {
+      focus: 'fr-find',
+      match: { scope: 'description', start: 29, end: 42, text: 'release notes' },
+      description,
+      dirty: false,
+      markdown: await session.exec('return editor.getMarkdown()'),
+    });
+    assert.equal(windowTitle(), 'SKILL.md — PenRook');
+    assert.deepEqual(readFileSync(file), bytes, 'the file is untouched');
+
+    // Escape takes the focus to the match, selected in the description.
+    await keys('Escape');
+    await session.waitFor('return document.activeElement.id === "fm-desc"', { timeout: 10000 });
+    assert.deepEqual(await session.exec(`const d = document.getElementById('fm-desc');
+      return [d.selectionStart, d.selectionEnd, d.value, dirty];`), [29, 42, description, false]);
+  });
+
   test('Replace All without a match says "No matches" and leaves the title clean', async () => {
     const markdown = await session.exec('return editor.getMarkdown()');
     const mtime = statSync(file).mtimeMs;
@@ -165,10 +196,10 @@ describe('find and replace in the running program', () => {
     await keys('Escape');
   });
 
-  test('Replace All edits the document and Ctrl+S writes the replacement to the file', async () => {
+  test('Replace All edits the body and the description, and Ctrl+S writes both to the file', async () => {
     const cases = [
-      // query as typed, replacement, status
-      ['DRAFT', 'final copy', 'Replaced 3 matches'],
+      // query as typed, replacement, status (three in the body, one in the description)
+      ['DRAFT', 'final copy', 'Replaced 4 matches'],
       // Typed as it looks on screen; the source holds the underscore escaped.
       ['release_tag', 'version', 'Replaced 1 match'],
     ];
@@ -189,9 +220,12 @@ describe('find and replace in the running program', () => {
     await keys('ctrl+s');
     await until(() => windowTitle() === 'SKILL.md — PenRook', { timeout: 15000, what: 'the title without the mark' });
     const saved = readFileSync(file, 'utf8');
-    // The frontmatter is the bar's, not the document's: its "draft" stays.
-    assert.ok(saved.startsWith(FRONTMATTER), `frontmatter kept:\n${saved}`);
-    const body = saved.slice(FRONTMATTER.length);
+    // The description's match was replaced too; the block keeps its form otherwise.
+    const block = FRONTMATTER.replace('a draft', 'a final copy');
+    assert.ok(saved.startsWith(block), `frontmatter:\n${saved}`);
+    assert.deepEqual(await session.exec(`const fm = parseFrontmatter(arguments[0]);
+      return [fm.name, fm.description];`, saved), ['changelog-helper', 'Turns a final copy changelog into release notes.']);
+    const body = saved.slice(block.length);
     assert.doesNotMatch(body, /draft/i);
     assert.doesNotMatch(body, /release/);
     assert.match(body, /Read the final copy first\. Every final copy entry needs a date and an author,/);

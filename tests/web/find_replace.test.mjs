@@ -19,6 +19,10 @@ async function reset(markdown) {
     document.getElementById('fr-find').value = '';
     document.getElementById('fr-replace').value = '';
     document.getElementById('fr-status').textContent = '';
+    document.getElementById('fr-match-case').checked = false;
+    document.getElementById('fr-whole-word').checked = false;
+    rooms.frontmatter.fmClear();
+    applyFmVisibility(true);
     editor.setMarkdown(arguments[0]);
     rooms.state.setDirty(false);
     updateTitle();
@@ -30,6 +34,13 @@ async function reset(markdown) {
 async function fill(id, text) {
   await s.exec(`document.getElementById(arguments[0]).value = '';`, id);
   if (text) await s.type(await s.find(`#${id}`), text);
+}
+
+// Presses the keys together (modifiers first) and lets them go, as at the keyboard.
+function press(chord) {
+  const actions = [...chord.map((value) => ({ type: 'keyDown', value })),
+    ...[...chord].reverse().map((value) => ({ type: 'keyUp', value }))];
+  return s.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions }] });
 }
 
 // The dialog open for replacing in a clean document holding `markdown`, with the
@@ -48,6 +59,8 @@ const state = () => s.exec(`return {
   dirty,
   frIndex: rooms.findReplace.frIndex,
   selection: String(window.getSelection()),
+  match: frCurrentMatch(),
+  focus: document.activeElement.id,
   open: !document.getElementById('fr-dialog').hidden,
   replaceMode: document.getElementById('fr-dialog').classList.contains('replace-mode'),
 }`);
@@ -138,8 +151,9 @@ test('Replace walks forward past its own insertions and wraps to the start', asy
     assert.equal(st.status, '');
     assert.equal(st.dirty, true);
     assert.ok(st.title.startsWith('\u25CF '));
-    // The page shows an occurrence of what was inserted (once the editor has redrawn).
-    await s.waitFor("return String(window.getSelection()).toLowerCase() === 'cats';", { timeout: 3000 });
+    // The page shows what was inserted, and the focus stays on the button.
+    assert.equal(st.match.text, 'cats');
+    assert.equal(st.focus, 'fr-replace-one');
   }
 });
 
@@ -183,42 +197,23 @@ test('an empty find field makes every action do nothing', async () => {
   }
 });
 
-test('Find Next selects matches on the page, never the query in the dialog', async () => {
+test('Find Next shows matches on the page and keeps the focus, never finding the query in the dialog', async () => {
   await replaceIn('alpha beta alpha', 'ALPHA');
   await s.click(await s.find('#fr-next'));
-  let st = await state();
-  assert.equal(st.selection, 'alpha');
-  assert.equal(st.status, '');
-  assert.ok(await s.exec(`return document.getElementById('editor')
-    .contains(window.getSelection().anchorNode)`), 'the match lies in the editor');
-  assert.equal(await s.exec("return document.getElementById('fr-find').value"), 'ALPHA',
-    'the field gets its text back');
+  const st = await state();
+  assert.deepEqual(st.match, { scope: 'body', start: 0, end: 5, text: 'alpha' });
+  assert.equal(st.status, '1 of 2');
+  assert.equal(st.focus, 'fr-next');
+  assert.deepEqual(await s.exec(`return ['fr-current', 'fr-match'].map((name) =>
+    [...(CSS.highlights.get(name) || [])].map((r) => document.getElementById('editor').contains(r.startContainer)
+      && String(r)))`), [['alpha'], ['alpha', 'alpha']], 'the current match and all matches are marked');
 
   // Text that stands only in the dialog's own fields is no match.
   await fill('fr-find', 'dialog-only');
   await fill('fr-replace', 'dialog-only');
   await s.click(await s.find('#fr-next'));
-  st = await state();
-  assert.equal(st.status, 'No matches');
-  assert.deepEqual(await s.exec(`return ['fr-find', 'fr-replace']
-    .map((id) => document.getElementById(id).value)`), ['dialog-only', 'dialog-only']);
-});
-
-test('without find-in-page Find Next reports no match and Replace still replaces', async () => {
-  await reset('red green');
-  await s.exec('window.__find = window.find; window.find = undefined; openFindReplace(true);');
-  try {
-    await fill('fr-find', 'green');
-    await fill('fr-replace', 'blue');
-    await s.click(await s.find('#fr-next'));
-    assert.equal((await state()).status, 'No matches');
-    await s.click(await s.find('#fr-replace-one'));
-    const st = await state();
-    assert.equal(st.markdown, 'red blue');
-    assert.equal(st.status, '');
-  } finally {
-    await s.exec('window.find = window.__find;');
-  }
+  assert.equal((await state()).status, 'No matches');
+  assert.equal((await state()).match, null);
 });
 
 test('Enter and Escape in the fields act and have their default suppressed', async () => {
@@ -235,45 +230,58 @@ test('Enter and Escape in the fields act and have their default suppressed', asy
   // Real key presses: Enter in the find field finds, in the replace field replaces.
   await replaceIn('find zebra, replace zebra', 'zebra');
   await s.keys(['\uE007']); // Enter
-  assert.equal((await state()).selection, 'zebra');
+  assert.equal((await state()).match.text, 'zebra');
   await fill('fr-replace', 'lion');
   await s.keys(['\uE007']);
   assert.equal((await state()).markdown, 'find lion, replace zebra');
 
-  // Escape closes the dialog and hands the focus back to the editor.
+  // Escape closes the dialog and takes the focus to the match, selected in the editor.
   await s.exec("document.getElementById('fr-find').focus()");
   await s.keys(['\uE00C']); // Escape
-  assert.equal((await state()).open, false);
+  const st = await state();
+  assert.equal(st.open, false);
   assert.ok(await s.exec(`return document.getElementById('editor').contains(document.activeElement)`));
+  assert.equal(st.selection, 'lion');
+  assert.equal(await s.exec('return CSS.highlights.size'), 0, 'no match stays marked');
 });
 
-test('Enter again after the search took the focus walks on and never edits the text', async () => {
-  // The engine moves the focus into the editor with the match it selects; a
-  // second Enter must not replace that match with a line break.
-  await replaceIn('one zebra\n\ntwo zebra\n\nthree zebra', 'zebra');
-  const paragraph = () => s.exec(`const n = getSelection().anchorNode;
-    return n && n.parentElement.closest('p') ? n.parentElement.closest('p').textContent : null;`);
-  const seen = [];
-  for (let i = 0; i < 4; i++) {
-    await s.keys(['\uE007']);
+test('Enter, Shift+Enter, Ctrl+G and Ctrl+Shift+G walk the matches and never edit the text', async () => {
+  const markdown = 'one zebra\n\ntwo zebra\n\nthree zebra';
+  await replaceIn(markdown, 'zebra');
+  // Each chord, pressed while the focus is in the find field, and the paragraph of the
+  // match it shows.
+  const steps = [
+    [['\uE007'], 'one zebra', '1 of 3'],
+    [['\uE007'], 'two zebra', '2 of 3'],
+    [['\uE007'], 'three zebra', '3 of 3'],
+    [['\uE007'], 'one zebra', '1 of 3'], // wraps to the top
+    [['\uE008', '\uE007'], 'three zebra', '3 of 3'], // Shift+Enter wraps back to the bottom
+    [['\uE008', '\uE007'], 'two zebra', '2 of 3'],
+    [['\uE009', 'g'], 'three zebra', '3 of 3'], // Ctrl+G
+    [['\uE009', '\uE008', 'g'], 'two zebra', '2 of 3'], // Ctrl+Shift+G
+  ];
+  await s.exec(`window.__reached = [];
+    document.addEventListener('keydown', (e) => window.__reached.push(e.key));`);
+  for (const [chord, paragraph, status] of steps) {
+    await press(chord);
     const st = await state();
-    assert.equal(st.selection, 'zebra');
-    assert.equal(st.markdown, 'one zebra\n\ntwo zebra\n\nthree zebra');
-    assert.equal(st.dirty, false);
-    seen.push(await paragraph());
+    const name = chord.join('+');
+    assert.equal(st.match && st.match.text, 'zebra', name);
+    assert.equal(await s.exec(`return [...CSS.highlights.get('fr-current')][0]
+      .startContainer.parentElement.closest('p').textContent`), paragraph, name);
+    assert.equal(st.status, status, name);
+    assert.equal(st.focus, 'fr-find', name);
+    assert.equal(st.markdown, markdown, name);
+    assert.equal(st.dirty, false, name);
   }
-  assert.deepEqual(seen, ['one zebra', 'two zebra', 'three zebra', 'one zebra']);
+  assert.deepEqual(await s.exec('return window.__reached'), [], 'no key reached the page');
 
-  // Enter in the replace field, then again wherever the focus went: two replacements.
+  // Enter in the replace field twice: two replacements, the focus still there.
   await fill('fr-replace', 'lion');
-  await s.keys(['\uE007', '\uE007']);
+  await press(['\uE007']);
+  await press(['\uE007']);
   assert.equal((await state()).markdown, 'one lion\n\ntwo lion\n\nthree zebra');
-
-  // Escape still closes the dialog; typing after that edits as usual.
-  await s.keys(['\uE00C']);
-  assert.equal((await state()).open, false);
-  await s.keys(['\uE007']);
-  assert.notEqual((await state()).markdown, 'one lion\n\ntwo lion\n\nthree zebra');
+  assert.equal((await state()).focus, 'fr-replace');
 });
 
 test('opening copies a short selection into an empty find field', async () => {

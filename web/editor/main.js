@@ -16,9 +16,9 @@ import {
   pdfDefaultName, renderDocHtml,
 } from './export.js';
 import {
-  closeFindReplace, frArmHandoff, frEl, frFindNext, frPlaceDialog, frReplaceAll, frReplaceOne,
-  frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace, windowFindDoc,
-  wireFindReplace,
+  closeFindReplace, frCurrentMatch, frEl, frFindNext, frFindPrevious, frOptions, frPlaceDialog,
+  frReplaceAll, frReplaceOne, frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace,
+  windowFindDoc, wireFindReplace,
 } from './find_replace.js';
 import {
   applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
@@ -78,8 +78,9 @@ Object.assign(window, {
   composeContent, updateFmNote, fmFitDescription, fmLoad, fmClear, applyFmVisibility,
   applyInitialFmVisibility, onFmInput, wireFrontmatter,
   doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,
-  frArmHandoff, frEl, frSetStatus, wireFindReplace, openFindReplace, closeFindReplace,
-  windowFindDoc, frFindNext, frTolerantRegex, markChangedByReplace, frReplaceOne, frReplaceAll,
+  frEl, frSetStatus, wireFindReplace, openFindReplace, closeFindReplace, windowFindDoc,
+  frFindNext, frFindPrevious, frOptions, frCurrentMatch, frTolerantRegex, markChangedByReplace,
+  frReplaceOne, frReplaceAll,
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
   pdfDefaultName, doExportPdf,
   lintSkillText, skillLinks, runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
