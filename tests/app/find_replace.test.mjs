@@ -110,17 +110,19 @@ describe('find and replace in the running program', () => {
     await openDialog('ctrl+f');
     await typeText('ENTRY');
     const seen = [];
+    // The match marked on the page, and where the focus is.
     const selection = () => session.exec(`
-        const s = getSelection();
-        if (!s.rangeCount) return null;
-        const r = s.getRangeAt(0);
+        const current = CSS.highlights.get('fr-current');
+        const r = current && [...current][0];
+        if (!r) return null;
         const block = r.startContainer.parentElement.closest('p, li, h1');
-        return { text: String(s), inEditor: document.getElementById('editor').contains(r.startContainer),
-          where: block ? block.textContent.slice(0, 12) + '@' + r.startOffset : null };`);
+        return { text: String(r), inEditor: document.getElementById('editor').contains(r.startContainer),
+          where: block ? block.textContent.slice(0, 12) + '@' + r.startOffset : null,
+          focus: document.activeElement.id, status: document.getElementById('fr-status').textContent };`);
     for (let i = 0; i < 4; i++) {
       const before = JSON.stringify(await selection());
       await keys('Return');
-      // Each press moves the selection on to another match.
+      // Each press moves the mark on to another match; the focus stays in the dialog.
       const hit = await until(async () => {
         const now = await selection();
         return JSON.stringify(now) !== before && now;
@@ -128,12 +130,13 @@ describe('find and replace in the running program', () => {
       assert.ok(hit, `press ${i + 1}: something is selected`);
       assert.equal(hit.text.toLowerCase(), 'entry', `press ${i + 1}`);
       assert.equal(hit.inEditor, true, `press ${i + 1}: the match is in the document, not the dialog`);
+      assert.equal(hit.focus, 'fr-find', `press ${i + 1}`);
+      assert.equal(hit.status, `${(i % 3) + 1} of 3`, `press ${i + 1}`);
       seen.push(hit.where);
     }
     // Three matches in the body; the fourth press wraps around to the first.
     assert.equal(new Set(seen.slice(0, 3)).size, 3, `distinct matches: ${seen}`);
     assert.equal(seen[3], seen[0], 'wraps to the first match');
-    assert.equal(await session.exec('return document.getElementById("fr-status").textContent'), '');
 
     await openDialog('ctrl+f');
     await typeText('zebra');
@@ -233,5 +236,20 @@ describe('find and replace in the running program', () => {
     assert.match(body, /a final copy is never published/);
     assert.doesNotMatch(body, /\\/, 'no escape left behind by the replacement');
     assert.equal(await session.exec('return dirty'), false);
+  });
+
+  test('Ctrl+Z and Ctrl+Shift+Z in the description undo and redo the typing there', async () => {
+    const markdown = await session.exec('return editor.getMarkdown()');
+    const read = await session.exec(`const d = document.getElementById('fm-desc');
+      d.focus(); d.setSelectionRange(d.value.length, d.value.length); return d.value;`);
+    const description = () => session.exec('return document.getElementById("fm-desc").value');
+    await type(editorWindow, ' Twice', async () => (await description()) === `${read} Twice`);
+    await keys('ctrl+z');
+    await until(async () => (await description()) === read, { timeout: 10000, what: 'the typing undone' });
+    await keys('ctrl+shift+z');
+    await until(async () => (await description()) === `${read} Twice`, { timeout: 10000, what: 'the typing redone' });
+    await keys('ctrl+z');
+    await until(async () => (await description()) === read, { timeout: 10000, what: 'the typing undone again' });
+    assert.equal(await session.exec('return editor.getMarkdown()'), markdown, 'the body is untouched');
   });
 });

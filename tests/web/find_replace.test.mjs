@@ -284,6 +284,159 @@ test('Enter, Shift+Enter, Ctrl+G and Ctrl+Shift+G walk the matches and never edi
   assert.equal((await state()).focus, 'fr-replace');
 });
 
+// A clean document whose block holds `name`, `description` and a licence line, with
+// `body` in the editor; the bar shown or hidden.
+async function resetSkill({ name, description, body, bar = true }) {
+  await reset(body);
+  await s.exec(`const [name, description, bar] = arguments;
+    rooms.frontmatter.fmLoad(parseFrontmatter('---\\nname: ' + name + '\\ndescription: ' + description
+      + '\\nlicense: old terms\\n---\\n'));
+    applyFmVisibility(bar);`, name, description, bar);
+}
+
+const setOptions = ({ matchCase = false, wholeWord = false } = {}) => s.exec(`
+  document.getElementById('fr-match-case').checked = arguments[0];
+  document.getElementById('fr-whole-word').checked = arguments[1];
+  document.getElementById('fr-match-case').dispatchEvent(new Event('change'));`, matchCase, wholeWord);
+
+test('Find looks through the name, the description and the body, in that order, with the options', async () => {
+  const skill = { name: 'pdf-form', description: 'Fills PDF forms', body: 'Open the pdf.\n\nA PDF form, formal.' };
+  const cases = [
+    // name, skill, query, options, the matches Find Next walks through as [scope, text]
+    ['every scope, any case', skill, 'pdf', {},
+      [['name', 'pdf'], ['description', 'PDF'], ['body', 'pdf'], ['body', 'PDF']]],
+    ['Match Case', skill, 'PDF', { matchCase: true }, [['description', 'PDF'], ['body', 'PDF']]],
+    ['Whole Word: a hyphen parts words, a letter does not', skill, 'FORM', { wholeWord: true },
+      [['name', 'form'], ['body', 'form']]],
+    ['both options', skill, 'form', { matchCase: true, wholeWord: true }, [['name', 'form'], ['body', 'form']]],
+    ['a hidden bar is out of scope', { ...skill, bar: false }, 'pdf', {}, [['body', 'pdf'], ['body', 'PDF']]],
+    ['a match never runs from one block into the next', skill, 'pdf.A', {}, []],
+  ];
+  for (const [name, fixture, query, options, want] of cases) {
+    await resetSkill(fixture);
+    await s.exec('openFindReplace(false)');
+    await setOptions(options);
+    await fill('fr-find', query);
+    const seen = [];
+    for (let i = 0; i <= want.length; i++) {
+      await s.click(await s.find('#fr-next'));
+      const st = await state();
+      seen.push(st.match ? [st.match.scope, st.match.text, st.status] : [st.status]);
+      assert.equal(st.focus, 'fr-next', name);
+    }
+    const expected = want.length === 0 ? [['No matches']]
+      : [...want, want[0]].map(([scope, text], i) => [scope, text, `${(i % want.length) + 1} of ${want.length}`]);
+    assert.deepEqual(seen.slice(0, expected.length), expected, name);
+    assert.equal((await state()).dirty, false, name);
+  }
+  // The options stay as they were set when the dialog closes and opens again.
+  await setOptions({ matchCase: true, wholeWord: true });
+  await s.exec('closeFindReplace(); openFindReplace(true);');
+  assert.deepEqual(await s.exec('return frOptions()'), { matchCase: true, wholeWord: true });
+  await setOptions({});
+});
+
+test('Replace and Replace All edit the fields and the body alike, and the block is written with the new values', async () => {
+  const skill = { name: 'old-tool', description: 'Use the old tool on Old files', body: 'The old way, bold.' };
+  const cases = [
+    // name, bar shown, options, status, name, description and body afterwards
+    ['everywhere', true, {}, 'Replaced 5 matches', 'new-tool', 'Use the new tool on new files', 'The new way, bnew.'],
+    ['Whole Word, Match Case', true, { matchCase: true, wholeWord: true }, 'Replaced 3 matches',
+      'new-tool', 'Use the new tool on Old files', 'The new way, bold.'],
+    ['the bar hidden: the body only', false, {}, 'Replaced 2 matches',
+      'old-tool', 'Use the old tool on Old files', 'The new way, bnew.'],
+  ];
+  for (const [name, bar, options, status, ...after] of cases) {
+    await resetSkill({ ...skill, bar });
+    await s.exec('openFindReplace(true)');
+    await setOptions(options);
+    await fill('fr-find', 'old');
+    await fill('fr-replace', 'new');
+    await s.click(await s.find('#fr-replace-all'));
+    const st = await state();
+    assert.equal(st.status, status, name);
+    assert.equal(st.dirty, true, name);
+    const written = await s.exec('return composeContent()');
+    const read = await s.exec('const f = parseFrontmatter(arguments[0]); return [f.name, f.description, f.body];', written);
+    assert.deepEqual(read, after, `${name}:\n${written}`);
+    assert.match(written, /\nlicense: old terms\n/, `${name}: the other key keeps its bytes`);
+  }
+  await setOptions({});
+
+  // Replace walks the same scope: the name, the description, the body, then around.
+  await resetSkill({ name: 'cat', description: 'a cat', body: 'cat' });
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'cat');
+  await fill('fr-replace', 'dog');
+  const walk = [];
+  for (let i = 0; i < 4; i++) {
+    await s.click(await s.find('#fr-replace-one'));
+    const st = await state();
+    walk.push([await s.exec(`return [document.getElementById('fm-name').value,
+      document.getElementById('fm-desc').value, editor.getMarkdown()].join('|')`), st.status,
+    st.match && st.match.scope]);
+  }
+  assert.deepEqual(walk, [
+    ['dog|a cat|cat', '', 'name'],
+    ['dog|a dog|cat', '', 'description'],
+    ['dog|a dog|dog', '', 'body'],
+    ['dog|a dog|dog', 'No matches', 'body'],
+  ]);
+});
+
+// Presses a chord in the focused element and waits until the field holds `value`.
+async function chordTo(chord, id, value) {
+  await press(chord);
+  await s.waitFor('return document.getElementById(arguments[0]).value === arguments[1]', { timeout: 3000 }, id, value)
+    .catch(() => {});
+  assert.equal(await s.exec('return document.getElementById(arguments[0]).value', id), value, chord.join('+'));
+}
+
+test('Ctrl+Z and Ctrl+Shift+Z undo and redo in the bar\'s fields, and only there', async () => {
+  await resetSkill({ name: 'tool', description: 'Old text', body: 'body text' });
+  await s.execAsync("(await import('./editor/editor_view.js')).clearUndoHistory()");
+  // An edit in the editor first: undo in the field must never reach it.
+  await s.exec("editor.focus(); editor.moveCursorToEnd();");
+  await s.keys([...'!']);
+  await s.waitFor("return editor.getMarkdown() === 'body text!'");
+
+  await s.exec("const d = document.getElementById('fm-desc'); d.focus(); d.setSelectionRange(8, 8);");
+  await s.keys([...' and more words']);
+  await s.waitFor("return document.getElementById('fm-desc').value === 'Old text and more words'");
+  // A word with the space typed before it is one step.
+  const steps = [
+    // chord, description afterwards
+    [['\uE009', 'z'], 'Old text and more'],
+    [['\uE009', 'z'], 'Old text and'],
+    [['\uE009', 'z'], 'Old text'],
+    [['\uE009', 'z'], 'Old text'], // nothing more to undo
+    [['\uE009', '\uE008', 'z'], 'Old text and'],
+    [['\uE009', 'y'], 'Old text and more'],
+    [['\uE009', '\uE008', 'z'], 'Old text and more words'],
+  ];
+  for (const [chord, value] of steps) await chordTo(chord, 'fm-desc', value);
+  assert.equal(await s.exec('return editor.getMarkdown()'), 'body text!', 'the body is untouched');
+  assert.equal(await s.exec("return parseFrontmatter(composeContent()).description"), 'Old text and more words');
+  assert.equal((await state()).dirty, true);
+
+  // A replacement in the field by Find and Replace is one step of its own.
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'more');
+  await fill('fr-replace', 'fewer');
+  await s.click(await s.find('#fr-replace-all'));
+  await s.exec('closeFindReplace()');
+  await s.click(await s.find('#fm-desc'));
+  assert.deepEqual(await s.exec("return [document.activeElement.id, document.getElementById('fm-desc').value]"),
+    ['fm-desc', 'Old text and fewer words']);
+  await chordTo(['\uE009', 'z'], 'fm-desc', 'Old text and more words');
+
+  // In the editor, the keys stay the editor's.
+  await s.exec('editor.focus()');
+  await press(['\uE009', 'z']);
+  await s.waitFor("return editor.getMarkdown() === 'body text'");
+  assert.equal(await s.exec("return document.getElementById('fm-desc').value"), 'Old text and more words');
+});
+
 test('opening copies a short selection into an empty find field', async () => {
   const long = 'x'.repeat(100);
   const cases = [

@@ -7,6 +7,7 @@
 // own (frScope, frIndex).
 import { editor, setDirty } from './document_state.js';
 import { updateTitle, updateWordCount } from './editor_view.js';
+import { wireFieldUndo } from './field_undo.js';
 import {
   comparePlaces, findAll, matchesIn, queryPattern, scopeFields,
 } from './find_scope.js';
@@ -164,6 +165,9 @@ export function wireFindReplace() {
   frEl('fr-match-case').addEventListener('change', restart);
   frEl('fr-whole-word').addEventListener('change', restart);
 
+  // The dialog's fields undo their typing as the bar's do.
+  wireFieldUndo(frEl('fr-find'));
+  wireFieldUndo(frEl('fr-replace'));
   frEl('fr-dialog').addEventListener('keydown', onDialogKey);
   document.addEventListener('keydown', onPageKey, true);
 }

@@ -24,6 +24,7 @@ import {
   applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
   onFmInput, updateFmNote, wireFrontmatter,
 } from './frontmatter.js';
+import { wireFieldUndo } from './field_undo.js';
 import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
 import { closeNewSkill, createNewSkill, doNewSkill } from './new_skill.js';
 import { runSkillChecks, wireSkillChecks } from './skill_checks.js';
@@ -76,7 +77,7 @@ Object.assign(window, {
   fmUnquote, parseFrontmatter, fmIsPlainSafe, fmDoubleQuoted, fmSetYamlValue, fmSetLineValue,
   fmRewriteBlock, fmNewBlock,
   composeContent, updateFmNote, fmFitDescription, fmLoad, fmClear, applyFmVisibility,
-  applyInitialFmVisibility, onFmInput, wireFrontmatter,
+  applyInitialFmVisibility, onFmInput, wireFrontmatter, wireFieldUndo,
   doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,
   frEl, frSetStatus, wireFindReplace, openFindReplace, closeFindReplace, windowFindDoc,
   frFindNext, frFindPrevious, frOptions, frCurrentMatch, frTolerantRegex, markChangedByReplace,
