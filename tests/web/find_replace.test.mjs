@@ -208,6 +208,19 @@ test('Find Next shows matches on the page and keeps the focus, never finding the
     [...(CSS.highlights.get(name) || [])].map((r) => document.getElementById('editor').contains(r.startContainer)
       && String(r)))`), [['alpha'], ['alpha', 'alpha']], 'the current match and all matches are marked');
 
+  // Keys typed on the dialog's buttons and boxes never reach the text, wherever the
+  // editor's caret was.
+  for (const id of ['fr-next', 'fr-previous', 'fr-match-case']) {
+    await s.exec('editor.focus(); editor.moveCursorToEnd();');
+    await s.click(await s.find(`#${id}`));
+    await s.keys(['x', 'y', '\uE003', '\uE017', '\uE007']); // x, y, Backspace, Delete, Enter
+    const now = await state();
+    assert.equal(now.markdown, 'alpha beta alpha', id);
+    assert.equal(now.dirty, false, id);
+    assert.equal(now.focus, id, id);
+  }
+  await s.exec("document.getElementById('fr-match-case').checked = false");
+
   // Text that stands only in the dialog's own fields is no match.
   await fill('fr-find', 'dialog-only');
   await fill('fr-replace', 'dialog-only');
@@ -275,6 +288,19 @@ test('Enter, Shift+Enter, Ctrl+G and Ctrl+Shift+G walk the matches and never edi
     assert.equal(st.dirty, false, name);
   }
   assert.deepEqual(await s.exec('return window.__reached'), [], 'no key reached the page');
+
+  // Outside the dialog, open or closed, Ctrl+G selects the next match where it is and
+  // takes the focus there.
+  for (const closed of [false, true]) {
+    if (closed) await s.exec('closeFindReplace()');
+    await s.exec("document.getElementById('fm-name').focus()");
+    await press(['\uE009', 'g']);
+    const st = await state();
+    assert.equal(st.selection, 'zebra', `closed: ${closed}`);
+    assert.ok(await s.exec(`return document.getElementById('editor').contains(document.activeElement)`));
+    assert.equal(st.markdown, markdown);
+  }
+  await s.exec('openFindReplace(true)');
 
   // Enter in the replace field twice: two replacements, the focus still there.
   await fill('fr-replace', 'lion');

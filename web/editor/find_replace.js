@@ -108,13 +108,20 @@ function wireDialogDrag() {
   window.addEventListener('resize', () => frPlaceDialog());
 }
 
+const isTextField = (el) => el instanceof HTMLInputElement && el.type === 'text';
+
 // Keys while the dialog has the focus: Enter finds (Shift+Enter backwards) in the
 // find field and replaces in the replace field, Ctrl+G and Ctrl+Shift+G find forwards
 // and backwards anywhere in it, Escape closes it. No key goes on to the page: the
-// dialog's fields take the typing, and nothing else sees it.
+// dialog's fields take the typing, and nothing else sees it. On the dialog's buttons
+// and boxes only the keys that work them (Tab, Space, Enter) do anything, since the
+// engine would otherwise type other keys into the editable text that holds the
+// page's selection.
 function onDialogKey(e) {
   const plain = !(e.ctrlKey || e.altKey || e.metaKey);
-  if (isFindAgainKey(e)) {
+  if (e.isComposing) {
+    // An input method is composing text in a field: its keys are its own.
+  } else if (isFindAgainKey(e)) {
     e.preventDefault();
     frFindStep(e.shiftKey);
   } else if (e.key === 'Escape') {
@@ -126,22 +133,36 @@ function onDialogKey(e) {
   } else if (e.key === 'Enter' && plain && !e.shiftKey && e.target === frEl('fr-replace')) {
     e.preventDefault();
     frReplaceOne();
+  } else if (!isTextField(e.target) && !['Tab', ' ', 'Enter'].includes(e.key)) {
+    e.preventDefault();
   }
   e.stopPropagation();
+}
+
+// A button or box of the dialog takes the focus but leaves the page's selection where
+// it was, in the editor or a field of the bar, where the engine would type. The
+// selection is let go; the editor keeps its own and shows it again when it has the
+// focus back.
+function onDialogFocus(e) {
+  if (isTextField(e.target)) return;
+  const selection = window.getSelection();
+  if (selection.rangeCount && !frEl('fr-dialog').contains(selection.anchorNode)) selection.removeAllRanges();
 }
 
 function isFindAgainKey(e) {
   return (e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === 'g';
 }
 
-// Ctrl+G and Ctrl+Shift+G outside the dialog, as in GTK's editors: the next or the
-// previous match of the query is selected where it is, and the focus goes with it,
-// since the user is editing there.
+// Ctrl+G and Ctrl+Shift+G outside the dialog, open or closed, as in GTK's editors:
+// the next or the previous match of the query is selected where it is, and the focus
+// goes with it, since the user is editing there. With the dialog closed no mark stays.
 function onPageKey(e) {
   if (!isFindAgainKey(e) || frEl('fr-dialog').contains(e.target) || !frEl('fr-find').value) return;
   e.preventDefault();
   e.stopPropagation();
-  if (frFindStep(e.shiftKey)) focusMatch(frCurrent);
+  if (!frFindStep(e.shiftKey)) return;
+  focusMatch(frCurrent);
+  if (frEl('fr-dialog').hidden) clearShownMatch();
 }
 
 export function wireFindReplace() {
@@ -169,6 +190,7 @@ export function wireFindReplace() {
   wireFieldUndo(frEl('fr-find'));
   wireFieldUndo(frEl('fr-replace'));
   frEl('fr-dialog').addEventListener('keydown', onDialogKey);
+  frEl('fr-dialog').addEventListener('focusin', onDialogFocus);
   document.addEventListener('keydown', onPageKey, true);
 }
 
