@@ -110,17 +110,19 @@ describe('find and replace in the running program', () => {
     await openDialog('ctrl+f');
     await typeText('ENTRY');
     const seen = [];
+    // The match marked on the page, and where the focus is.
     const selection = () => session.exec(`
-        const s = getSelection();
-        if (!s.rangeCount) return null;
-        const r = s.getRangeAt(0);
+        const current = CSS.highlights.get('fr-current');
+        const r = current && [...current][0];
+        if (!r) return null;
         const block = r.startContainer.parentElement.closest('p, li, h1');
-        return { text: String(s), inEditor: document.getElementById('editor').contains(r.startContainer),
-          where: block ? block.textContent.slice(0, 12) + '@' + r.startOffset : null };`);
+        return { text: String(r), inEditor: document.getElementById('editor').contains(r.startContainer),
+          where: block ? block.textContent.slice(0, 12) + '@' + r.startOffset : null,
+          focus: document.activeElement.id, status: document.getElementById('fr-status').textContent };`);
     for (let i = 0; i < 4; i++) {
       const before = JSON.stringify(await selection());
       await keys('Return');
-      // Each press moves the selection on to another match.
+      // Each press moves the mark on to another match; the focus stays in the dialog.
       const hit = await until(async () => {
         const now = await selection();
         return JSON.stringify(now) !== before && now;
@@ -128,12 +130,13 @@ describe('find and replace in the running program', () => {
       assert.ok(hit, `press ${i + 1}: something is selected`);
       assert.equal(hit.text.toLowerCase(), 'entry', `press ${i + 1}`);
       assert.equal(hit.inEditor, true, `press ${i + 1}: the match is in the document, not the dialog`);
+      assert.equal(hit.focus, 'fr-find', `press ${i + 1}`);
+      assert.equal(hit.status, `${(i % 3) + 1} of 3`, `press ${i + 1}`);
       seen.push(hit.where);
     }
     // Three matches in the body; the fourth press wraps around to the first.
     assert.equal(new Set(seen.slice(0, 3)).size, 3, `distinct matches: ${seen}`);
     assert.equal(seen[3], seen[0], 'wraps to the first match');
-    assert.equal(await session.exec('return document.getElementById("fr-status").textContent'), '');
 
     await openDialog('ctrl+f');
     await typeText('zebra');
@@ -144,6 +147,37 @@ describe('find and replace in the running program', () => {
     assert.equal(await session.exec('return dirty'), false);
     assert.equal(windowTitle(), 'SKILL.md — PenRook');
     await keys('Escape');
+  });
+
+  test('Enter on a phrase of the description shows it there and never edits the bar or the file', async () => {
+    const bytes = readFileSync(file);
+    const description = 'Turns a draft changelog into release notes.';
+    await openDialog('ctrl+f');
+    await typeText('release notes');
+    for (let i = 0; i < 5; i++) await keys('Return');
+    // Keys reach the page in order: once a key typed after the presses shows, all five
+    // Enter presses were handled where the focus was.
+    await keys('space');
+    await session.waitFor('return document.getElementById("fr-find").value === "release notes "', { timeout: 10000 });
+    await keys('BackSpace');
+    await keys('Return');
+    await session.waitFor('return document.getElementById("fr-status").textContent === "1 of 1"', { timeout: 10000 });
+    assert.deepEqual(await session.exec(`return { focus: document.activeElement.id, match: frCurrentMatch(),
+      description: document.getElementById('fm-desc').value, dirty, markdown: editor.getMarkdown() }`), {
+      focus: 'fr-find',
+      match: { scope: 'description', start: 29, end: 42, text: 'release notes' },
+      description,
+      dirty: false,
+      markdown: await session.exec('return editor.getMarkdown()'),
+    });
+    assert.equal(windowTitle(), 'SKILL.md — PenRook');
+    assert.deepEqual(readFileSync(file), bytes, 'the file is untouched');
+
+    // Escape takes the focus to the match, selected in the description.
+    await keys('Escape');
+    await session.waitFor('return document.activeElement.id === "fm-desc"', { timeout: 10000 });
+    assert.deepEqual(await session.exec(`const d = document.getElementById('fm-desc');
+      return [d.selectionStart, d.selectionEnd, d.value, dirty];`), [29, 42, description, false]);
   });
 
   test('Replace All without a match says "No matches" and leaves the title clean', async () => {
@@ -165,10 +199,10 @@ describe('find and replace in the running program', () => {
     await keys('Escape');
   });
 
-  test('Replace All edits the document and Ctrl+S writes the replacement to the file', async () => {
+  test('Replace All edits the body and the description, and Ctrl+S writes both to the file', async () => {
     const cases = [
-      // query as typed, replacement, status
-      ['DRAFT', 'final copy', 'Replaced 3 matches'],
+      // query as typed, replacement, status (three in the body, one in the description)
+      ['DRAFT', 'final copy', 'Replaced 4 matches'],
       // Typed as it looks on screen; the source holds the underscore escaped.
       ['release_tag', 'version', 'Replaced 1 match'],
     ];
@@ -189,9 +223,12 @@ describe('find and replace in the running program', () => {
     await keys('ctrl+s');
     await until(() => windowTitle() === 'SKILL.md — PenRook', { timeout: 15000, what: 'the title without the mark' });
     const saved = readFileSync(file, 'utf8');
-    // The frontmatter is the bar's, not the document's: its "draft" stays.
-    assert.ok(saved.startsWith(FRONTMATTER), `frontmatter kept:\n${saved}`);
-    const body = saved.slice(FRONTMATTER.length);
+    // The description's match was replaced too; the block keeps its form otherwise.
+    const block = FRONTMATTER.replace('a draft', 'a final copy');
+    assert.ok(saved.startsWith(block), `frontmatter:\n${saved}`);
+    assert.deepEqual(await session.exec(`const fm = parseFrontmatter(arguments[0]);
+      return [fm.name, fm.description];`, saved), ['changelog-helper', 'Turns a final copy changelog into release notes.']);
+    const body = saved.slice(block.length);
     assert.doesNotMatch(body, /draft/i);
     assert.doesNotMatch(body, /release/);
     assert.match(body, /Read the final copy first\. Every final copy entry needs a date and an author,/);
@@ -199,5 +236,20 @@ describe('find and replace in the running program', () => {
     assert.match(body, /a final copy is never published/);
     assert.doesNotMatch(body, /\\/, 'no escape left behind by the replacement');
     assert.equal(await session.exec('return dirty'), false);
+  });
+
+  test('Ctrl+Z and Ctrl+Shift+Z in the description undo and redo the typing there', async () => {
+    const markdown = await session.exec('return editor.getMarkdown()');
+    const read = await session.exec(`const d = document.getElementById('fm-desc');
+      d.focus(); d.setSelectionRange(d.value.length, d.value.length); return d.value;`);
+    const description = () => session.exec('return document.getElementById("fm-desc").value');
+    await type(editorWindow, ' Twice', async () => (await description()) === `${read} Twice`);
+    await keys('ctrl+z');
+    await until(async () => (await description()) === read, { timeout: 10000, what: 'the typing undone' });
+    await keys('ctrl+shift+z');
+    await until(async () => (await description()) === `${read} Twice`, { timeout: 10000, what: 'the typing redone' });
+    await keys('ctrl+z');
+    await until(async () => (await description()) === read, { timeout: 10000, what: 'the typing undone again' });
+    assert.equal(await session.exec('return editor.getMarkdown()'), markdown, 'the body is untouched');
   });
 });

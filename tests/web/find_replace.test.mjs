@@ -19,6 +19,10 @@ async function reset(markdown) {
     document.getElementById('fr-find').value = '';
     document.getElementById('fr-replace').value = '';
     document.getElementById('fr-status').textContent = '';
+    document.getElementById('fr-match-case').checked = false;
+    document.getElementById('fr-whole-word').checked = false;
+    rooms.frontmatter.fmClear();
+    applyFmVisibility(true);
     editor.setMarkdown(arguments[0]);
     rooms.state.setDirty(false);
     updateTitle();
@@ -30,6 +34,13 @@ async function reset(markdown) {
 async function fill(id, text) {
   await s.exec(`document.getElementById(arguments[0]).value = '';`, id);
   if (text) await s.type(await s.find(`#${id}`), text);
+}
+
+// Presses the keys together (modifiers first) and lets them go, as at the keyboard.
+function press(chord) {
+  const actions = [...chord.map((value) => ({ type: 'keyDown', value })),
+    ...[...chord].reverse().map((value) => ({ type: 'keyUp', value }))];
+  return s.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions }] });
 }
 
 // The dialog open for replacing in a clean document holding `markdown`, with the
@@ -48,6 +59,8 @@ const state = () => s.exec(`return {
   dirty,
   frIndex: rooms.findReplace.frIndex,
   selection: String(window.getSelection()),
+  match: frCurrentMatch(),
+  focus: document.activeElement.id,
   open: !document.getElementById('fr-dialog').hidden,
   replaceMode: document.getElementById('fr-dialog').classList.contains('replace-mode'),
 }`);
@@ -138,8 +151,9 @@ test('Replace walks forward past its own insertions and wraps to the start', asy
     assert.equal(st.status, '');
     assert.equal(st.dirty, true);
     assert.ok(st.title.startsWith('\u25CF '));
-    // The page shows an occurrence of what was inserted (once the editor has redrawn).
-    await s.waitFor("return String(window.getSelection()).toLowerCase() === 'cats';", { timeout: 3000 });
+    // The page shows what was inserted, and the focus stays on the button.
+    assert.equal(st.match.text, 'cats');
+    assert.equal(st.focus, 'fr-replace-one');
   }
 });
 
@@ -183,42 +197,36 @@ test('an empty find field makes every action do nothing', async () => {
   }
 });
 
-test('Find Next selects matches on the page, never the query in the dialog', async () => {
+test('Find Next shows matches on the page and keeps the focus, never finding the query in the dialog', async () => {
   await replaceIn('alpha beta alpha', 'ALPHA');
   await s.click(await s.find('#fr-next'));
-  let st = await state();
-  assert.equal(st.selection, 'alpha');
-  assert.equal(st.status, '');
-  assert.ok(await s.exec(`return document.getElementById('editor')
-    .contains(window.getSelection().anchorNode)`), 'the match lies in the editor');
-  assert.equal(await s.exec("return document.getElementById('fr-find').value"), 'ALPHA',
-    'the field gets its text back');
+  const st = await state();
+  assert.deepEqual(st.match, { scope: 'body', start: 0, end: 5, text: 'alpha' });
+  assert.equal(st.status, '1 of 2');
+  assert.equal(st.focus, 'fr-next');
+  assert.deepEqual(await s.exec(`return ['fr-current', 'fr-match'].map((name) =>
+    [...(CSS.highlights.get(name) || [])].map((r) => document.getElementById('editor').contains(r.startContainer)
+      && String(r)))`), [['alpha'], ['alpha', 'alpha']], 'the current match and all matches are marked');
+
+  // Keys typed on the dialog's buttons and boxes never reach the text, wherever the
+  // editor's caret was.
+  for (const id of ['fr-next', 'fr-previous', 'fr-match-case']) {
+    await s.exec('editor.focus(); editor.moveCursorToEnd();');
+    await s.click(await s.find(`#${id}`));
+    await s.keys(['x', 'y', '\uE003', '\uE017', '\uE007']); // x, y, Backspace, Delete, Enter
+    const now = await state();
+    assert.equal(now.markdown, 'alpha beta alpha', id);
+    assert.equal(now.dirty, false, id);
+    assert.equal(now.focus, id, id);
+  }
+  await s.exec("document.getElementById('fr-match-case').checked = false");
 
   // Text that stands only in the dialog's own fields is no match.
   await fill('fr-find', 'dialog-only');
   await fill('fr-replace', 'dialog-only');
   await s.click(await s.find('#fr-next'));
-  st = await state();
-  assert.equal(st.status, 'No matches');
-  assert.deepEqual(await s.exec(`return ['fr-find', 'fr-replace']
-    .map((id) => document.getElementById(id).value)`), ['dialog-only', 'dialog-only']);
-});
-
-test('without find-in-page Find Next reports no match and Replace still replaces', async () => {
-  await reset('red green');
-  await s.exec('window.__find = window.find; window.find = undefined; openFindReplace(true);');
-  try {
-    await fill('fr-find', 'green');
-    await fill('fr-replace', 'blue');
-    await s.click(await s.find('#fr-next'));
-    assert.equal((await state()).status, 'No matches');
-    await s.click(await s.find('#fr-replace-one'));
-    const st = await state();
-    assert.equal(st.markdown, 'red blue');
-    assert.equal(st.status, '');
-  } finally {
-    await s.exec('window.find = window.__find;');
-  }
+  assert.equal((await state()).status, 'No matches');
+  assert.equal((await state()).match, null);
 });
 
 test('Enter and Escape in the fields act and have their default suppressed', async () => {
@@ -235,45 +243,224 @@ test('Enter and Escape in the fields act and have their default suppressed', asy
   // Real key presses: Enter in the find field finds, in the replace field replaces.
   await replaceIn('find zebra, replace zebra', 'zebra');
   await s.keys(['\uE007']); // Enter
-  assert.equal((await state()).selection, 'zebra');
+  assert.equal((await state()).match.text, 'zebra');
   await fill('fr-replace', 'lion');
   await s.keys(['\uE007']);
   assert.equal((await state()).markdown, 'find lion, replace zebra');
 
-  // Escape closes the dialog and hands the focus back to the editor.
+  // Escape closes the dialog and takes the focus to the match, selected in the editor.
   await s.exec("document.getElementById('fr-find').focus()");
   await s.keys(['\uE00C']); // Escape
-  assert.equal((await state()).open, false);
+  const st = await state();
+  assert.equal(st.open, false);
   assert.ok(await s.exec(`return document.getElementById('editor').contains(document.activeElement)`));
+  assert.equal(st.selection, 'lion');
+  assert.equal(await s.exec('return CSS.highlights.size'), 0, 'no match stays marked');
 });
 
-test('Enter again after the search took the focus walks on and never edits the text', async () => {
-  // The engine moves the focus into the editor with the match it selects; a
-  // second Enter must not replace that match with a line break.
-  await replaceIn('one zebra\n\ntwo zebra\n\nthree zebra', 'zebra');
-  const paragraph = () => s.exec(`const n = getSelection().anchorNode;
-    return n && n.parentElement.closest('p') ? n.parentElement.closest('p').textContent : null;`);
-  const seen = [];
-  for (let i = 0; i < 4; i++) {
-    await s.keys(['\uE007']);
+test('Enter, Shift+Enter, Ctrl+G and Ctrl+Shift+G walk the matches and never edit the text', async () => {
+  const markdown = 'one zebra\n\ntwo zebra\n\nthree zebra';
+  await replaceIn(markdown, 'zebra');
+  // Each chord, pressed while the focus is in the find field, and the paragraph of the
+  // match it shows.
+  const steps = [
+    [['\uE007'], 'one zebra', '1 of 3'],
+    [['\uE007'], 'two zebra', '2 of 3'],
+    [['\uE007'], 'three zebra', '3 of 3'],
+    [['\uE007'], 'one zebra', '1 of 3'], // wraps to the top
+    [['\uE008', '\uE007'], 'three zebra', '3 of 3'], // Shift+Enter wraps back to the bottom
+    [['\uE008', '\uE007'], 'two zebra', '2 of 3'],
+    [['\uE009', 'g'], 'three zebra', '3 of 3'], // Ctrl+G
+    [['\uE009', '\uE008', 'g'], 'two zebra', '2 of 3'], // Ctrl+Shift+G
+  ];
+  await s.exec(`window.__reached = [];
+    document.addEventListener('keydown', (e) => window.__reached.push(e.key));`);
+  for (const [chord, paragraph, status] of steps) {
+    await press(chord);
     const st = await state();
-    assert.equal(st.selection, 'zebra');
-    assert.equal(st.markdown, 'one zebra\n\ntwo zebra\n\nthree zebra');
-    assert.equal(st.dirty, false);
-    seen.push(await paragraph());
+    const name = chord.join('+');
+    assert.equal(st.match && st.match.text, 'zebra', name);
+    assert.equal(await s.exec(`return [...CSS.highlights.get('fr-current')][0]
+      .startContainer.parentElement.closest('p').textContent`), paragraph, name);
+    assert.equal(st.status, status, name);
+    assert.equal(st.focus, 'fr-find', name);
+    assert.equal(st.markdown, markdown, name);
+    assert.equal(st.dirty, false, name);
   }
-  assert.deepEqual(seen, ['one zebra', 'two zebra', 'three zebra', 'one zebra']);
+  assert.deepEqual(await s.exec('return window.__reached'), [], 'no key reached the page');
 
-  // Enter in the replace field, then again wherever the focus went: two replacements.
+  // Outside the dialog, open or closed, Ctrl+G selects the next match where it is and
+  // takes the focus there.
+  for (const closed of [false, true]) {
+    if (closed) await s.exec('closeFindReplace()');
+    await s.exec("document.getElementById('fm-name').focus()");
+    await press(['\uE009', 'g']);
+    const st = await state();
+    assert.equal(st.selection, 'zebra', `closed: ${closed}`);
+    assert.ok(await s.exec(`return document.getElementById('editor').contains(document.activeElement)`));
+    assert.equal(st.markdown, markdown);
+  }
+  await s.exec('openFindReplace(true)');
+
+  // Enter in the replace field twice: two replacements, the focus still there.
   await fill('fr-replace', 'lion');
-  await s.keys(['\uE007', '\uE007']);
+  await press(['\uE007']);
+  await press(['\uE007']);
   assert.equal((await state()).markdown, 'one lion\n\ntwo lion\n\nthree zebra');
+  assert.equal((await state()).focus, 'fr-replace');
+});
 
-  // Escape still closes the dialog; typing after that edits as usual.
-  await s.keys(['\uE00C']);
-  assert.equal((await state()).open, false);
-  await s.keys(['\uE007']);
-  assert.notEqual((await state()).markdown, 'one lion\n\ntwo lion\n\nthree zebra');
+// A clean document whose block holds `name`, `description` and a licence line, with
+// `body` in the editor; the bar shown or hidden.
+async function resetSkill({ name, description, body, bar = true }) {
+  await reset(body);
+  await s.exec(`const [name, description, bar] = arguments;
+    rooms.frontmatter.fmLoad(parseFrontmatter('---\\nname: ' + name + '\\ndescription: ' + description
+      + '\\nlicense: old terms\\n---\\n'));
+    applyFmVisibility(bar);`, name, description, bar);
+}
+
+const setOptions = ({ matchCase = false, wholeWord = false } = {}) => s.exec(`
+  document.getElementById('fr-match-case').checked = arguments[0];
+  document.getElementById('fr-whole-word').checked = arguments[1];
+  document.getElementById('fr-match-case').dispatchEvent(new Event('change'));`, matchCase, wholeWord);
+
+test('Find looks through the name, the description and the body, in that order, with the options', async () => {
+  const skill = { name: 'pdf-form', description: 'Fills PDF forms', body: 'Open the pdf.\n\nA PDF form, formal.' };
+  const cases = [
+    // name, skill, query, options, the matches Find Next walks through as [scope, text]
+    ['every scope, any case', skill, 'pdf', {},
+      [['name', 'pdf'], ['description', 'PDF'], ['body', 'pdf'], ['body', 'PDF']]],
+    ['Match Case', skill, 'PDF', { matchCase: true }, [['description', 'PDF'], ['body', 'PDF']]],
+    ['Whole Word: a hyphen parts words, a letter does not', skill, 'FORM', { wholeWord: true },
+      [['name', 'form'], ['body', 'form']]],
+    ['both options', skill, 'form', { matchCase: true, wholeWord: true }, [['name', 'form'], ['body', 'form']]],
+    ['a hidden bar is out of scope', { ...skill, bar: false }, 'pdf', {}, [['body', 'pdf'], ['body', 'PDF']]],
+    ['a match never runs from one block into the next', skill, 'pdf.A', {}, []],
+  ];
+  for (const [name, fixture, query, options, want] of cases) {
+    await resetSkill(fixture);
+    await s.exec('openFindReplace(false)');
+    await setOptions(options);
+    await fill('fr-find', query);
+    const seen = [];
+    for (let i = 0; i <= want.length; i++) {
+      await s.click(await s.find('#fr-next'));
+      const st = await state();
+      seen.push(st.match ? [st.match.scope, st.match.text, st.status] : [st.status]);
+      assert.equal(st.focus, 'fr-next', name);
+    }
+    const expected = want.length === 0 ? [['No matches']]
+      : [...want, want[0]].map(([scope, text], i) => [scope, text, `${(i % want.length) + 1} of ${want.length}`]);
+    assert.deepEqual(seen.slice(0, expected.length), expected, name);
+    assert.equal((await state()).dirty, false, name);
+  }
+  // The options stay as they were set when the dialog closes and opens again.
+  await setOptions({ matchCase: true, wholeWord: true });
+  await s.exec('closeFindReplace(); openFindReplace(true);');
+  assert.deepEqual(await s.exec('return frOptions()'), { matchCase: true, wholeWord: true });
+  await setOptions({});
+});
+
+test('Replace and Replace All edit the fields and the body alike, and the block is written with the new values', async () => {
+  const skill = { name: 'old-tool', description: 'Use the old tool on Old files', body: 'The old way, bold.' };
+  const cases = [
+    // name, bar shown, options, status, name, description and body afterwards
+    ['everywhere', true, {}, 'Replaced 5 matches', 'new-tool', 'Use the new tool on new files', 'The new way, bnew.'],
+    ['Whole Word, Match Case', true, { matchCase: true, wholeWord: true }, 'Replaced 3 matches',
+      'new-tool', 'Use the new tool on Old files', 'The new way, bold.'],
+    ['the bar hidden: the body only', false, {}, 'Replaced 2 matches',
+      'old-tool', 'Use the old tool on Old files', 'The new way, bnew.'],
+  ];
+  for (const [name, bar, options, status, ...after] of cases) {
+    await resetSkill({ ...skill, bar });
+    await s.exec('openFindReplace(true)');
+    await setOptions(options);
+    await fill('fr-find', 'old');
+    await fill('fr-replace', 'new');
+    await s.click(await s.find('#fr-replace-all'));
+    const st = await state();
+    assert.equal(st.status, status, name);
+    assert.equal(st.dirty, true, name);
+    const written = await s.exec('return composeContent()');
+    const read = await s.exec('const f = parseFrontmatter(arguments[0]); return [f.name, f.description, f.body];', written);
+    assert.deepEqual(read, after, `${name}:\n${written}`);
+    assert.match(written, /\nlicense: old terms\n/, `${name}: the other key keeps its bytes`);
+  }
+  await setOptions({});
+
+  // Replace walks the same scope: the name, the description, the body, then around.
+  await resetSkill({ name: 'cat', description: 'a cat', body: 'cat' });
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'cat');
+  await fill('fr-replace', 'dog');
+  const walk = [];
+  for (let i = 0; i < 4; i++) {
+    await s.click(await s.find('#fr-replace-one'));
+    const st = await state();
+    walk.push([await s.exec(`return [document.getElementById('fm-name').value,
+      document.getElementById('fm-desc').value, editor.getMarkdown()].join('|')`), st.status,
+    st.match && st.match.scope]);
+  }
+  assert.deepEqual(walk, [
+    ['dog|a cat|cat', '', 'name'],
+    ['dog|a dog|cat', '', 'description'],
+    ['dog|a dog|dog', '', 'body'],
+    ['dog|a dog|dog', 'No matches', 'body'],
+  ]);
+});
+
+// Presses a chord in the focused element and waits until the field holds `value`.
+async function chordTo(chord, id, value) {
+  await press(chord);
+  await s.waitFor('return document.getElementById(arguments[0]).value === arguments[1]', { timeout: 3000 }, id, value)
+    .catch(() => {});
+  assert.equal(await s.exec('return document.getElementById(arguments[0]).value', id), value, chord.join('+'));
+}
+
+test('Ctrl+Z and Ctrl+Shift+Z undo and redo in the bar\'s fields, and only there', async () => {
+  await resetSkill({ name: 'tool', description: 'Old text', body: 'body text' });
+  await s.execAsync("(await import('./editor/editor_view.js')).clearUndoHistory()");
+  // An edit in the editor first: undo in the field must never reach it.
+  await s.exec("editor.focus(); editor.moveCursorToEnd();");
+  await s.keys([...'!']);
+  await s.waitFor("return editor.getMarkdown() === 'body text!'");
+
+  await s.exec("const d = document.getElementById('fm-desc'); d.focus(); d.setSelectionRange(8, 8);");
+  await s.keys([...' and more words']);
+  await s.waitFor("return document.getElementById('fm-desc').value === 'Old text and more words'");
+  // A word with the space typed before it is one step.
+  const steps = [
+    // chord, description afterwards
+    [['\uE009', 'z'], 'Old text and more'],
+    [['\uE009', 'z'], 'Old text and'],
+    [['\uE009', 'z'], 'Old text'],
+    [['\uE009', 'z'], 'Old text'], // nothing more to undo
+    [['\uE009', '\uE008', 'z'], 'Old text and'],
+    [['\uE009', 'y'], 'Old text and more'],
+    [['\uE009', '\uE008', 'z'], 'Old text and more words'],
+  ];
+  for (const [chord, value] of steps) await chordTo(chord, 'fm-desc', value);
+  assert.equal(await s.exec('return editor.getMarkdown()'), 'body text!', 'the body is untouched');
+  assert.equal(await s.exec("return parseFrontmatter(composeContent()).description"), 'Old text and more words');
+  assert.equal((await state()).dirty, true);
+
+  // A replacement in the field by Find and Replace is one step of its own.
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'more');
+  await fill('fr-replace', 'fewer');
+  await s.click(await s.find('#fr-replace-all'));
+  await s.exec('closeFindReplace()');
+  await s.click(await s.find('#fm-desc'));
+  assert.deepEqual(await s.exec("return [document.activeElement.id, document.getElementById('fm-desc').value]"),
+    ['fm-desc', 'Old text and fewer words']);
+  await chordTo(['\uE009', 'z'], 'fm-desc', 'Old text and more words');
+
+  // In the editor, the keys stay the editor's.
+  await s.exec('editor.focus()');
+  await press(['\uE009', 'z']);
+  await s.waitFor("return editor.getMarkdown() === 'body text'");
+  assert.equal(await s.exec("return document.getElementById('fm-desc').value"), 'Old text and more words');
 });
 
 test('opening copies a short selection into an empty find field', async () => {

@@ -1,23 +1,27 @@
-// The find and replace dialog (#fr-dialog). Find Next searches the rendered page with
-// the engine's find-in-page; Replace and Replace All work on the Markdown source, from
-// a cursor of their own (frIndex).
+// The find and replace dialog (#fr-dialog). Both halves look through one scope
+// (find_scope.js): the details bar's fields and the body. Find Next and Find Previous
+// search the text as the page shows it and mark the match where it is while the
+// keyboard focus stays in the dialog, so that no key meant for the dialog ever edits
+// the document or the bar; Escape takes the focus to the match. Replace and Replace
+// All edit the fields' values and the body's Markdown source, from a cursor of their
+// own (frScope, frIndex).
 import { editor, setDirty } from './document_state.js';
 import { updateTitle, updateWordCount } from './editor_view.js';
+import { wireFieldUndo } from './field_undo.js';
+import {
+  comparePlaces, findAll, matchesIn, queryPattern, scopeFields,
+} from './find_scope.js';
 import { setDocumentMarkdown } from './source_keeping.js';
 
-// Offset into the Markdown source at which the next Replace starts looking.
+// Where the next Replace starts looking: a scope ('name', 'description' or 'body')
+// and an offset into its text (the body's Markdown source).
+export let frScope = 'name';
 export let frIndex = 0;
 
-// The engine's find-in-page moves the focus into the editor along with the match
-// that it selects. Until the user does something else there, Enter repeats the
-// dialog action that searched (instead of replacing the selected match with a
-// line break) and Escape closes the dialog.
-let frEditorHandoff = null;
-
-export function frArmHandoff(action) {
-  const editorEl = document.getElementById('editor');
-  frEditorHandoff = editorEl.contains(document.activeElement) ? action : null;
-}
+// The match that the last Find Next or Find Previous showed, so that the next one
+// moves on from it: its scope, its offsets in the scope's shown text, and its field
+// or, in the body, its DOM range. Null before the first search of a query.
+let frCurrent = null;
 
 export function frEl(id) {
   return document.getElementById(id);
@@ -25,6 +29,17 @@ export function frEl(id) {
 
 export function frSetStatus(text) {
   frEl('fr-status').textContent = text;
+}
+
+// Match Case and Whole Word. The boxes keep their state while the page lives, which
+// is until the program quits; nothing stores them.
+export function frOptions() {
+  return { matchCase: frEl('fr-match-case').checked, wholeWord: frEl('fr-whole-word').checked };
+}
+
+function restartReplace() {
+  frScope = 'name';
+  frIndex = 0;
 }
 
 // Where the dialog sits: below the editor's toolbar at the right, so that it covers
@@ -93,46 +108,90 @@ function wireDialogDrag() {
   window.addEventListener('resize', () => frPlaceDialog());
 }
 
+const isTextField = (el) => el instanceof HTMLInputElement && el.type === 'text';
+
+// Keys while the dialog has the focus: Enter finds (Shift+Enter backwards) in the
+// find field and replaces in the replace field, Ctrl+G and Ctrl+Shift+G find forwards
+// and backwards anywhere in it, Escape closes it. No key goes on to the page: the
+// dialog's fields take the typing, and nothing else sees it. On the dialog's buttons
+// and boxes only the keys that work them (Tab, Space, Enter) do anything, since the
+// engine would otherwise type other keys into the editable text that holds the
+// page's selection.
+function onDialogKey(e) {
+  const plain = !(e.ctrlKey || e.altKey || e.metaKey);
+  if (e.isComposing) {
+    // An input method is composing text in a field: its keys are its own.
+  } else if (isFindAgainKey(e)) {
+    e.preventDefault();
+    frFindStep(e.shiftKey);
+  } else if (e.key === 'Escape') {
+    e.preventDefault();
+    closeFindReplace();
+  } else if (e.key === 'Enter' && plain && e.target === frEl('fr-find')) {
+    e.preventDefault();
+    frFindStep(e.shiftKey);
+  } else if (e.key === 'Enter' && plain && !e.shiftKey && e.target === frEl('fr-replace')) {
+    e.preventDefault();
+    frReplaceOne();
+  } else if (!isTextField(e.target) && !['Tab', ' ', 'Enter'].includes(e.key)) {
+    e.preventDefault();
+  }
+  e.stopPropagation();
+}
+
+// A button or box of the dialog takes the focus but leaves the page's selection where
+// it was, in the editor or a field of the bar, where the engine would type. The
+// selection is let go; the editor keeps its own and shows it again when it has the
+// focus back.
+function onDialogFocus(e) {
+  if (isTextField(e.target)) return;
+  const selection = window.getSelection();
+  if (selection.rangeCount && !frEl('fr-dialog').contains(selection.anchorNode)) selection.removeAllRanges();
+}
+
+function isFindAgainKey(e) {
+  return (e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === 'g';
+}
+
+// Ctrl+G and Ctrl+Shift+G outside the dialog, open or closed, as in GTK's editors:
+// the next or the previous match of the query is selected where it is, and the focus
+// goes with it, since the user is editing there. With the dialog closed no mark stays.
+function onPageKey(e) {
+  if (!isFindAgainKey(e) || frEl('fr-dialog').contains(e.target) || !frEl('fr-find').value) return;
+  e.preventDefault();
+  e.stopPropagation();
+  if (!frFindStep(e.shiftKey)) return;
+  focusMatch(frCurrent);
+  if (frEl('fr-dialog').hidden) clearShownMatch();
+}
+
 export function wireFindReplace() {
   wireDialogDrag();
   frEl('fr-tab-find').addEventListener('click', () => openFindReplace(false));
   frEl('fr-tab-replace').addEventListener('click', () => openFindReplace(true));
   frEl('fr-close').addEventListener('click', closeFindReplace);
   frEl('fr-next').addEventListener('click', frFindNext);
+  frEl('fr-previous').addEventListener('click', frFindPrevious);
   frEl('fr-replace-one').addEventListener('click', frReplaceOne);
   frEl('fr-replace-all').addEventListener('click', frReplaceAll);
 
-  const findField = frEl('fr-find');
-  findField.addEventListener('input', () => { frIndex = 0; });
-  findField.addEventListener('keydown', (e) => {
-    if (e.key === 'Enter') { e.preventDefault(); frFindNext(); }
-    else if (e.key === 'Escape') { e.preventDefault(); closeFindReplace(); }
-  });
-  frEl('fr-replace').addEventListener('keydown', (e) => {
-    if (e.key === 'Enter') { e.preventDefault(); frReplaceOne(); }
-    else if (e.key === 'Escape') { e.preventDefault(); closeFindReplace(); }
-  });
+  // A new query or new options start every search afresh.
+  const restart = () => {
+    restartReplace();
+    frCurrent = null;
+    clearShownMatch();
+    frSetStatus('');
+  };
+  frEl('fr-find').addEventListener('input', restart);
+  frEl('fr-match-case').addEventListener('change', restart);
+  frEl('fr-whole-word').addEventListener('change', restart);
 
-  const editorEl = document.getElementById('editor');
-  editorEl.addEventListener('keydown', (e) => {
-    const action = frEditorHandoff;
-    if (!action) return;
-    if (frEl('fr-dialog').hidden) {
-      frEditorHandoff = null;
-    } else if (e.key === 'Enter' && !(e.shiftKey || e.ctrlKey || e.altKey || e.metaKey)) {
-      e.preventDefault();
-      e.stopPropagation();
-      action();
-    } else if (e.key === 'Escape') {
-      e.preventDefault();
-      e.stopPropagation();
-      closeFindReplace();
-    } else if (!['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) {
-      frEditorHandoff = null;
-    }
-  }, true);
-  editorEl.addEventListener('mousedown', () => { frEditorHandoff = null; }, true);
-  editorEl.addEventListener('focusout', () => { frEditorHandoff = null; });
+  // The dialog's fields undo their typing as the bar's do.
+  wireFieldUndo(frEl('fr-find'));
+  wireFieldUndo(frEl('fr-replace'));
+  frEl('fr-dialog').addEventListener('keydown', onDialogKey);
+  frEl('fr-dialog').addEventListener('focusin', onDialogFocus);
+  document.addEventListener('keydown', onPageKey, true);
 }
 
 export function openFindReplace(replaceMode) {
@@ -143,7 +202,9 @@ export function openFindReplace(replaceMode) {
   frEl('fr-tab-find').classList.toggle('active', !replaceMode);
   frEl('fr-tab-replace').classList.toggle('active', !!replaceMode);
   frSetStatus('');
-  frIndex = 0;
+  restartReplace();
+  frCurrent = null;
+  clearShownMatch();
 
   const findField = frEl('fr-find');
   const selection = window.getSelection ? String(window.getSelection() || '') : '';
@@ -154,57 +215,155 @@ export function openFindReplace(replaceMode) {
   findField.select();
 }
 
+// Closing takes the focus to where the shown match is, selected there; without one,
+// back to the editor.
 export function closeFindReplace() {
-  frEditorHandoff = null;
-  frEl('fr-dialog').hidden = true;
-  editor.focus();
+  const dialog = frEl('fr-dialog');
+  const wasOpen = !dialog.hidden;
+  dialog.hidden = true;
+  const match = frCurrent;
+  clearShownMatch();
+  if (wasOpen && match) focusMatch(match);
+  else editor.focus();
 }
 
-// Searches the rendered page with the engine's find-in-page. The dialog's own
-// fields are emptied meanwhile so the query cannot match itself there.
-export function windowFindDoc(query) {
-  const findField = frEl('fr-find');
-  const replaceField = frEl('fr-replace');
-  const findText = findField.value;
-  const replaceText = replaceField.value;
-  findField.value = '';
-  replaceField.value = '';
-  let found = false;
-  try {
-    // query, case-sensitive, backwards, wrap-around, whole word, in frames, dialog
-    found = !!window.find(query, false, false, true, false, false, false);
-    // The editor learns of the new selection from the document's selectionchange
-    // event, which the engine sends later; meanwhile, 20 ms after the focus moved in,
-    // the editor puts back the selection it still holds, unselecting the match.
-    // Telling it now makes it take the match as its own selection first.
-    if (found) document.dispatchEvent(new Event('selectionchange'));
-  } catch (_) {
-    found = false;
-  } finally {
-    findField.value = findText;
-    replaceField.value = replaceText;
+// ---- Showing a match ------------------------------------------------------------------
+
+const canHighlight = () => typeof CSS !== 'undefined' && !!CSS.highlights && typeof Highlight === 'function';
+
+function clearShownMatch() {
+  if (canHighlight()) {
+    CSS.highlights.delete('fr-match');
+    CSS.highlights.delete('fr-current');
   }
-  return found;
+  document.querySelectorAll('.fr-hit').forEach((el) => el.classList.remove('fr-hit'));
+}
+
+// Marks every match in the body and the current one more strongly; a match in a field
+// rings its field and is its (unfocused) selection, ready for when the focus goes there.
+function showMatch(all, match) {
+  clearShownMatch();
+  if (canHighlight()) {
+    const ranges = all.filter((m) => m.range).map((m) => m.range);
+    if (ranges.length) CSS.highlights.set('fr-match', new Highlight(...ranges));
+    if (match.range) CSS.highlights.set('fr-current', new Highlight(match.range));
+  }
+  if (match.field) {
+    match.field.classList.add('fr-hit');
+    match.field.setSelectionRange(match.start, match.end);
+  } else if (match.range) {
+    scrollIntoView(match.range);
+  }
+}
+
+// Scrolls the pane that holds the range so that the range is in its middle, when it
+// is out of sight. Only the editor's panes scroll; the page itself never does.
+function scrollIntoView(range) {
+  const rect = range.getBoundingClientRect();
+  for (let el = range.startContainer.parentElement; el && el !== document.body; el = el.parentElement) {
+    if (!/(auto|scroll)/.test(getComputedStyle(el).overflowY) || el.scrollHeight <= el.clientHeight) continue;
+    const box = el.getBoundingClientRect();
+    if (rect.top < box.top || rect.bottom > box.bottom) {
+      el.scrollTop += rect.top - box.top - (box.height - rect.height) / 2;
+    }
+    return;
+  }
+}
+
+// Gives the focus to the match, selected: the field that holds it, or the editor with
+// the match as its selection. A range that went stale as the document changed is
+// looked up again at its place.
+function focusMatch(match) {
+  if (match.field) {
+    match.field.focus();
+    match.field.setSelectionRange(match.start, match.end);
+    return;
+  }
+  let range = match.range;
+  if (!range || range.collapsed || !range.startContainer.isConnected) {
+    const again = findAll(frEl('fr-find').value, frOptions())
+      .find((m) => m.scope === match.scope && m.start === match.start);
+    range = again ? again.range : null;
+  }
+  const editable = range && range.startContainer.parentElement.closest('[contenteditable="true"]');
+  if (!editable) {
+    editor.focus();
+    return;
+  }
+  editable.focus({ preventScroll: true });
+  const selection = window.getSelection();
+  selection.removeAllRanges();
+  selection.addRange(range);
+  // The editor learns of a new selection from the document's selectionchange event,
+  // which the engine sends later; meanwhile, just after the focus moved in, the editor
+  // puts back the selection it still holds. Telling it now makes the match its own.
+  document.dispatchEvent(new Event('selectionchange'));
+}
+
+// The match shown now, for what drives the page from outside: its scope and text.
+export function frCurrentMatch() {
+  if (!frCurrent) return null;
+  const { scope, start, end } = frCurrent;
+  const text = frCurrent.field ? frCurrent.field.value.slice(start, end) : String(frCurrent.range);
+  return { scope, start, end, text };
+}
+
+// ---- Find -----------------------------------------------------------------------------
+
+// Shows the match after the current one (before it, `backwards`), wrapping around at
+// either end; returns its number and the number of matches, or null when none.
+function stepTo(query, backwards) {
+  const all = findAll(query, frOptions());
+  if (!all.length) {
+    frCurrent = null;
+    clearShownMatch();
+    return null;
+  }
+  let i;
+  if (!frCurrent) {
+    i = backwards ? all.length - 1 : 0;
+  } else if (backwards) {
+    i = all.findLastIndex((m) => comparePlaces(m, frCurrent) < 0);
+    if (i < 0) i = all.length - 1;
+  } else {
+    i = all.findIndex((m) => comparePlaces(m, frCurrent) > 0);
+    if (i < 0) i = 0;
+  }
+  frCurrent = all[i];
+  showMatch(all, frCurrent);
+  return { number: i + 1, count: all.length };
+}
+
+// The page search: shows the next match of `query` in the scope; whether there is one.
+export function windowFindDoc(query) {
+  return !!query && stepTo(query, false) !== null;
+}
+
+// Find Next or Find Previous: the match and "3 of 12", or "No matches". Returns
+// whether a match is shown.
+function frFindStep(backwards) {
+  const query = frEl('fr-find').value;
+  if (!query) return false;
+  const found = stepTo(query, backwards);
+  frSetStatus(found ? `${found.number} of ${found.count}` : 'No matches');
+  return !!found;
 }
 
 export function frFindNext() {
-  const query = frEl('fr-find').value;
-  if (!query) return;
-  frSetStatus(windowFindDoc(query) ? '' : 'No matches');
-  frArmHandoff(frFindNext);
+  frFindStep(false);
 }
 
-const FR_METACHARACTERS = '.*+?^${}()|[]\\';
+export function frFindPrevious() {
+  frFindStep(true);
+}
 
-// The editor escapes characters in the Markdown it writes (an underscore comes
-// out as "\_"), so every character of the query may be preceded by a backslash.
-export function frTolerantRegex(query) {
-  let source = '';
-  for (let i = 0; i < query.length; i++) {
-    const c = query[i];
-    source += '\\\\?' + (FR_METACHARACTERS.includes(c) ? '\\' + c : c);
-  }
-  return new RegExp(source, 'gi');
+// ---- Replace --------------------------------------------------------------------------
+
+// The editor escapes characters in the Markdown it writes (an underscore comes out as
+// "\_"), so in the body's source every character of the query may be preceded by a
+// backslash. The fields hold plain text and are searched with the plain pattern.
+export function frTolerantRegex(query, options = {}) {
+  return queryPattern(query, { ...options, tolerant: true });
 }
 
 export function markChangedByReplace() {
@@ -213,58 +372,109 @@ export function markChangedByReplace() {
   updateWordCount();
 }
 
-// What the dialog asks to replace: the query, its replacement, the document's Markdown
-// and the pattern that finds the query there; null while the query is empty.
-function replaceRequest() {
-  const query = frEl('fr-find').value;
-  if (!query) return null;
-  const markdown = editor.getMarkdown();
-  return { query, replacement: frEl('fr-replace').value, markdown, pattern: frTolerantRegex(query) };
+// A replacement in a field is an edit of its value, as if typed: the bar, the checks
+// and the document's state hear of it through the field's input event.
+function setFieldValue(field, value) {
+  field.value = value;
+  field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertReplacementText' }));
+}
+
+// The texts that Replace edits, in reading order, each with its pattern.
+function replaceScopes(query) {
+  const options = frOptions();
+  const fieldPattern = queryPattern(query, options);
+  const scopes = scopeFields().map(({ scope, field }) => ({
+    scope, field, text: field.value, pattern: fieldPattern,
+  }));
+  scopes.push({ scope: 'body', text: editor.getMarkdown(), pattern: frTolerantRegex(query, options) });
+  return scopes;
+}
+
+function putText(target, text) {
+  if (target.field) setFieldValue(target.field, text);
+  else setDocumentMarkdown(text);
+}
+
+// The next match from the cursor: on in its scope, then through the later scopes,
+// then from the top of the scope down to the cursor's scope again.
+function nextReplaceMatch(scopes) {
+  let from = scopes.findIndex((t) => t.scope === frScope);
+  let offset = frIndex;
+  if (from < 0) {
+    from = 0;
+    offset = 0;
+  }
+  for (let k = 0; k <= scopes.length; k++) {
+    const target = scopes[(from + k) % scopes.length];
+    target.pattern.lastIndex = k === 0 ? Math.min(offset, target.text.length) : 0;
+    const match = target.pattern.exec(target.text);
+    if (match) return { target, match };
+  }
+  return null;
 }
 
 export function frReplaceOne() {
-  const request = replaceRequest();
-  if (!request) return;
-  const { query, replacement, markdown, pattern } = request;
-  pattern.lastIndex = Math.min(frIndex, markdown.length);
-  let match = pattern.exec(markdown);
-  if (!match) {
-    pattern.lastIndex = 0;
-    match = pattern.exec(markdown);
-  }
-  if (!match) {
+  const query = frEl('fr-find').value;
+  if (!query) return;
+  const replacement = frEl('fr-replace').value;
+  const found = nextReplaceMatch(replaceScopes(query));
+  if (!found) {
     frSetStatus('No matches');
     return;
   }
-
-  // Plain concatenation: the replacement is literal text, "$&" and all. The cursor
-  // stays put, so the focus stays in the dialog.
-  setDocumentMarkdown(
-    markdown.slice(0, match.index) + replacement + markdown.slice(match.index + match[0].length));
+  const { target, match } = found;
+  // Plain concatenation: the replacement is literal text, "$&" and all.
+  const text = target.text.slice(0, match.index) + replacement + target.text.slice(match.index + match[0].length);
+  putText(target, text);
+  frScope = target.scope;
   frIndex = match.index + replacement.length;
   markChangedByReplace();
   frSetStatus('');
-
   try {
-    window.getSelection().removeAllRanges();
-    windowFindDoc(replacement || query);
+    showReplaced(target, text, match.index, replacement || query);
   } catch (_) {
-    // Showing the occurrence on the page is a courtesy; the replacement is done.
+    // Showing the occurrence is a courtesy; the replacement is done.
   }
-  frArmHandoff(frReplaceOne);
+}
+
+// Shows what now stands where the match was: in a field at the same offset; in the
+// body the same occurrence, counted, of the text as the page shows it. Find goes on
+// from there.
+function showReplaced(target, text, index, shown) {
+  const options = { matchCase: false, wholeWord: false };
+  const all = findAll(shown, options).filter((m) => m.scope === target.scope);
+  let match;
+  if (target.field) {
+    match = all.find((m) => m.start >= index);
+  } else {
+    const before = matchesIn(text.slice(0, index), frTolerantRegex(shown, options)).length;
+    match = all[Math.min(before, all.length - 1)];
+  }
+  frCurrent = match || null;
+  if (match) showMatch([match], match);
+  else clearShownMatch();
 }
 
 export function frReplaceAll() {
-  const request = replaceRequest();
-  if (!request) return;
-  const { replacement, markdown, pattern } = request;
-  const count = (markdown.match(pattern) || []).length;
+  const query = frEl('fr-find').value;
+  if (!query) return;
+  const replacement = frEl('fr-replace').value;
+  const edits = [];
+  let count = 0;
+  for (const target of replaceScopes(query)) {
+    const n = matchesIn(target.text, target.pattern).length;
+    if (!n) continue;
+    count += n;
+    edits.push([target, target.text.replace(target.pattern, () => replacement)]);
+  }
   if (count === 0) {
     frSetStatus('No matches');
     return;
   }
-  setDocumentMarkdown(markdown.replace(pattern, () => replacement));
-  frIndex = 0;
+  for (const [target, text] of edits) putText(target, text);
+  restartReplace();
+  frCurrent = null;
+  clearShownMatch();
   markChangedByReplace();
   frSetStatus('Replaced ' + count + (count === 1 ? ' match' : ' matches'));
 }

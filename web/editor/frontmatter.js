@@ -6,6 +6,7 @@
 import { hasBridge, invoke } from '../shared/bridge_client.js';
 import { bodyUntouched, editor, loadedBody, setDirty } from './document_state.js';
 import { updateTitle } from './editor_view.js';
+import { wireFieldUndo } from './field_undo.js';
 import { parseFrontmatter } from './frontmatter_text.js';
 import { fmNewBlock, fmRewriteBlock } from './frontmatter_write.js';
 import { skillProblem } from './skill_lint.js';
@@ -25,6 +26,8 @@ const fmName = document.getElementById('fm-name');
 const fmDesc = document.getElementById('fm-desc');
 const fmNote = document.getElementById('fm-note');
 const fmWarning = document.getElementById('fm-warning');
+// Ctrl+Z and Ctrl+Shift+Z in the two fields undo and redo the typing there.
+const fmHistories = [wireFieldUndo(fmName), wireFieldUndo(fmDesc)];
 
 // The body to write: as read while no edit reached it; otherwise the editor's
 // Markdown, which keeps the source of every block the user did not change, in the
@@ -89,6 +92,8 @@ export function fmLoad(fm) {
   fmRead = fm;
   fmName.value = fm.name;
   fmDesc.value = fm.description;
+  // Undo never walks back into the previous document's values.
+  fmHistories.forEach((history) => history.reset());
   fmOtherKeys = fm.otherKeys;
   hadFrontmatter = fm.had;
   updateFmNote();

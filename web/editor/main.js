@@ -21,14 +21,15 @@ import {
   pdfDefaultName, renderDocHtml,
 } from './export.js';
 import {
-  closeFindReplace, frArmHandoff, frEl, frFindNext, frPlaceDialog, frReplaceAll, frReplaceOne,
-  frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace, windowFindDoc,
-  wireFindReplace,
+  closeFindReplace, frCurrentMatch, frEl, frFindNext, frFindPrevious, frOptions, frPlaceDialog,
+  frReplaceAll, frReplaceOne, frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace,
+  windowFindDoc, wireFindReplace,
 } from './find_replace.js';
 import {
   applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
   onFmInput, updateFmNote, wireFrontmatter,
 } from './frontmatter.js';
+import { wireFieldUndo } from './field_undo.js';
 import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
 import { closeNewSkill, createNewSkill, doNewSkill } from './new_skill.js';
 import { runSkillChecks, wireSkillChecks } from './skill_checks.js';
@@ -82,10 +83,11 @@ Object.assign(window, {
   fmUnquote, parseFrontmatter, fmIsPlainSafe, fmDoubleQuoted, fmSetYamlValue, fmSetLineValue,
   fmRewriteBlock, fmNewBlock,
   composeContent, updateFmNote, fmFitDescription, fmLoad, fmClear, applyFmVisibility,
-  applyInitialFmVisibility, onFmInput, wireFrontmatter,
+  applyInitialFmVisibility, onFmInput, wireFrontmatter, wireFieldUndo,
   doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,
-  frArmHandoff, frEl, frSetStatus, wireFindReplace, openFindReplace, closeFindReplace,
-  windowFindDoc, frFindNext, frTolerantRegex, markChangedByReplace, frReplaceOne, frReplaceAll,
+  frEl, frSetStatus, wireFindReplace, openFindReplace, closeFindReplace, windowFindDoc,
+  frFindNext, frFindPrevious, frOptions, frCurrentMatch, frTolerantRegex, markChangedByReplace,
+  frReplaceOne, frReplaceAll,
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
   pdfDefaultName, doExportPdf,
   lintSkillText, skillLinks, runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
