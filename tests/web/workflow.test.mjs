@@ -341,3 +341,23 @@ describe('untouched text stays untouched', () => {
     assert.equal(await session.exec('return composeContent();'), 'Kept_as_read');
   });
 });
+
+describe('where an opened document starts', () => {
+  const LONG = `# Top\n\n${Array.from({ length: 300 }, (_, i) => `Line ${i} of a long skill.`).join('\n\n')}\n`;
+  const where = () => session.exec(`
+    const scrolled = [...document.querySelectorAll('#editor .ProseMirror, #editor .toastui-editor')]
+      .filter((e) => e.getClientRects().length > 0).map((e) => e.scrollTop);
+    return { selection: editor.getSelection(), scrolled: Math.max(0, ...scrolled) };`);
+
+  for (const [mode, top] of [['markdown', [[1, 1], [1, 1]]], ['wysiwyg', [1, 1]]]) {
+    it(`opens at its top in the ${mode} tab, though the last document ended at its bottom`, async () => {
+      await openPage({ commands: { read_file: { result: LONG } } });
+      await run(`editor.changeMode(arguments[0], true)`, mode);
+      await run(`await openPath('/skills/first/SKILL.md')`);
+      await run(`editor.moveCursorToEnd(true)`);
+      assert.ok((await where()).scrolled > 0, 'the first document was scrolled to its end');
+      await run(`await openPath('/skills/long/SKILL.md')`);
+      assert.deepEqual(await where(), { selection: top, scrolled: 0 });
+    });
+  }
+});

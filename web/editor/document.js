@@ -34,7 +34,18 @@ export function replaceDocument(markdown) {
 export function startDocument(markdown) {
   replaceDocument(markdown);
   clearUndoHistory();
+  caretToTop();
   scheduleWordCount();
+}
+
+// The editor's scrolling parts (rich view, Markdown text, preview).
+const SCROLLERS = '#editor .ProseMirror, #editor .toastui-editor, #editor .toastui-editor-md-preview';
+
+// A document opens at its top, with the caret on the first line of its body: replacing
+// the whole text leaves the old caret mapped to the new text's end.
+function caretToTop() {
+  programmatically(() => editor.moveCursorToStart(false));
+  for (const e of document.querySelectorAll(SCROLLERS)) e.scrollTop = 0;
 }
 
 export async function doNew() {
@@ -81,10 +92,8 @@ function loadText(path, text) {
   watchDocument(path);
 }
 
-// The editor's scrolling parts (rich view, Markdown text, preview) and how far each is
-// scrolled, so that a document read again can come back to the same place.
-const SCROLLERS = '#editor .toastui-editor, #editor .toastui-editor-md-preview';
-
+// How far each scrolling part is scrolled, so that a document read again can come
+// back to the same place.
 function scrollPlaces() {
   return [...document.querySelectorAll(SCROLLERS)].map((e) => e.scrollTop);
 }
