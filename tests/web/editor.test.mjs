@@ -380,6 +380,32 @@ describe('page layout', () => {
   });
 });
 
+describe('punctuation and Chinese in the page\'s own text', () => {
+  // The first face of the order that has ’ “ — … must be a Latin one: a CJK face
+  // draws them a full em wide. Chinese text still finds a CJK face.
+  it('draws English punctuation at Latin width and a Chinese character a full em wide', async () => {
+    await openPage();
+    const widths = await session.exec(`
+      const out = {};
+      for (const id of ['message-text', 'fm-note', 'fm-desc', 'fm-name', 'unsaved-text', 'question-text']) {
+        const span = document.createElement('span');
+        span.style.font = getComputedStyle(document.getElementById(id)).font;
+        span.lang = 'en';
+        document.body.append(span);
+        const w = (t) => { span.textContent = t; return span.getBoundingClientRect().width; };
+        out[id] = { size: parseFloat(getComputedStyle(span).fontSize), n: w('n'), apostrophe: w('\u2019'),
+          quote: w('\u201C'), han: w('\u4E2D') };
+        span.remove();
+      }
+      return out;`);
+    for (const [id, w] of Object.entries(widths)) {
+      assert.ok(w.apostrophe < w.n, `${id}: \u2019 ${w.apostrophe}px is narrower than n ${w.n}px`);
+      assert.ok(w.quote < w.n, `${id}: \u201C ${w.quote}px is narrower than n ${w.n}px`);
+      assert.ok(Math.abs(w.han - w.size) <= 1, `${id}: \u4E2D ${w.han}px is a full em (${w.size}px)`);
+    }
+  });
+});
+
 describe('plain page without the bridge', () => {
   it('edits, counts, toggles the theme, and leaves every file operation inert', async () => {
     await openPage();
