@@ -230,3 +230,50 @@ describe('Export Skill as ZIP on the page', () => {
       window.__calls.some((c) => c.command === 'export_skill_zip')]`), [1, false, false]);
   });
 });
+
+describe('figures of the text as it will be saved', () => {
+  // Blocks the editor would write otherwise than their source: other list markers,
+  // emphasis markers, padded tables, hard breaks, escapes. Repeated past the body's
+  // line limit, so that the check names the count.
+  const unit = (i) => [
+    `## Part ${i}`, '', `Intro ${i} with __strong__ and *soft* text and a hard  `, 'break in it.', '',
+    '* first item', '* second item', '  continued', '', '| a | b |', '|---|:-:|', `| ${i} | x |`, '',
+    `1) step ${i}`, '2) next step', '', 'Some \\* escaped and snake_case_words here.', ''].join('\n');
+  const BODY = `\n${Array.from({ length: 32 }, (_, i) => unit(i)).join('\n')}`;
+  const SKILL = `---\nname: demo-skill\ndescription: Long skill.\n---\n${BODY}`;
+
+  const EDITS = [
+    ['paragraph', '.ProseMirror > p'],
+    ['list item', '.ProseMirror li p'],
+    ['table cell', '.ProseMirror td'],
+    ['heading', '.ProseMirror h2'],
+  ];
+  for (const [what, selector] of EDITS) {
+    it(`after typing in a ${what} of the rich tab, the checks and the word count read what Save writes`, async () => {
+      await openEditor(session, server, { commands: { write_file: { result: null } } });
+      await open(SKILL);
+      await session.waitFor('return !rooms.sourceKeeping.preparationPending()', { timeout: 20000 });
+      await session.exec(`
+        const view = editor.wwEditor.view;
+        const target = document.querySelectorAll('#editor .toastui-editor-ww-container ' + arguments[0])[3];
+        let at = view.posAtDOM(target, target.childNodes.length);
+        for (const ch of ' typed words here') view.dispatch(view.state.tr.insertText(ch, at++));`, selector);
+      const figures = () => session.exec(`
+        const rule = document.querySelector('#sc-other [data-rule="body-too-long"]');
+        return { lines: rule && rule.textContent, words: document.querySelector('.wordcount-toolbar-item').textContent };`);
+      await session.waitFor(`return dirty && !(await import('./editor/document_text.js')).textWorkPending()`,
+        { timeout: 20000 });
+      const shown = await figures();
+      await session.execAsync('await doSave()');
+      const expected = await session.exec(`
+        const saved = window.__calls.filter((c) => c.command === 'write_file').at(-1).args.contents;
+        const body = parseFrontmatter(saved).body;
+        const rule = lintSkillText(saved).find((p) => p.rule === 'body-too-long');
+        const n = countWords(body);
+        return { lines: rule && rule.text, words: n + (n === 1 ? ' word' : ' words'), typed: saved.includes('typed words here') };`);
+      assert.ok(expected.typed, 'the edit is saved');
+      assert.ok(expected.lines, 'the saved body is over the limit');
+      assert.deepEqual(shown, { lines: expected.lines, words: expected.words });
+    });
+  }
+});

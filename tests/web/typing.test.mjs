@@ -49,19 +49,21 @@ describe('typing in a long document', () => {
       written.length = 0; wholeRequests = 0; return r;`);
     await rest();
 
-    // The first edit after the open: each node is written once, on its own.
+    // The first edit after the open: the edited block alone is written by the editor;
+    // every other block is its source.
     await session.exec(`typeAt(10, ' first');`);
     await session.waitFor(`return document.querySelector('.wordcount-toolbar-item').textContent.length > 0 && dirty;`);
     await rest();
     const first = await calls();
     assert.equal(first.wholeRequests, 0);
-    assert.ok(first.written.every((n) => n === 1), `whole documents written: ${first.written.filter((n) => n > 1)}`);
-    assert.ok(first.written.length <= 2 * BLOCKS, `${first.written.length} conversions`);
+    const nodesWritten = first.written.reduce((sum, n) => sum + n, 0);
+    assert.ok(nodesWritten <= 3, `only the edited block and its neighbours written: ${first.written}`);
 
-    // Later edits: the edited paragraph alone is written again.
+    // Later edits: the edited paragraphs alone are written again, as one run of nodes,
+    // once for every reader.
     await session.exec(`typeAt(20, ' later'); typeAt(21, ' more');`);
     await rest();
     const later = await calls();
-    assert.deepEqual(later, { written: [1, 1], wholeRequests: 0 });
+    assert.deepEqual(later, { written: [2], wholeRequests: 0 });
   });
 });

@@ -199,13 +199,15 @@ describe('menu payloads', () => {
     await openPage({ commands: { read_file: { result: SKILL } } });
     await run(`await openPath('/skills/pdf/SKILL.md'); editor.setMarkdown('changed');`);
     const before = await state();
-    const callCount = await session.exec('return window.__calls.length;');
+    // The recovery copy of the edit may be written meanwhile; nothing else may be called.
+    const COUNT = `return window.__calls.filter((c) => c.command !== 'recovery_save').length;`;
+    const callCount = await session.exec(COUNT);
     for (const payload of ['', 'bogus', 'NEW', 'open ', 'save-as', 'recent::/x.md', 'toggle_fm', null, 42,
       { payload: 'new' }, ['new']]) {
       await run(`window.__emit('menu', arguments[0])`, payload);
       assert.deepEqual(await state(), before, JSON.stringify(payload));
     }
-    assert.equal(await session.exec('return window.__calls.length;'), callCount);
+    assert.equal(await session.exec(COUNT), callCount);
     assert.deepEqual(await dialogs(), []);
 
     // The find dialog and the printing operations are reached, each seen by its effect:

@@ -16,6 +16,9 @@ export let editor = null;
 // edit has reached the body since, saving writes it back byte for byte without
 // asking the editor for its Markdown.
 export let loadedBody = null;
+// The blank lines between the frontmatter block and the body as read, which the editor
+// does not keep: a save puts them back.
+export let bodyGap = '';
 export let bodyEdits = 0;
 export let bodyEditsAtLoad = 0;
 
@@ -34,6 +37,10 @@ export function setDirty(value) {
   if (value) changeCount++;
   dirty = value;
   for (const listener of dirtyListeners) listener(value);
+}
+
+export function setBodyGap(gap) {
+  bodyGap = gap;
 }
 
 export function setEditor(instance) {

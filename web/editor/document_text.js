@@ -1,14 +1,26 @@
 // The document's Markdown for what reads it while the user types (the word count, the
-// skill checks, the remote-content bar), without having the editor write the whole
+// skill checks, the remote-content bar): the body exactly as Save would write it, so
+// that their figures are the saved file's, without having the editor write the whole
 // document out after every key.
 //
 // In the Markdown tab that is the tab's text. In the rich tab, a document nobody edited
-// is its source as opened; after an edit each top-level node is written on its own and
-// kept with the node, which the editor never changes in place, so only the nodes an edit
-// replaced are written again. The nodes are joined by blank lines, as the editor joins
-// them; a save still writes the document through source keeping.
-import { editor } from './document_state.js';
-import { unchangedSource } from './source_keeping.js';
+// is its source as opened; after an edit, source keeping writes every unchanged block as
+// its source and only the blocks the edit replaced by the editor. Where source keeping
+// would hand the save to the editor's own whole-document Markdown (far too slow to do at
+// every pause), each top-level node is written on its own and kept with the node, which
+// the editor never changes in place, and the nodes are joined by blank lines.
+import { bodyGap, editor, loadedBody } from './document_state.js';
+import { keptBodyText, lineBreakOf, unchangedSource } from './source_keeping.js';
+
+// The body as a save writes it from the editor's Markdown `markdown`: in the line
+// breaks the file was read with, after the blank lines that followed its frontmatter.
+export function bodyAsSaved(markdown) {
+  let text = markdown;
+  if (loadedBody && lineBreakOf(loadedBody) === '\r\n' && !text.includes('\r')) {
+    text = text.replace(/\n/g, '\r\n');
+  }
+  return text.startsWith(bodyGap) ? text : bodyGap + text;
+}
 
 const nodeTexts = new WeakMap();
 
@@ -25,9 +37,12 @@ export function nodeMarkdown(node) {
 // The text, or null when `deadline` (a performance.now() time) passed first; the nodes
 // written so far stay kept for the next call.
 export function documentText(deadline = Infinity) {
-  if (editor.isMarkdownMode()) return editor.getMarkdown();
+  if (editor.isMarkdownMode()) return bodyAsSaved(editor.getMarkdown());
   const source = unchangedSource();
   if (source !== null) return source;
+  const kept = keptBodyText(deadline);
+  if (kept === undefined) return null;
+  if (kept !== null) return bodyAsSaved(kept);
   const doc = editor.wwEditor.getModel();
   const parts = [];
   for (let i = 0; i < doc.childCount; i++) {

@@ -4,10 +4,10 @@
 import { hasWindowOps, setWindowTitle } from '../shared/bridge_client.js';
 import { MOON, toggleDarkMode, useDarkModeButton } from './dark_mode.js';
 import { currentPath, dirty, editor, noteBodyEdit, setDirty } from './document_state.js';
-import { nodeMarkdown } from './document_text.js';
+import { documentText } from './document_text.js';
 import { keepNodeTableEmpty } from './node_table.js';
 import {
-  installSourceKeeping, preparationPending, takeMarkdownTabStale, unchangedSource,
+  installSourceKeeping, preparationPending, takeMarkdownTabStale,
 } from './source_keeping.js';
 
 const PRODUCT_NAME = 'PenRook';
@@ -53,33 +53,12 @@ export function countWords(text) {
   return n;
 }
 
-// Words of each top-level node of the rich tree, by the node's own Markdown. Nodes
-// are immutable and an edit replaces only the nodes it touches, so a recount after
-// typing serialises one paragraph, not the document.
-const nodeWords = new WeakMap();
-
-function wordsOfNode(node) {
-  let n = nodeWords.get(node);
-  if (n === undefined) {
-    n = countWords(nodeMarkdown(node));
-    nodeWords.set(node, n);
-  }
-  return n;
-}
-
-// The count of the whole document, or null when `deadline` (a performance.now()
-// time) passed before every node was counted; the nodes counted so far stay cached.
+// The count of the whole document as Save would write it, or null when `deadline` (a
+// performance.now() time) passed before the text was worked out; the work done so far
+// is kept for the next call.
 function documentWords(deadline = Infinity) {
-  if (editor.isMarkdownMode()) return countWords(editor.getMarkdown());
-  const source = unchangedSource();
-  if (source !== null && deadline === Infinity) return countWords(source);
-  const doc = editor.wwEditor.getModel();
-  let n = 0;
-  for (let i = 0; i < doc.childCount; i++) {
-    if (performance.now() > deadline) return null;
-    n += wordsOfNode(doc.child(i));
-  }
-  return n;
+  const text = documentText(deadline);
+  return text === null ? null : countWords(text);
 }
 
 function showWordCount(n) {

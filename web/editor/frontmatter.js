@@ -4,13 +4,13 @@
 // only ever holds the body; the text form of the block lives in frontmatter_text.js
 // (reading) and frontmatter_write.js (writing).
 import { hasBridge, invoke } from '../shared/bridge_client.js';
-import { bodyUntouched, editor, loadedBody, setDirty } from './document_state.js';
+import { bodyUntouched, editor, loadedBody, setBodyGap, setDirty } from './document_state.js';
+import { bodyAsSaved } from './document_text.js';
 import { updateTitle } from './editor_view.js';
 import { wireFieldUndo } from './field_undo.js';
 import { parseFrontmatter } from './frontmatter_text.js';
 import { fmNewBlock, fmRewriteBlock } from './frontmatter_write.js';
 import { skillProblem } from './skill_lint.js';
-import { lineBreakOf } from './source_keeping.js';
 
 // The open document's block as read (parseFrontmatter): written back as it was unless
 // the bar's name or description differs from what was read. A document that was
@@ -34,12 +34,7 @@ const fmHistories = [wireFieldUndo(fmName), wireFieldUndo(fmDesc)];
 // file's own line breaks, still parted from the block by the blank lines it had.
 function composeBody() {
   if (bodyUntouched()) return loadedBody;
-  let markdown = editor.getMarkdown();
-  if (loadedBody && lineBreakOf(loadedBody) === '\r\n' && !markdown.includes('\r')) {
-    markdown = markdown.replace(/\n/g, '\r\n');
-  }
-  const gap = hadFrontmatter && loadedBody ? /^(?:[ \t]*\r?\n)*/.exec(loadedBody)[0] : '';
-  return markdown.startsWith(gap) ? markdown : gap + markdown;
+  return bodyAsSaved(editor.getMarkdown());
 }
 
 // A description of white space only counts as empty; any other is written exactly as
@@ -96,6 +91,7 @@ export function fmLoad(fm) {
   fmHistories.forEach((history) => history.reset());
   fmOtherKeys = fm.otherKeys;
   hadFrontmatter = fm.had;
+  setBodyGap(fm.had ? /^(?:[ \t]*\r?\n)*/.exec(fm.body)[0] : '');
   updateFmNote();
   fmFitDescription();
 }

@@ -266,7 +266,8 @@ function writePieces(pieces) {
   const schema = ed.wwEditor.view.state.schema;
   const texts = pieces.map((piece) => (piece.block !== undefined
     ? source.slice(blocks[piece.block].start, blocks[piece.block].end)
-    : withLineBreak(toMarkdownText(schema.topNodeType.create(null, piece.nodes)), eol).replace(/\s+$/u, '')));
+    : withLineBreak(ed.convertor.toMarkdownText(schema.topNodeType.create(null, piece.nodes)), eol)
+      .replace(/\s+$/u, '')));
   const blank = eol + eol;
 
   let out = blocks.length ? source.slice(0, blocks[0].start) : '';
@@ -302,6 +303,23 @@ function keptMarkdown(doc) {
   if (keys.length === loadedKeys.length && keys.every((k, i) => k === loadedKeys[i])) return source;
   if (!mapping) return null;
   return writePieces(piecesFor(nodes, keys));
+}
+
+// The rich tree's Markdown as a save writes it, for readers that follow typing:
+// undefined while the blocks' mapping is still being worked out at `deadline` (ask
+// again), null when the save would need the editor's own whole-document Markdown.
+// Trees never change in place, so each tree's text is worked out once for all readers.
+const keptTexts = new WeakMap();
+
+export function keptBodyText(deadline = Infinity) {
+  const doc = ed.wwEditor.getModel();
+  if (!loadedDoc) return null;
+  if (unchangedSource(doc) !== null) return source;
+  if (keptTexts.has(doc)) return keptTexts.get(doc);
+  if (!ensureMapping(deadline)) return undefined;
+  const text = keptMarkdown(doc);
+  keptTexts.set(doc, text);
+  return text;
 }
 
 // Wraps the editor's two converters: building the rich tree from Markdown records its
