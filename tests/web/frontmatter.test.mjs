@@ -75,7 +75,8 @@ describe('opening a file reads its frontmatter', () => {
         { name: c.name, description: c.description, note: noteFor(c.otherKeys), had: c.yaml !== null }, c.file);
       if (c.yaml === false) {
         assert.match(got.warning, /^Frontmatter is not valid YAML \(line (\d+)\): \S/, c.file);
-        if (WARNED_LINE[c.file]) assert.match(got.warning, new RegExp(`\\(line ${WARNED_LINE[c.file]}\\)`), c.file);
+        const line = c.line ?? WARNED_LINE[c.file];
+        if (line) assert.match(got.warning, new RegExp(`\\(line ${line}\\)`), c.file);
       } else {
         assert.equal(got.warning, '', c.file);
       }
@@ -113,8 +114,8 @@ describe('opening a file reads its frontmatter', () => {
       text: '---\nname: "\ndescription: "starts double, ends single\'\n---\n\nBody\n',
       description: '"starts double, ends single\'', had: true, warned: true, body: '\nBody\n' },
     { what: 'line rule: blank and white-space-only lines are not counted',
-      text: '---\nname: sparse\n\n   \n\tindented: key\n---\n',
-      name: 'sparse', had: true, note: '+ 1 more key preserved', warned: true, body: '' },
+      text: '---\nname: sparse\n\n   \nkey: \tvalue\n\tkey: indented\n---\n',
+      name: 'sparse', had: true, note: '+ 2 more keys preserved', warned: true, body: '' },
     { what: 'a top level that is not a mapping is read by the line rule',
       text: '---\n- name: listed\n---\nBody\n', had: true, note: '+ 1 more key preserved', warned: true, body: 'Body\n' },
   ];
@@ -167,11 +168,19 @@ describe('saving writes only what the bar changed', () => {
       const now = split(written);
       assert.equal(now.body, was.body, `${c.file}: body`);
       if (c.yaml === false) {
-        // The line rule's block: only the description line is rewritten, as YAML.
-        const at = lines(was.content).findLastIndex((l) => /^description:/.test(l));
-        const others = (list) => list.filter((_, i) => i !== at);
-        assert.deepEqual(others(lines(now.content)), others(lines(was.content)), `${c.file}: other lines`);
-        assert.equal(data(lines(now.content)[at]).description, NEW_DESCRIPTION, c.file);
+        // A block that is not valid YAML: every line of the old value gives way to one
+        // line that YAML reads as the new value; the lines around it keep their bytes.
+        const before = lines(was.content);
+        const after = lines(now.content);
+        const at = before.findLastIndex((l) => /^description:/.test(l));
+        const gone = before.length - after.length + 1;
+        assert.ok(gone >= 1, c.file);
+        assert.deepEqual(after.slice(0, at), before.slice(0, at), `${c.file}: lines before`);
+        assert.deepEqual(after.slice(at + 1), before.slice(at + gone), `${c.file}: lines after`);
+        assert.equal(data(after[at]).description, NEW_DESCRIPTION, c.file);
+        const again = await openText(written);
+        assert.deepEqual([again.name, again.description, again.note], [c.name, NEW_DESCRIPTION, noteFor(c.otherKeys)],
+          `${c.file}: reopened`);
         continue;
       }
       assert.deepEqual(data(now.content), { ...data(was.content), description: NEW_DESCRIPTION }, c.file);

@@ -1,8 +1,9 @@
 // Writing a changed name or description back into a skill's frontmatter block. A
 // rewrite replaces only the bytes of the value that changed and checks by parsing the
 // result that the new value reads back exactly and nothing else moved.
+import { readLineRule, startsEntry } from './frontmatter_lines.js';
 import {
-  BAR_KEYS, LINE_RULES, columnAt, findPair, parseYaml, readYaml,
+  BAR_KEYS, columnAt, findPair, parseYaml, readYaml,
 } from './frontmatter_text.js';
 
 const YAML = window.YAML;
@@ -265,40 +266,37 @@ export function fmSetYamlValue(content, key, value, eol) {
 
 // ---- Rewriting a block that is not valid YAML ------------------------------------------
 
-// A value for the line rule: plain when that is safe, else quoted so that the line rule
-// reads it back as it stands and a YAML reader reads it too.
-function lineValue(value) {
-  if (fmIsPlainSafe(value)) return value;
-  if (!/[\n\r]/.test(value) && !UNPRINTABLE.test(value)) {
-    if (!/["\\]/.test(value)) return '"' + value + '"';
-    if (!value.includes("'")) return "'" + value + "'";
-  }
+// A value that the line rule and every YAML reader read back as it stands: plain where
+// that is safe and the line after it would not continue it, else in quotes.
+function lineValue(value, continued) {
+  if (!continued && fmIsPlainSafe(value)) return value;
+  if (!/["\\\n\r]/.test(value) && !UNPRINTABLE.test(value)) return '"' + value + '"';
   return fmDoubleQuoted(value);
 }
 
-// `content` with the value of the line that the line rule reads `key` from replaced,
-// or a line added when there is none; no other line moves.
+// `content` with the whole value that the line rule reads `key` from (every line of
+// it) replaced by one line, or a line added when there is none; no other line moves.
 export function fmSetLineValue(content, key, value, eol) {
-  const parts = content.split(/(\r?\n)/);
-  const lineOf = (k) => {
-    let found = -1;
-    for (let i = 0; i < parts.length; i += 2) if (LINE_RULES[k].test(parts[i])) found = i;
-    return found;
+  const read = readLineRule(content);
+  const { lines } = read;
+  const entry = read.entry[key];
+  const endOf = (l) => lines[l].start + lines[l].text.length;
+  // Would the first line with text after line `l` carry on a plain value there?
+  const continued = (l) => {
+    const next = lines.slice(l + 1).find((line) => line.text.trim() !== '');
+    return !!next && (/^[ \t]/.test(next.text) || !(startsEntry(next.text) || next.text[0] === '#'));
   };
-  const at = lineOf(key);
-  if (at >= 0) {
-    const prefix = /^\w+:\s?/.exec(parts[at])[0];
-    parts[at] = (/\s$/.test(prefix) ? prefix : prefix + ' ') + lineValue(value);
-    return parts.join('');
+  if (entry) {
+    const line = `${key}: ${lineValue(value, continued(entry.last))}`;
+    return content.slice(0, lines[entry.first].start) + line + content.slice(endOf(entry.last));
   }
   if (value === '') return content;
-  const line = `${key}: ${lineValue(value)}`;
-  if (content === '') return line;
-  if (key === 'name') return line + eol + content;
-  const nameAt = lineOf('name');
-  if (nameAt < 0) return content + eol + line;
-  parts.splice(nameAt + 1, 0, eol, line);
-  return parts.join('');
+  if (content === '') return `${key}: ${lineValue(value, false)}`;
+  if (key === 'name') return `${key}: ${lineValue(value, continued(-1))}` + eol + content;
+  const name = read.entry.name;
+  const at = name ? name.last : lines.length - 1;
+  const line = `${key}: ${lineValue(value, continued(at))}`;
+  return content.slice(0, endOf(at)) + eol + line + content.slice(endOf(at));
 }
 
 // ---- Whole blocks ----------------------------------------------------------------------
