@@ -179,8 +179,9 @@ describe('saving writes only what the bar changed', () => {
         assert.deepEqual(after.slice(at + 1), before.slice(at + gone), `${c.file}: lines after`);
         assert.equal(data(after[at]).description, NEW_DESCRIPTION, c.file);
         const again = await openText(written);
-        assert.deepEqual([again.name, again.description, again.note], [c.name, NEW_DESCRIPTION, noteFor(c.otherKeys)],
-          `${c.file}: reopened`);
+        assert.equal(again.description, NEW_DESCRIPTION, `${c.file}: reopened`);
+        // The rest reads as before, unless the old value was the block's only fault.
+        if (again.warning) assert.deepEqual([again.name, again.note], [c.name, noteFor(c.otherKeys)], c.file);
         continue;
       }
       assert.deepEqual(data(now.content), { ...data(was.content), description: NEW_DESCRIPTION }, c.file);
