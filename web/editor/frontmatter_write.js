@@ -1,7 +1,7 @@
 // Writing a changed name or description back into a skill's frontmatter block. A
 // rewrite replaces only the bytes of the value that changed and checks by parsing the
 // result that the new value reads back exactly and nothing else moved.
-import { readLineRule, startsEntry } from './frontmatter_lines.js';
+import { indentQuotedLines, readLineRule, scanEntries, startsEntry } from './frontmatter_lines.js';
 import {
   BAR_KEYS, columnAt, findPair, parseYaml, readYaml,
 } from './frontmatter_text.js';
@@ -324,4 +324,62 @@ export function fmNewBlock(values, body) {
   let content = '';
   for (const key of BAR_KEYS) if (values[key]) content = fmSetYamlValue(content, key, values[key], eol);
   return bom + '---' + eol + content + eol + '---' + eol + rest;
+}
+
+// ---- Repair ------------------------------------------------------------------------------
+
+// Plain values that YAML reads as something else or refuses: a colon and space inside,
+// or an alias, anchor, tag or reserved sign in front.
+const PLAIN_REFUSED = /^[*&!%@`]|: /;
+
+// The content of a block that is not valid YAML rewritten as valid YAML that holds
+// `values` ({ name, description }) and every other key as read: quoted values that go
+// on at the first column are indented; for a block that lenient readers refuse too,
+// tab indentation becomes spaces, an earlier name or description entry gives way to
+// the later one, the name and description are written whole in a safe style, and a
+// plain value of another key that YAML refuses is double-quoted. Every other line
+// keeps its bytes. Null when that gives no valid block with these values.
+export function fmRepairContent(fm, values) {
+  let content = fm.content;
+  if (!fm.lenient) {
+    content = content.replace(/^\t+/gm, (tabs) => '  '.repeat(tabs.length));
+    const { lines, entries } = scanEntries(content);
+    const drop = new Set();
+    const lastOf = {};
+    for (const entry of entries) if (entry.bar) lastOf[entry.key] = entry;
+    const quote = new Map();
+    for (const entry of entries) {
+      if (entry.bar && lastOf[entry.key] !== entry) {
+        for (let l = entry.first; l <= entry.last; l++) drop.add(l);
+      } else if (!entry.bar && entry.style === 'plain' && entry.first === entry.last && entry.value !== ''
+        && PLAIN_REFUSED.test(entry.value)) {
+        quote.set(entry.first, entry);
+      }
+    }
+    let text = '';
+    lines.forEach((line, l) => {
+      if (drop.has(l)) return;
+      const end = l + 1 < lines.length ? lines[l + 1].start : content.length;
+      const entry = quote.get(l);
+      text += entry
+        ? `${entry.key}: ${fmDoubleQuoted(entry.value)}` + content.slice(line.start + line.text.length, end)
+        : content.slice(line.start, end);
+    });
+    content = drop.has(lines.length - 1) ? text.replace(/\r?\n$/, '') : text;
+  }
+  // The name and description are written anew only where they need it.
+  const holds = (text) => {
+    const read = readYaml(text);
+    return !read.error && BAR_KEYS.every((key) => {
+      const pair = findPair(read.pairs, key);
+      return (pair && YAML.isScalar(pair.value) ? String(pair.value.value) : '') === values[key];
+    });
+  };
+  const rewrite = (keys) => indentQuotedLines(keys.reduce((text, key) => fmSetLineValue(text, key, values[key], fm.eol),
+    content)).text;
+  for (const keys of [[], ['name'], ['description'], BAR_KEYS]) {
+    const text = rewrite(keys);
+    if (holds(text)) return text;
+  }
+  return null;
 }
