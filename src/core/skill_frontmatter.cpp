@@ -144,6 +144,8 @@ SkillFrontmatter read_skill_frontmatter(std::string_view text) {
       fm.name = value_or_line(top.name, lines.name_rest);
       fm.description = value_or_line(top.description, lines.description_rest);
       fm.other_keys = top.other_keys;
+      fm.compatibility = top.compatibility;
+      fm.metadata = top.metadata;
       fm.yaml_error = YamlError{indented.line + 1, std::string(kUnindentedQuote)};
       fm.lenient = true;
       return fm;

@@ -24,7 +24,7 @@ struct SkillFrontmatter {
   // Strict YAML rejects the block, but lenient readers (libyaml, PyYAML) accept it: a
   // quoted value goes on at the first column. The values are theirs.
   bool lenient = false;
-  // Read from valid YAML only.
+  // Read from valid YAML, and from a block that lenient readers accept.
   YamlKeyValue compatibility;
   YamlFrontmatter::Metadata metadata = YamlFrontmatter::Metadata::absent;
 
