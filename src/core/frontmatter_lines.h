@@ -32,7 +32,7 @@ LineRuleReading read_line_rule(std::string_view content);
 
 // The detail that a block read only by lenient readers is warned with.
 inline constexpr std::string_view kUnindentedQuote =
-    "a quoted value continues on a line that is not indented";
+    "a quoted value goes on at the first column, which strict YAML readers reject";
 
 struct IndentedQuotes {
   std::string text;

@@ -330,7 +330,7 @@ describe('blocks that strict YAML rejects', () => {
     for (const c of LENIENT) {
       const got = await openText(c.text);
       assert.equal(got.description, c.description, c.file);
-      assert.match(got.warning, new RegExp(`^Frontmatter is not valid YAML \\(line ${c.line}\\): a quoted value continues`), c.file);
+      assert.match(got.warning, new RegExp(`^Frontmatter is not valid YAML \\(line ${c.line}\\): a quoted value goes on at the first column`), c.file);
       // One word changed: the whole value is written anew, every other line keeps its bytes.
       const edited = c.description.replace(/ (\S+)$/, ' edited');
       const was = split(c.text);

@@ -17,7 +17,7 @@ const TOP_KEY = /^([^ \t#-][^:]*):(?=[ \t]|$)/;
 const BLOCK_HEADER = /^[|>](?:[1-9][-+]?|[-+][1-9]?)?(?:[ \t]+#.*)?[ \t]*$/;
 const AFTER_QUOTE = /^(?:[ \t]+#.*)?[ \t]*$/;
 // The detail that a block read only by lenient readers is warned with.
-export const UNINDENTED_QUOTE = 'a quoted value continues on a line that is not indented';
+export const UNINDENTED_QUOTE = 'a quoted value goes on at the first column, which strict YAML readers reject';
 
 // A lone quote character both begins and ends the value, so it unquotes to nothing.
 export function fmUnquote(value) {
