@@ -1,5 +1,7 @@
 #include "core/skill_frontmatter.h"
 
+#include "core/frontmatter_lines.h"
+
 #include <cstddef>
 #include <variant>
 
@@ -82,36 +84,13 @@ std::optional<std::string_view> key_line_value(std::string_view line, std::strin
   return unquote_frontmatter_value(rest);
 }
 
-struct KeyLines {
-  std::string_view name, description;
-  int other_lines = 0;
-};
-
-// The page's line rule over the block content, split at LF and CR LF.
-KeyLines read_key_lines(std::string_view content) {
-  KeyLines out;
-  while (true) {
-    const std::size_t lf = content.find('\n');
-    std::string_view line = content.substr(0, lf);
-    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    if (const auto name = key_line_value(line, "name")) {
-      out.name = *name;
-    } else if (const auto description = key_line_value(line, "description")) {
-      out.description = *description;
-    } else if (!trim_script_space(line).empty()) {
-      ++out.other_lines;
-    }
-    if (lf == std::string_view::npos) return out;
-    content.remove_prefix(lf + 1);
-  }
-}
-
-std::string value_or_line(const YamlKeyValue& value, std::string_view line_value) {
+// A list or mapping is no text for the bar: its key line's own text stands in.
+std::string value_or_line(const YamlKeyValue& value, std::optional<std::string_view> line_rest) {
   switch (value.kind) {
     case YamlKeyValue::Kind::scalar:
       return value.text;
     case YamlKeyValue::Kind::collection:
-      return std::string(line_value);
+      return line_rest ? std::string(unquote_frontmatter_value(*line_rest)) : std::string();
     case YamlKeyValue::Kind::absent:
       break;
   }
@@ -136,6 +115,10 @@ std::string_view unquote_frontmatter_value(std::string_view value) {
   return value;
 }
 
+bool is_frontmatter_key_line(std::string_view line, std::string_view key) {
+  return key_line_value(line, key).has_value();
+}
+
 std::string_view frontmatter_body(std::string_view text) {
   const std::optional<Block> block = find_block(text);
   return block ? block->body : text;
@@ -147,9 +130,29 @@ SkillFrontmatter read_skill_frontmatter(std::string_view text) {
   if (!block) return fm;
   fm.has_block = true;
 
+  const LineRuleReading lines = read_line_rule(block->content);
+  // Quoted values that go on at the first column are the one fault that lenient
+  // readers forgive: with those lines indented, a block they accept is valid YAML.
+  const IndentedQuotes indented = indent_quoted_lines(block->content);
   auto yaml = read_yaml_frontmatter(block->yaml);
+  if (indented.line > 0) {
+    const std::string retry_text =
+        indented.text + std::string(block->yaml.substr(block->content.size()));
+    auto retry = read_yaml_frontmatter(retry_text);
+    if (std::holds_alternative<YamlFrontmatter>(retry)) {
+      const auto& top = std::get<YamlFrontmatter>(retry);
+      fm.name = value_or_line(top.name, lines.name_rest);
+      fm.description = value_or_line(top.description, lines.description_rest);
+      fm.other_keys = top.other_keys;
+      fm.compatibility = top.compatibility;
+      fm.metadata = top.metadata;
+      fm.yaml_error = YamlError{indented.line + 1, std::string(kUnindentedQuote)};
+      fm.lenient = true;
+      return fm;
+    }
+    if (std::holds_alternative<YamlFrontmatter>(yaml)) yaml = std::move(retry);
+  }
   if (auto* error = std::get_if<YamlError>(&yaml)) {
-    const KeyLines lines = read_key_lines(block->content);
     fm.name = lines.name;
     fm.description = lines.description;
     fm.other_keys = lines.other_lines;
@@ -159,13 +162,8 @@ SkillFrontmatter read_skill_frontmatter(std::string_view text) {
   }
 
   const auto& top = std::get<YamlFrontmatter>(yaml);
-  KeyLines lines;
-  if (top.name.kind == YamlKeyValue::Kind::collection ||
-      top.description.kind == YamlKeyValue::Kind::collection) {
-    lines = read_key_lines(block->content);
-  }
-  fm.name = value_or_line(top.name, lines.name);
-  fm.description = value_or_line(top.description, lines.description);
+  fm.name = value_or_line(top.name, lines.name_rest);
+  fm.description = value_or_line(top.description, lines.description_rest);
   fm.other_keys = top.other_keys;
   fm.compatibility = top.compatibility;
   fm.metadata = top.metadata;

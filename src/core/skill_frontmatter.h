@@ -21,7 +21,10 @@ struct SkillFrontmatter {
   // Top-level keys besides name and description; for a block that is not valid YAML,
   // the non-blank lines other than the name and description lines.
   int other_keys = 0;
-  // Read from valid YAML only.
+  // Strict YAML rejects the block, but lenient readers (libyaml, PyYAML) accept it: a
+  // quoted value goes on at the first column. The values are theirs.
+  bool lenient = false;
+  // Read from valid YAML, and from a block that lenient readers accept.
   YamlKeyValue compatibility;
   YamlFrontmatter::Metadata metadata = YamlFrontmatter::Metadata::absent;
 
@@ -32,10 +35,12 @@ struct SkillFrontmatter {
 // optionally U+FEFF, then "---" and a line break at the very start, then the shortest
 // content that is followed by a line break and "---" (a line break is LF or CR LF).
 //
-// The content is read as YAML (read_yaml_frontmatter). Where that fails, and for a
-// key whose value is a list or a map, the page's line rule applies instead: a line
-// that begins with "name:" or "description:" gives the rest of the line, unquoted; a
-// later line replaces an earlier one. Without a block everything is empty.
+// The content is read as YAML (read_yaml_frontmatter). A block that lenient readers
+// accept only because a quoted value goes on at the first column is read as they read
+// it, and is still not valid YAML. For any other block that is not valid YAML the
+// line rule (read_line_rule) gives each value whole; for a key whose value is a list
+// or a map, the rest of its key line stands in, unquoted. Without a block everything
+// is empty.
 //
 // Any bytes are safe to pass; bytes that are not UTF-8 make the block invalid YAML.
 SkillFrontmatter read_skill_frontmatter(std::string_view text);
@@ -49,6 +54,9 @@ std::string_view frontmatter_body(std::string_view text);
 // begins and ends with a double quote, or begins and ends with a single quote,
 // without its first and last characters; so a lone quote becomes empty. Escapes stay.
 std::string_view unquote_frontmatter_value(std::string_view value);
+
+// Whether `line` is a name or description line (`key`) by the page's /^key:\s?(.*)$/.
+bool is_frontmatter_key_line(std::string_view line, std::string_view key);
 
 // `text` without the white space that the page script's trim() removes at either end:
 // ECMAScript's WhiteSpace and LineTerminator characters (U+FEFF among them).

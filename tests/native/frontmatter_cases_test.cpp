@@ -25,6 +25,8 @@ struct FixtureCase {
   std::string file, name, description;
   std::optional<bool> yaml;  // none: the file has no block
   int other_keys = 0;
+  bool lenient = false;  // not valid YAML, but lenient readers accept it
+  int line = 0;          // the line that the warning names, where the table gives it
 };
 
 std::vector<FixtureCase> load_cases() {
@@ -33,6 +35,8 @@ std::vector<FixtureCase> load_cases() {
     FixtureCase fc{c.at("file"), c.at("name"), c.at("description"), std::nullopt,
                    c.at("otherKeys")};
     if (!c.at("yaml").is_null()) fc.yaml = c.at("yaml").get<bool>();
+    fc.lenient = c.value("lenient", false);
+    fc.line = c.value("line", 0);
     out.push_back(std::move(fc));
   }
   return out;
@@ -53,7 +57,11 @@ TEST(FrontmatterCases, EachFixtureReadsAsTheTableSays) {
     if (fm.yaml_error) {
       EXPECT_GE(fm.yaml_error->line, 2);
       EXPECT_FALSE(fm.yaml_error->message.empty());
+      if (c.line) {
+        EXPECT_EQ(fm.yaml_error->line, c.line);
+      }
     }
+    EXPECT_EQ(fm.lenient, c.lenient);
     EXPECT_EQ(fm.other_keys, c.other_keys);
   }
 }

@@ -92,14 +92,22 @@ TEST(SkillFrontmatter, LineRuleMatchesThePage) {
     {"later line wins, even empty", invalid("name: a\nname: b\ndescription: d\ndescription:\n"), "b", "", kLines, 1},
     {"lone quote unquotes to nothing", invalid("name: \"\ndescription: '\n"), "", "", kLines, 1},
     {"mixed quotes stay", invalid("name: \"x'\n"), "\"x'", "", kLines, 1},
-    {"one pair removed, escapes stay", invalid("name: \"'x'\"\ndescription: \"a\\\"b\"\n"), "'x'", "a\\\"b", kLines, 1},
+    {"one pair removed, escapes read as YAML reads them", invalid("name: \"'x'\"\ndescription: \"a\\\"b\\x41\"\n"), "'x'", "a\"bA", kLines, 1},
     {"inside of the quotes not trimmed", invalid("name: \" x \"\n"), " x ", "", kLines, 1},
     {"CR LF lines lose the CR", "---\r\nname: x\r\nbad: a: b\r\n---\r\n", "x", "", kLines, 1},
     // The page's "." takes no CR, U+2028 or U+2029; its "\s?" may take the first.
     {"CR inside the value: no key line", invalid("name: a\rb\ndescription:\rd\n"), "", "d", kLines, 2},
     {"line separator inside the value: no key line", invalid("name: a\xE2\x80\xA8" "b\n"), "", "", kLines, 2},
     // The page's trim: U+3000 and U+FEFF are space, U+0085 is not.
-    {"script white space", invalid("name:\xE3\x80\x80x\xEF\xBB\xBF\n\xE3\x80\x80\n\xC2\x85\n"), "x", "", kLines, 2},
+    {"script white space", invalid("\xE3\x80\x80\n\xC2\x85\nname:\xE3\x80\x80x\xEF\xBB\xBF\n"), "x", "", kLines, 2},
+    // Values read whole: a quote runs to its closing quote, a block scalar takes its
+    // indented lines, a plain value the lines that start no key.
+    {"quoted value over three lines", invalid("description: \"one\n  two\n\n  three \\\n  four\"\nname: q\n"), "q", "one two\nthree four", kLines, 1},
+    {"single-quoted value over lines", invalid("name: 'it''s\nmine'\n"), "it's mine", "", kLines, 1},
+    {"quote never closed: its line alone", invalid("name: \"open\nmore\n"), "\"open", "", kLines, 2},
+    {"literal block, kept line breaks", invalid("description: |+\n  a\n   b\n\nname: n\n"), "n", "a\n b\n\n", kLines, 1},
+    {"folded block, indentation indicator", invalid("description: >2-\n   x\n  y\n  z\n\n  w\n"), "", " x\ny z\nw", kLines, 1},
+    {"plain value takes lines that start no key", invalid("description: one\n- two\n\tthree\n# note\nname: p\n"), "p", "one - two three", kLines, 2},
   };
   // clang-format on
   for (const auto& c : cases) expect_read(c);

@@ -75,7 +75,8 @@ describe('opening a file reads its frontmatter', () => {
         { name: c.name, description: c.description, note: noteFor(c.otherKeys), had: c.yaml !== null }, c.file);
       if (c.yaml === false) {
         assert.match(got.warning, /^Frontmatter is not valid YAML \(line (\d+)\): \S/, c.file);
-        if (WARNED_LINE[c.file]) assert.match(got.warning, new RegExp(`\\(line ${WARNED_LINE[c.file]}\\)`), c.file);
+        const line = c.line ?? WARNED_LINE[c.file];
+        if (line) assert.match(got.warning, new RegExp(`\\(line ${line}\\)`), c.file);
       } else {
         assert.equal(got.warning, '', c.file);
       }
@@ -113,8 +114,8 @@ describe('opening a file reads its frontmatter', () => {
       text: '---\nname: "\ndescription: "starts double, ends single\'\n---\n\nBody\n',
       description: '"starts double, ends single\'', had: true, warned: true, body: '\nBody\n' },
     { what: 'line rule: blank and white-space-only lines are not counted',
-      text: '---\nname: sparse\n\n   \n\tindented: key\n---\n',
-      name: 'sparse', had: true, note: '+ 1 more key preserved', warned: true, body: '' },
+      text: '---\nname: sparse\n\n   \nkey: \tvalue\n\tkey: indented\n---\n',
+      name: 'sparse', had: true, note: '+ 2 more keys preserved', warned: true, body: '' },
     { what: 'a top level that is not a mapping is read by the line rule',
       text: '---\n- name: listed\n---\nBody\n', had: true, note: '+ 1 more key preserved', warned: true, body: 'Body\n' },
   ];
@@ -167,11 +168,20 @@ describe('saving writes only what the bar changed', () => {
       const now = split(written);
       assert.equal(now.body, was.body, `${c.file}: body`);
       if (c.yaml === false) {
-        // The line rule's block: only the description line is rewritten, as YAML.
-        const at = lines(was.content).findLastIndex((l) => /^description:/.test(l));
-        const others = (list) => list.filter((_, i) => i !== at);
-        assert.deepEqual(others(lines(now.content)), others(lines(was.content)), `${c.file}: other lines`);
-        assert.equal(data(lines(now.content)[at]).description, NEW_DESCRIPTION, c.file);
+        // A block that is not valid YAML: every line of the old value gives way to one
+        // line that YAML reads as the new value; the lines around it keep their bytes.
+        const before = lines(was.content);
+        const after = lines(now.content);
+        const at = before.findLastIndex((l) => /^description:/.test(l));
+        const gone = before.length - after.length + 1;
+        assert.ok(gone >= 1, c.file);
+        assert.deepEqual(after.slice(0, at), before.slice(0, at), `${c.file}: lines before`);
+        assert.deepEqual(after.slice(at + 1), before.slice(at + gone), `${c.file}: lines after`);
+        assert.equal(data(after[at]).description, NEW_DESCRIPTION, c.file);
+        const again = await openText(written);
+        assert.equal(again.description, NEW_DESCRIPTION, `${c.file}: reopened`);
+        // The rest reads as before, unless the old value was the block's only fault.
+        if (again.warning) assert.deepEqual([again.name, again.note], [c.name, noteFor(c.otherKeys)], c.file);
         continue;
       }
       assert.deepEqual(data(now.content), { ...data(was.content), description: NEW_DESCRIPTION }, c.file);
@@ -306,6 +316,82 @@ describe('saving writes only what the bar changed', () => {
   });
 });
 
+describe('blocks that strict YAML rejects', () => {
+  // Presses Ctrl+Z as the keyboard does, on whatever has the focus.
+  const ctrlZ = () => session.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions: [
+    { type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: 'z' },
+    { type: 'keyUp', value: 'z' }, { type: 'keyUp', value: '\uE009' }] }] });
+  const indented = (content) => session.exec('return indentQuotedLines(arguments[0]).text;', content);
+  const LENIENT = SHARED_CASES.filter((c) => c.lenient);
+
+  it('reads a block that only lenient readers accept as they read it, and an edit keeps that so', async () => {
+    assert.ok(LENIENT.length >= 2);
+    await openPage({});
+    for (const c of LENIENT) {
+      const got = await openText(c.text);
+      assert.equal(got.description, c.description, c.file);
+      assert.match(got.warning, new RegExp(`^Frontmatter is not valid YAML \\(line ${c.line}\\): a quoted value goes on at the first column`), c.file);
+      // One word changed: the whole value is written anew, every other line keeps its bytes.
+      const edited = c.description.replace(/ (\S+)$/, ' edited');
+      const was = split(c.text);
+      const now = split(await typeInto([['fm-desc', edited]]));
+      assert.equal(now.body, was.body, c.file);
+      assert.deepEqual(data(await indented(now.content)), { ...data(await indented(was.content)), description: edited }, c.file);
+      const before = lines(was.content);
+      const at = before.findIndex((l) => /^description:/.test(l));
+      const next = before.findIndex((l, i) => i > at && /^[\w-]+:/.test(l));
+      assert.deepEqual(lines(now.content), [...before.slice(0, at), lines(now.content)[at], ...before.slice(next)],
+        `${c.file}: other lines`);
+    }
+  });
+
+  it('Repair rewrites every invalid shared case as valid YAML holding the data shown; Ctrl+Z takes it back', async () => {
+    await openPage({});
+    for (const c of SHARED_CASES.filter((x) => x.yaml === false)) {
+      const shown = await openText(c.text);
+      const offered = await session.exec(`return !document.getElementById('fm-repair').hidden;`);
+      assert.ok(offered, `${c.file}: Repair offered`);
+      await session.click(await session.find('#fm-repair'));
+      const after = await session.exec(`const w = document.getElementById('fm-warning');
+        return { warned: !w.hidden, problem: !document.getElementById('fm-problem').hidden, written: composeContent(),
+          dirty: rooms.state.dirty, title: document.title };`);
+      assert.deepEqual([after.warned, after.problem, after.dirty], [false, false, true], c.file);
+      const was = split(c.text);
+      const now = split(after.written);
+      assert.equal(now.body, was.body, c.file);
+      const repaired = data(now.content);
+      assert.equal(repaired.name ?? '', shown.name, `${c.file}: name`);
+      assert.equal(repaired.description ?? '', shown.description, `${c.file}: description`);
+      if (c.lenient) {
+        // Only indentation was added, and the data is what lenient readers read.
+        assert.deepEqual(lines(now.content).map((l) => l.trimStart()), lines(was.content).map((l) => l.trimStart()), c.file);
+        assert.deepEqual(repaired, data(await indented(was.content)), c.file);
+      }
+      const reopened = await session.exec('return parseFrontmatter(arguments[0]).error;', after.written);
+      assert.equal(reopened, null, `${c.file}: repaired block reads as valid`);
+
+      await ctrlZ();
+      const undone = await session.exec(`return { written: composeContent(), warned: !document.getElementById('fm-warning').hidden,
+        dirty: rooms.state.dirty };`);
+      assert.deepEqual(undone, { written: c.text, warned: true, dirty: false }, `${c.file}: undone`);
+    }
+  });
+
+  it('Ctrl+Z after a later edit is the field\'s own undo, not the Repair\'s', async () => {
+    await openPage({});
+    const c = LENIENT[0];
+    await openText(c.text);
+    await session.click(await session.find('#fm-repair'));
+    const repaired = await session.exec('return composeContent();');
+    await typeInto([['fm-name', 'renamed']]);
+    await ctrlZ();
+    const now = split(await session.exec('return composeContent();'));
+    // Whatever the field's undo did, the block stays repaired.
+    assert.equal(await session.exec('return parseFrontmatter(arguments[0]).error;', `---\n${now.content}\n---\n`), null);
+    assert.notEqual(repaired, c.text);
+  });
+});
+
 describe('the bar', () => {
   it('holds the labelled fields and the note, styled as the page palette', async () => {
     await openPage();
@@ -333,7 +419,7 @@ describe('the bar', () => {
       const longName = [name.value.length, name.scrollWidth <= name.clientWidth];
       name.value = '';
       return { parts, fields, look, longName, font: getComputedStyle(bar).fontFamily };`);
-    assert.deepEqual(r.parts, ['fm-label:Name', 'fm-name', 'fm-label:Description', 'fm-desc', 'fm-note', 'fm-warning', 'sc-messages']);
+    assert.deepEqual(r.parts, ['fm-label:Name', 'fm-name', 'fm-label:Description', 'fm-desc', 'fm-note', 'fm-problem', 'sc-messages']);
     assert.deepEqual(r.fields, [['INPUT', 'skill-name', 'off', false],
       ['TEXTAREA', 'When Claude should use this skill', 'off', true]]);
     assert.deepEqual(r.longName, [64, true]);

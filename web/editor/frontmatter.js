@@ -4,12 +4,14 @@
 // only ever holds the body; the text form of the block lives in frontmatter_text.js
 // (reading) and frontmatter_write.js (writing).
 import { hasBridge, invoke } from '../shared/bridge_client.js';
-import { bodyUntouched, editor, loadedBody, setBodyGap, setDirty } from './document_state.js';
+import {
+  bodyUntouched, changeCount, dirty, editor, loadedBody, setBodyGap, setDirty,
+} from './document_state.js';
 import { bodyAsSaved } from './document_text.js';
 import { updateTitle } from './editor_view.js';
 import { wireFieldUndo } from './field_undo.js';
 import { parseFrontmatter } from './frontmatter_text.js';
-import { fmNewBlock, fmRewriteBlock } from './frontmatter_write.js';
+import { fmNewBlock, fmRepairContent, fmRewriteBlock } from './frontmatter_write.js';
 import { skillProblem } from './skill_lint.js';
 
 // The open document's block as read (parseFrontmatter): written back as it was unless
@@ -28,6 +30,12 @@ const fmNote = document.getElementById('fm-note');
 const fmWarning = document.getElementById('fm-warning');
 // Ctrl+Z and Ctrl+Shift+Z in the two fields undo and redo the typing there.
 const fmHistories = [wireFieldUndo(fmName), wireFieldUndo(fmDesc)];
+const fmProblem = document.getElementById('fm-problem');
+const fmRepair = document.getElementById('fm-repair');
+
+// The block as it was before the last Repair, with the unsaved state of that moment,
+// while nothing has changed since (`changes` is the change count after the Repair).
+let repairUndo = null;
 
 // The body to write: as read while no edit reached it; otherwise the editor's
 // Markdown, which keeps the source of every block the user did not change, in the
@@ -67,6 +75,42 @@ export function updateFmNote() {
   fmWarning.textContent = error ? skillProblem('invalid-yaml', { line: error.line, detail: error.message }).text : '';
   fmWarning.title = fmWarning.textContent;
   fmWarning.hidden = !error;
+  fmRepair.hidden = !error || repairedContent() === null;
+  fmProblem.hidden = !error;
+}
+
+// The block content that Repair would write for what the bar shows, or null.
+function repairedContent() {
+  return fmRead.error ? fmRepairContent(fmRead, barValues()) : null;
+}
+
+/// Rewrites the block as valid YAML holding the data the bar shows (only the lines
+/// that need it change), as one change that Ctrl+Z takes back until the next edit.
+export function fmRepairBlock() {
+  const content = repairedContent();
+  if (content === null) return false;
+  const before = { read: fmRead, dirty };
+  const block = fmRead.block.slice(0, fmRead.contentAt) + content
+    + fmRead.block.slice(fmRead.contentAt + fmRead.content.length);
+  fmRead = parseFrontmatter(block + fmRead.body);
+  fmOtherKeys = fmRead.otherKeys;
+  setDirty(true);
+  repairUndo = { ...before, changes: changeCount };
+  updateFmNote();
+  updateTitle();
+  return true;
+}
+
+/// Takes the last Repair back when nothing has changed since; false otherwise.
+export function fmUndoRepair() {
+  if (!repairUndo || repairUndo.changes !== changeCount) return false;
+  fmRead = repairUndo.read;
+  fmOtherKeys = fmRead.otherKeys;
+  setDirty(repairUndo.dirty);
+  repairUndo = null;
+  updateFmNote();
+  updateTitle();
+  return true;
 }
 
 // The description field grows with its text up to the height that its style allows,
@@ -85,6 +129,7 @@ export function fmFitDescription() {
 // Puts a split record (parseFrontmatter) into the bar and keeps it for writing back.
 export function fmLoad(fm) {
   fmRead = fm;
+  repairUndo = null;
   fmName.value = fm.name;
   fmDesc.value = fm.description;
   // Undo never walks back into the previous document's values.
@@ -118,6 +163,7 @@ export async function applyInitialFmVisibility() {
 
 export function onFmInput(event) {
   if (event && event.target === fmDesc) fmFitDescription();
+  if (fmRead.error) fmRepair.hidden = repairedContent() === null;
   setDirty(true);
   updateTitle();
 }
@@ -125,4 +171,17 @@ export function onFmInput(event) {
 export function wireFrontmatter() {
   fmName.addEventListener('input', onFmInput);
   fmDesc.addEventListener('input', onFmInput);
+  fmRepair.addEventListener('click', () => {
+    fmRepairBlock();
+    // The button is gone with the warning; typing goes on in the description.
+    fmDesc.focus();
+  });
+  // Ctrl+Z right after a Repair takes it back, wherever the focus is; any later
+  // change hands the shortcut back to the field or editor that has it.
+  document.addEventListener('keydown', (e) => {
+    if ((e.ctrlKey || e.metaKey) && !e.shiftKey && !e.altKey && e.key.toLowerCase() === 'z' && fmUndoRepair()) {
+      e.preventDefault();
+      e.stopPropagation();
+    }
+  }, true);
 }

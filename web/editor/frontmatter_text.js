@@ -2,26 +2,19 @@
 // description are.
 //
 // The block is read as YAML with the failsafe schema, so that every scalar is a string
-// (a plain `yes` is "yes"), as the native skill catalogue reads it. A block that is not
-// valid YAML is read by the line rule that hand-written skills have always been read
-// with. Writing a changed value back lives in frontmatter_write.js.
-// This module touches no page element.
+// (a plain `yes` is "yes"), as the native skill catalogue reads it. A block that strict
+// YAML rejects only because a quoted value continues on lines at the first column is
+// read as lenient readers (libyaml, PyYAML) read it; any other block that is not valid
+// YAML is read by the line rule of frontmatter_lines.js. Writing a changed value back
+// lives in frontmatter_write.js. This module touches no page element.
+import { LINE_RULES, UNINDENTED_QUOTE, fmUnquote, indentQuotedLines, readLineRule } from './frontmatter_lines.js';
+
+export { LINE_RULES, fmUnquote };
 
 const YAML = window.YAML;
 
 const FRONTMATTER_RE = /^\uFEFF?---\r?\n([\s\S]*?)\r?\n---\r?\n?/;
 export const BAR_KEYS = ['name', 'description'];
-export const LINE_RULES = { name: /^name:\s?(.*)$/, description: /^description:\s?(.*)$/ };
-
-
-// A lone quote character both begins and ends the value, so it unquotes to nothing.
-export function fmUnquote(value) {
-  const v = value.trim();
-  const first = v[0];
-  const last = v[v.length - 1];
-  if ((first === '"' && last === '"') || (first === "'" && last === "'")) return v.slice(1, -1);
-  return v;
-}
 
 // ---- Reading --------------------------------------------------------------------------
 
@@ -75,47 +68,48 @@ export function readYaml(content) {
   return { doc, pairs };
 }
 
-// The line rule: a line that starts with "name:" or "description:" at the first column
-// gives that value (the later line wins); every other non-blank line is kept as it is.
-function readLines(content) {
-  const found = { name: '', description: '', otherLines: [] };
-  for (const line of content.split(/\r?\n/)) {
-    let kv;
-    if ((kv = LINE_RULES.name.exec(line))) found.name = fmUnquote(kv[1]);
-    else if ((kv = LINE_RULES.description.exec(line))) found.description = fmUnquote(kv[1]);
-    else if (line.trim() !== '') found.otherLines.push(line);
-  }
-  return found;
-}
-
 // Splits a document into its frontmatter and body. The record keeps the block exactly
 // as read (`block`, with the content at `contentAt`) for writing it back, and says how
-// it was read: `yaml` true (valid YAML), false (read by the line rule; `error` holds the
-// file line and the parser's message) or null (no block).
+// it was read: `yaml` true (valid YAML), false (not valid YAML; `error` holds the file
+// line and the reason) or null (no block). A block that is not valid YAML is
+// `lenient` when lenient readers accept it: its values are theirs.
 export function parseFrontmatter(text) {
   const m = FRONTMATTER_RE.exec(text);
   if (!m) {
-    return { had: false, yaml: null, error: null, name: '', description: '', otherKeys: [], body: text,
-      block: '', content: '', contentAt: 0, eol: '\n' };
+    return { had: false, yaml: null, lenient: false, error: null, name: '', description: '', otherKeys: [],
+      body: text, block: '', content: '', contentAt: 0, eol: '\n' };
   }
   const block = m[0];
   const content = m[1];
   const contentAt = block.indexOf('\n') + 1;
   const fm = { had: true, body: text.slice(block.length), block, content, contentAt,
     eol: block[contentAt - 2] === '\r' ? '\r\n' : '\n' };
-  const lines = readLines(content);
-  const read = readYaml(content);
+  const lines = readLineRule(content);
+  let read = readYaml(content);
+  let yaml = true;
+  let lenient = false;
+  let error = null;
   if (read.error) {
     // The content begins on the file's second line.
-    return { ...fm, yaml: false, error: { line: read.error.line + 1, message: read.error.message },
-      name: lines.name, description: lines.description, otherKeys: lines.otherLines };
+    error = { line: read.error.line + 1, message: read.error.message };
+    const indented = indentQuotedLines(content);
+    const retry = indented.line ? readYaml(indented.text) : null;
+    if (!retry || retry.error) {
+      return { ...fm, yaml: false, lenient: false, error, name: lines.name, description: lines.description,
+        otherKeys: lines.otherLines };
+    }
+    read = retry;
+    yaml = false;
+    lenient = true;
+    error = { line: indented.line + 1, message: UNINDENTED_QUOTE };
   }
   const value = (key) => {
     const pair = findPair(read.pairs, key);
     if (!pair || pair.value == null) return '';
-    // A list or mapping is no text for the bar; the line rule says what the line holds.
-    return YAML.isScalar(pair.value) ? String(pair.value.value) : lines[key];
+    // A list or mapping is no text for the bar: its key line's own text stands in.
+    if (YAML.isScalar(pair.value)) return String(pair.value.value);
+    return lines.entry[key] ? fmUnquote(lines.entry[key].rest) : '';
   };
-  return { ...fm, yaml: true, error: null, name: value('name'), description: value('description'),
+  return { ...fm, yaml, lenient, error, name: value('name'), description: value('description'),
     otherKeys: read.pairs.map(keyName).filter((k) => !BAR_KEYS.includes(k)) };
 }

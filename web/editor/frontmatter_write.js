@@ -1,8 +1,9 @@
 // Writing a changed name or description back into a skill's frontmatter block. A
 // rewrite replaces only the bytes of the value that changed and checks by parsing the
 // result that the new value reads back exactly and nothing else moved.
+import { indentQuotedLines, readLineRule, scanEntries, startsEntry } from './frontmatter_lines.js';
 import {
-  BAR_KEYS, LINE_RULES, columnAt, findPair, parseYaml, readYaml,
+  BAR_KEYS, columnAt, findPair, parseYaml, readYaml,
 } from './frontmatter_text.js';
 
 const YAML = window.YAML;
@@ -265,40 +266,37 @@ export function fmSetYamlValue(content, key, value, eol) {
 
 // ---- Rewriting a block that is not valid YAML ------------------------------------------
 
-// A value for the line rule: plain when that is safe, else quoted so that the line rule
-// reads it back as it stands and a YAML reader reads it too.
-function lineValue(value) {
-  if (fmIsPlainSafe(value)) return value;
-  if (!/[\n\r]/.test(value) && !UNPRINTABLE.test(value)) {
-    if (!/["\\]/.test(value)) return '"' + value + '"';
-    if (!value.includes("'")) return "'" + value + "'";
-  }
+// A value that the line rule and every YAML reader read back as it stands: plain where
+// that is safe and the line after it would not continue it, else in quotes.
+function lineValue(value, continued) {
+  if (!continued && fmIsPlainSafe(value)) return value;
+  if (!/["\\\n\r]/.test(value) && !UNPRINTABLE.test(value)) return '"' + value + '"';
   return fmDoubleQuoted(value);
 }
 
-// `content` with the value of the line that the line rule reads `key` from replaced,
-// or a line added when there is none; no other line moves.
+// `content` with the whole value that the line rule reads `key` from (every line of
+// it) replaced by one line, or a line added when there is none; no other line moves.
 export function fmSetLineValue(content, key, value, eol) {
-  const parts = content.split(/(\r?\n)/);
-  const lineOf = (k) => {
-    let found = -1;
-    for (let i = 0; i < parts.length; i += 2) if (LINE_RULES[k].test(parts[i])) found = i;
-    return found;
+  const read = readLineRule(content);
+  const { lines } = read;
+  const entry = read.entry[key];
+  const endOf = (l) => lines[l].start + lines[l].text.length;
+  // Would the first line with text after line `l` carry on a plain value there?
+  const continued = (l) => {
+    const next = lines.slice(l + 1).find((line) => line.text.trim() !== '');
+    return !!next && (/^[ \t]/.test(next.text) || !(startsEntry(next.text) || next.text[0] === '#'));
   };
-  const at = lineOf(key);
-  if (at >= 0) {
-    const prefix = /^\w+:\s?/.exec(parts[at])[0];
-    parts[at] = (/\s$/.test(prefix) ? prefix : prefix + ' ') + lineValue(value);
-    return parts.join('');
+  if (entry) {
+    const line = `${key}: ${lineValue(value, continued(entry.last))}`;
+    return content.slice(0, lines[entry.first].start) + line + content.slice(endOf(entry.last));
   }
   if (value === '') return content;
-  const line = `${key}: ${lineValue(value)}`;
-  if (content === '') return line;
-  if (key === 'name') return line + eol + content;
-  const nameAt = lineOf('name');
-  if (nameAt < 0) return content + eol + line;
-  parts.splice(nameAt + 1, 0, eol, line);
-  return parts.join('');
+  if (content === '') return `${key}: ${lineValue(value, false)}`;
+  if (key === 'name') return `${key}: ${lineValue(value, continued(-1))}` + eol + content;
+  const name = read.entry.name;
+  const at = name ? name.last : lines.length - 1;
+  const line = `${key}: ${lineValue(value, continued(at))}`;
+  return content.slice(0, endOf(at)) + eol + line + content.slice(endOf(at));
 }
 
 // ---- Whole blocks ----------------------------------------------------------------------
@@ -326,4 +324,62 @@ export function fmNewBlock(values, body) {
   let content = '';
   for (const key of BAR_KEYS) if (values[key]) content = fmSetYamlValue(content, key, values[key], eol);
   return bom + '---' + eol + content + eol + '---' + eol + rest;
+}
+
+// ---- Repair ------------------------------------------------------------------------------
+
+// Plain values that YAML reads as something else or refuses: a colon and space inside,
+// or an alias, anchor, tag or reserved sign in front.
+const PLAIN_REFUSED = /^[*&!%@`]|: /;
+
+// The content of a block that is not valid YAML rewritten as valid YAML that holds
+// `values` ({ name, description }) and every other key as read: quoted values that go
+// on at the first column are indented; for a block that lenient readers refuse too,
+// tab indentation becomes spaces, an earlier name or description entry gives way to
+// the later one, the name and description are written whole in a safe style, and a
+// plain value of another key that YAML refuses is double-quoted. Every other line
+// keeps its bytes. Null when that gives no valid block with these values.
+export function fmRepairContent(fm, values) {
+  let content = fm.content;
+  if (!fm.lenient) {
+    content = content.replace(/^\t+/gm, (tabs) => '  '.repeat(tabs.length));
+    const { lines, entries } = scanEntries(content);
+    const drop = new Set();
+    const lastOf = {};
+    for (const entry of entries) if (entry.bar) lastOf[entry.key] = entry;
+    const quote = new Map();
+    for (const entry of entries) {
+      if (entry.bar && lastOf[entry.key] !== entry) {
+        for (let l = entry.first; l <= entry.last; l++) drop.add(l);
+      } else if (!entry.bar && entry.style === 'plain' && entry.first === entry.last && entry.value !== ''
+        && PLAIN_REFUSED.test(entry.value)) {
+        quote.set(entry.first, entry);
+      }
+    }
+    let text = '';
+    lines.forEach((line, l) => {
+      if (drop.has(l)) return;
+      const end = l + 1 < lines.length ? lines[l + 1].start : content.length;
+      const entry = quote.get(l);
+      text += entry
+        ? `${entry.key}: ${fmDoubleQuoted(entry.value)}` + content.slice(line.start + line.text.length, end)
+        : content.slice(line.start, end);
+    });
+    content = drop.has(lines.length - 1) ? text.replace(/\r?\n$/, '') : text;
+  }
+  // The name and description are written anew only where they need it.
+  const holds = (text) => {
+    const read = readYaml(text);
+    return !read.error && BAR_KEYS.every((key) => {
+      const pair = findPair(read.pairs, key);
+      return (pair && YAML.isScalar(pair.value) ? String(pair.value.value) : '') === values[key];
+    });
+  };
+  const rewrite = (keys) => indentQuotedLines(keys.reduce((text, key) => fmSetLineValue(text, key, values[key], fm.eol),
+    content)).text;
+  for (const keys of [[], ['name'], ['description'], BAR_KEYS]) {
+    const text = rewrite(keys);
+    if (holds(text)) return text;
+  }
+  return null;
 }

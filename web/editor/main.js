@@ -27,9 +27,10 @@ import {
 } from './find_replace.js';
 import {
   applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
-  onFmInput, updateFmNote, wireFrontmatter,
+  fmRepairBlock, fmUndoRepair, onFmInput, updateFmNote, wireFrontmatter,
 } from './frontmatter.js';
 import { wireFieldUndo } from './field_undo.js';
+import { indentQuotedLines, readLineRule } from './frontmatter_lines.js';
 import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
 import { closeNewSkill, createNewSkill, doNewSkill } from './new_skill.js';
 import { runSkillChecks, wireSkillChecks } from './skill_checks.js';
@@ -45,7 +46,8 @@ import {
   askToSave, confirmDiscard, onCloseRequested, wireUnsavedQuestion,
 } from './unsaved_question.js';
 import {
-  fmDoubleQuoted, fmIsPlainSafe, fmNewBlock, fmRewriteBlock, fmSetLineValue, fmSetYamlValue,
+  fmDoubleQuoted, fmIsPlainSafe, fmNewBlock, fmRepairContent, fmRewriteBlock, fmSetLineValue,
+  fmSetYamlValue,
 } from './frontmatter_write.js';
 
 // The menu ids that the native menu sends to this page; any other payload is ignored.
@@ -81,7 +83,8 @@ Object.assign(window, {
   onEditorChange, replaceDocument, applyDarkMode, isDarkMode, loadDarkMode, cursorPosition,
   updateCursorPosition, frPlaceDialog,
   fmUnquote, parseFrontmatter, fmIsPlainSafe, fmDoubleQuoted, fmSetYamlValue, fmSetLineValue,
-  fmRewriteBlock, fmNewBlock,
+  fmRewriteBlock, fmNewBlock, readLineRule, indentQuotedLines, fmRepairContent, fmRepairBlock,
+  fmUndoRepair,
   composeContent, updateFmNote, fmFitDescription, fmLoad, fmClear, applyFmVisibility,
   applyInitialFmVisibility, onFmInput, wireFrontmatter, wireFieldUndo,
   doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,

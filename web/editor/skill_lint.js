@@ -4,6 +4,7 @@
 // code points. This module touches no page element.
 import RULES from '../shared/skill_rules.json' with { type: 'json' };
 import { findPair, parseFrontmatter, readYaml } from './frontmatter_text.js';
+import { indentQuotedLines } from './frontmatter_lines.js';
 import { skillLinks } from './skill_links.js';
 
 const YAML = window.YAML;
@@ -57,10 +58,11 @@ function checkName(name, folder, out) {
   if (folder != null && name !== folder) out.push(skillProblem('name-folder', { folder }));
 }
 
-// The compatibility text and the shape of the metadata of a block that is valid YAML.
+// The compatibility text and the shape of the metadata of a block that is valid YAML,
+// or that lenient readers accept (read as they read it).
 function otherKeys(fm) {
-  if (fm.yaml !== true) return { compatibility: null, metadataOk: true };
-  const { pairs } = readYaml(fm.content);
+  if (fm.yaml !== true && !fm.lenient) return { compatibility: null, metadataOk: true };
+  const { pairs } = readYaml(fm.lenient ? indentQuotedLines(fm.content).text : fm.content);
   const compat = findPair(pairs, 'compatibility');
   const meta = findPair(pairs, 'metadata');
   let metadataOk = true;

@@ -1,0 +1,51 @@
+// The line rule, for frontmatter blocks that strict YAML rejects: each top-level
+// `key:` line at the first column starts an entry, and its value is read whole.
+//
+// - A value that opens a quote runs to its closing quote, across lines, and is
+//   folded and unescaped as YAML reads it.
+// - A block scalar indicator ("|", ">", with chomping and indentation indicators)
+//   takes the indented and blank lines below it.
+// - Any other (plain) value takes the following lines that are indented, or that
+//   start no `key:` and no comment at the first column.
+//
+// The editor page reads blocks with the same rule (web/editor/frontmatter_lines.js);
+// the shared fixture table keeps the two readings equal.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace penrook {
+
+struct LineRuleReading {
+  // A later name or description entry replaces an earlier one.
+  std::string name, description;
+  // The rest of the winning name or description line after its colon, as written.
+  std::optional<std::string_view> name_rest, description_rest;
+  // Non-blank lines outside every name and description entry.
+  int other_lines = 0;
+};
+
+// Reads a block's content (lines split at LF and CR LF) by the line rule.
+LineRuleReading read_line_rule(std::string_view content);
+
+// The detail that a block read only by lenient readers is warned with.
+inline constexpr std::string_view kUnindentedQuote =
+    "a quoted value goes on at the first column, which strict YAML readers reject";
+
+struct IndentedQuotes {
+  std::string text;
+  int line = 0;  // the first line indented (from 1), or 0 when none needed it
+};
+
+// The content with every line of a quoted top-level value that lies at the first
+// column indented by two spaces. Strict YAML wants those lines indented; lenient
+// readers take them either way, and the indentation changes no value.
+IndentedQuotes indent_quoted_lines(std::string_view content);
+
+// The text of a quoted scalar between its quotes (`quote` is '"' or '\''), folded and
+// unescaped as YAML reads it.
+std::string decode_quoted(std::string_view raw, char quote);
+
+}  // namespace penrook
