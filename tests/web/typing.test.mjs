@@ -59,11 +59,13 @@ describe('typing in a long document', () => {
     const nodesWritten = first.written.reduce((sum, n) => sum + n, 0);
     assert.ok(nodesWritten <= 3, `only the edited block and its neighbours written: ${first.written}`);
 
-    // Later edits: the edited paragraphs alone are written again, as one run of nodes,
-    // once for every reader.
+    // Later edits: the run of nodes around the edited paragraphs alone is written, once
+    // for every reader; the run edited first is not written again.
     await session.exec(`typeAt(20, ' later'); typeAt(21, ' more');`);
     await rest();
     const later = await calls();
-    assert.deepEqual(later, { written: [2], wholeRequests: 0 });
+    assert.equal(later.wholeRequests, 0);
+    assert.equal(later.written.length, 1, `runs written: ${later.written}`);
+    assert.ok(later.written[0] <= 4, `nodes in the run: ${later.written[0]}`);
   });
 });

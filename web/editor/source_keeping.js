@@ -259,6 +259,20 @@ function gapAfter(b) {
   return b + 1 < blocks.length ? source.slice(blocks[b].end, blocks[b + 1].start) : '';
 }
 
+// The editor's Markdown of a run of nodes, kept with the run's first node: nodes never
+// change in place, so a run edited earlier is not written again at every later edit.
+const runTexts = new WeakMap();
+
+function runText(nodes, schema, eol) {
+  const known = runTexts.get(nodes[0]);
+  if (known && known.eol === eol && known.nodes.length === nodes.length
+      && known.nodes.every((node, i) => node === nodes[i])) return known.text;
+  const text = withLineBreak(ed.convertor.toMarkdownText(schema.topNodeType.create(null, nodes)), eol)
+    .replace(/\s+$/u, '');
+  runTexts.set(nodes[0], { nodes, eol, text });
+  return text;
+}
+
 // Writes the pieces out, each join checked: the texts on both sides of a join that
 // the source did not have must read as they do apart.
 function writePieces(pieces) {
@@ -266,8 +280,7 @@ function writePieces(pieces) {
   const schema = ed.wwEditor.view.state.schema;
   const texts = pieces.map((piece) => (piece.block !== undefined
     ? source.slice(blocks[piece.block].start, blocks[piece.block].end)
-    : withLineBreak(ed.convertor.toMarkdownText(schema.topNodeType.create(null, piece.nodes)), eol)
-      .replace(/\s+$/u, '')));
+    : runText(piece.nodes, schema, eol)));
   const blank = eol + eol;
 
   let out = blocks.length ? source.slice(0, blocks[0].start) : '';
