@@ -15,9 +15,15 @@ function show({ text, buttons, cancel }) {
     el('question-text').textContent = text;
     const actions = el('question-actions');
     actions.replaceChildren();
+    let focused = null;
+    // The box is modal: the focus stays in it while it asks.
+    const keepFocus = (event) => {
+      if (!box.contains(event.target) && focused) focused.focus();
+    };
     const finish = (answer) => {
       box.hidden = true;
       box.onkeydown = null;
+      document.removeEventListener('focusin', keepFocus);
       actions.replaceChildren();
       resolve(answer);
     };
@@ -37,8 +43,9 @@ function show({ text, buttons, cancel }) {
     };
     box.hidden = false;
     const index = Math.max(0, buttons.findIndex((b) => b.focus));
-    const first = actions.querySelectorAll('button')[index];
-    if (first) first.focus();
+    focused = actions.querySelectorAll('button')[index] || null;
+    document.addEventListener('focusin', keepFocus);
+    if (focused) focused.focus();
   });
 }
 
