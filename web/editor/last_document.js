@@ -93,7 +93,10 @@ export async function openLastDocument(state) {
   } catch (_) {
     // A place the text no longer has: the caret stays at the start.
   }
-  // The view after the caret's own scrolling, and again once laid out.
+  // The keyboard goes to the text. The editor takes it a turn later and brings the
+  // caret into view then; the view is put back after that, and again once laid out.
+  editor.focus();
+  await new Promise((resolve) => setTimeout(resolve, 0));
   editor.setScrollTop(last.scroll);
   await new Promise((resolve) => requestAnimationFrame(resolve));
   editor.setScrollTop(last.scroll);
