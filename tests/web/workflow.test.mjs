@@ -197,7 +197,9 @@ describe('Save and Save As', () => {
 describe('menu payloads', () => {
   it('hands each known payload to its operation and ignores any other', async () => {
     await openPage({ commands: { read_file: { result: SKILL } } });
-    await run(`await openPath('/skills/pdf/SKILL.md'); editor.setMarkdown('changed');`);
+    // The place in the document is told to the native side once the moves pause: told
+    // now, so that it is not counted below.
+    await run(`await openPath('/skills/pdf/SKILL.md'); editor.setMarkdown('changed'); await rememberPlace();`);
     const before = await state();
     const callCount = await session.exec('return window.__calls.length;');
     for (const payload of ['', 'bogus', 'NEW', 'open ', 'save-as', 'recent::/x.md', 'toggle_fm', null, 42,
