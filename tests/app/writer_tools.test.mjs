@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { isDeepStrictEqual } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 import { launchProgram, makeHome, until } from './lib/app.mjs';
 import {
@@ -49,13 +50,30 @@ async function pointOfWord(session, win, selector, word) {
         range.setStart(node, at);
         range.setEnd(node, at + arguments[1].length);
         const box = range.getBoundingClientRect();
-        return { x: box.left + box.width / 2, y: box.top + box.height / 2, inner: window.innerHeight };
+        return { x: box.left + box.width / 2, y: box.top + box.height / 2, inner: window.innerHeight,
+          left: box.left, top: box.top, width: box.width, height: box.height };
       }
     }
     return null;`, selector, word);
   assert.ok(r, `"${word}" in ${selector}`);
   const top = win.y + (win.height - r.inner);
-  return { x: Math.round(win.x + r.x), y: Math.round(top + r.y) };
+  return { x: Math.round(win.x + r.x), y: Math.round(top + r.y),
+    box: { x: Math.round(win.x + r.left), y: Math.round(top + r.top), width: Math.ceil(r.width), height: Math.ceil(r.height) } };
+}
+
+// Whether the engine's red underline of a misspelling shows under the word: its red
+// pixels counted on the screen, from the word's box to a few pixels below it.
+function underlined(home, { box }) {
+  const png = join(home.home, `word-${box.x}-${box.y}.png`);
+  execFileSync('import', ['-window', 'root', '-crop', `${box.width}x${box.height + 6}+${box.x}+${box.y}`, png]);
+  const pixels = execFileSync('convert', [png, '-depth', '8', 'txt:-'], { encoding: 'utf8' });
+  let red = 0;
+  for (const m of pixels.matchAll(/\((\d+),(\d+),(\d+)/g)) {
+    const [r, g, b] = [Number(m[1]), Number(m[2]), Number(m[3])];
+    // The thin wavy line is drawn smoothed: pale red on white.
+    if (r > 200 && r - g > 30 && r - b > 30) red++;
+  }
+  return red >= 5;
 }
 
 // Right-clicks the point and reads the context menu that opens there off the screen;
@@ -94,6 +112,7 @@ describe('spelling as you type', () => {
       await typeText(win, 'The wrold turns ', () => session.exec(
         'return editor.getMarkdown().includes("The wrold turns")'));
       const prose = await pointOfWord(session, win, '.toastui-editor-ww-container .ProseMirror p', 'wrold');
+      await until(() => underlined(home, prose), { timeout: 15000, what: 'the underline of the misspelling' });
       const menu = await contextMenuAt(home, win, prose);
       assert.match(menu, MARKED, menu);
       assert.match(menu, /world/, menu);
@@ -107,14 +126,15 @@ describe('spelling as you type', () => {
       assert.equal(await session.exec(`return !!document.querySelector('.toastui-editor-ww-container pre')
         .closest('[spellcheck="false"]')`), true);
       const code = await pointOfWord(session, win, '.toastui-editor-ww-container pre', 'wrold');
+      assert.equal(underlined(home, code), false);
       const codeMenu = await contextMenuAt(home, win, code);
       assert.doesNotMatch(codeMenu, MARKED, codeMenu);
 
-      // Turned off from the menu: the marking goes.
+      // Turned off from the menu: the marking goes. (The engine's menu still offers its
+      // suggestions for the word at the caret when asked, as desktop editors do.)
       await choose(program.pid, 'Edit', 'Spelling', 'Check Spelling While Typing');
       await until(() => readState(home)?.spell_check === false, { timeout: 20000, what: 'the choice stored' });
-      const off = await contextMenuAt(home, win, prose);
-      assert.doesNotMatch(off, MARKED, off);
+      await until(() => !underlined(home, prose), { timeout: 15000, what: 'the underline to go' });
     });
 
     await run(home, [], async (session, program, win) => {
@@ -126,8 +146,14 @@ describe('spelling as you type', () => {
       await typeText(win, 'Anuther wrold ', () => session.exec(
         'return editor.getMarkdown().includes("Anuther wrold")'));
       const word = await pointOfWord(session, win, '.toastui-editor-ww-container .ProseMirror p', 'Anuther');
-      const menu = await contextMenuAt(home, win, word);
-      assert.doesNotMatch(menu, MARKED, menu);
+      assert.equal(underlined(home, word), false);
+      // Turned on again, the same kind of word is marked: the check above could see one.
+      await choose(program.pid, 'Edit', 'Spelling', 'Check Spelling While Typing');
+      await until(() => readState(home)?.spell_check === true, { timeout: 20000, what: 'the choice stored' });
+      await session.exec('editor.focus(); editor.moveCursorToEnd(true);');
+      await typeText(win, 'Yett ', () => session.exec('return editor.getMarkdown().includes("Yett")'));
+      const again = await pointOfWord(session, win, '.toastui-editor-ww-container .ProseMirror p', 'Yett');
+      await until(() => underlined(home, again), { timeout: 15000, what: 'the underline after turning it on' });
     });
   });
 });
@@ -256,7 +282,7 @@ describe('the last document back', () => {
       left = await until(async () => {
         const now = await place(session);
         const stored = readState(home)?.last_document;
-        return stored && JSON.stringify(stored) === JSON.stringify(now) ? now : null;
+        return stored && isDeepStrictEqual(stored, now) ? now : null;
       }, { timeout: 20000, what: 'the place stored' });
       assert.equal(left.path, doc);
       assert.ok(left.caret > 1000, JSON.stringify(left));

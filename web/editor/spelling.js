@@ -1,8 +1,9 @@
-// What the spell checker leaves alone. The engine checks the text as the user types
-// (the native side turns it on); code, in blocks or inline, chart and diagram sources,
-// and the targets of links in the Markdown tab are not prose, so their elements carry
+// The editor's side of spelling. The engine checks the text as the user types (the
+// native side turns it on); code, in blocks or inline, chart and diagram sources, and
+// the targets of links in the Markdown tab are not prose, so their elements carry
 // spellcheck="false". A plugin of the editor's, for both tabs: each tab keeps a set of
-// decorations, and an edit redoes only the top-level blocks it touched.
+// decorations, and an edit redoes only the top-level blocks it touched. A right click
+// takes the caret along, so that the engine's menu offers suggestions for that word.
 
 const NOT_CHECKED = { spellcheck: 'false' };
 
@@ -65,8 +66,23 @@ export function touchedBlocks(tr) {
   };
 }
 
+// The engine offers its suggestions (and Learn and Ignore) for the word at the caret,
+// but a right click leaves the editor's caret where it was: the caret goes to the
+// clicked point first, unless the click falls in a selection, which it keeps.
+function caretToRightClick(TextSelection) {
+  return (view, event) => {
+    if (event.button !== 2) return false;
+    const hit = view.posAtCoords({ left: event.clientX, top: event.clientY });
+    if (!hit) return false;
+    const { from, to, empty } = view.state.selection;
+    if (!empty && hit.pos >= from && hit.pos <= to) return false;
+    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, hit.pos)));
+    return false;
+  };
+}
+
 function exclusionPlugin(context, excluded) {
-  const { Plugin } = context.pmState;
+  const { Plugin, TextSelection } = context.pmState;
   const { Decoration, DecorationSet } = context.pmView;
   return () => new Plugin({
     state: {
@@ -89,6 +105,7 @@ function exclusionPlugin(context, excluded) {
       decorations(state) {
         return this.getState(state);
       },
+      handleDOMEvents: { mousedown: caretToRightClick(TextSelection) },
     },
   });
 }
