@@ -132,6 +132,10 @@ describe('the outline', () => {
     await session.exec("document.querySelector('#outline .outline-entry.current').focus();");
     await session.exec(`document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));`);
     assert.equal(await session.exec('return document.activeElement.textContent'), 'Four emphasis');
+    // The panel follows dark mode.
+    const backgrounds = await session.exec(`const bg = () => getComputedStyle(document.getElementById('outline')).backgroundColor;
+      const light = bg(); applyDarkMode(true); const dark = bg(); applyDarkMode(false); return [light, dark];`);
+    assert.notEqual(backgrounds[0], backgrounds[1]);
   });
 });
 

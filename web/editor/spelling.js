@@ -40,7 +40,7 @@ function exclusionsIn(doc, from, to, Decoration, excluded) {
 // The range of the new document that a transaction's steps touched, widened to whole
 // top-level blocks; null when nothing was touched. Mark steps count too: the Markdown
 // tab marks its syntax with them.
-export function touchedBlocks(tr) {
+function touchedBlocks(tr) {
   const { doc, mapping } = tr;
   let from = Infinity;
   let to = -Infinity;
