@@ -132,6 +132,17 @@ describe('the outline', () => {
     await session.exec("document.querySelector('#outline .outline-entry.current').focus();");
     await session.exec(`document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));`);
     assert.equal(await session.exec('return document.activeElement.textContent'), 'Four emphasis');
+    // Scrolled, the mark follows the view: the section whose heading last passed its top.
+    const filler = Array.from({ length: 40 }, (_, i) => `Filler line ${i + 1}.`).join('\n\n');
+    await session.exec('editor.setMarkdown(arguments[0]);',
+      ['# A', filler, '## B', filler, '## C', filler].join('\n\n'));
+    await session.waitFor('return document.querySelectorAll("#outline .outline-entry").length === 3', { timeout: 10000 });
+    await session.exec(`const view = editor.wwEditor.view;
+      let pos = 0;
+      view.state.doc.forEach((node, offset) => { if (node.textContent === 'B') pos = offset; });
+      const el = view.nodeDOM(pos);
+      view.dom.scrollTop += el.getBoundingClientRect().top - view.dom.getBoundingClientRect().top + 20;`);
+    await session.waitFor(`return document.querySelector('#outline .outline-entry.current')?.textContent === 'B';`, { timeout: 10000 });
     // The panel follows dark mode.
     const backgrounds = await session.exec(`const bg = () => getComputedStyle(document.getElementById('outline')).backgroundColor;
       const light = bg(); applyDarkMode(true); const dark = bg(); applyDarkMode(false); return [light, dark];`);
