@@ -27,6 +27,27 @@ Error malformed(std::string_view command, const json::Reader& reader) {
   return Error{prefix(command) + "malformed JSON at offset " + std::to_string(reader.offset())};
 }
 
+// A whole number in its plain form: "0", or digits without a leading zero.
+bool read_count(json::Reader& reader, std::uint32_t& out) {
+  constexpr std::uint64_t kMax = 2147483647;
+  const auto digit = [&] { return reader.peek() >= '0' && reader.peek() <= '9'; };
+  if (!digit()) return false;
+  if (reader.consume('0')) {
+    out = 0;
+    return !digit();
+  }
+  std::uint64_t value = 0;
+  while (digit()) {
+    value = value * 10 + static_cast<std::uint64_t>(reader.peek() - '0');
+    if (value > kMax) return false;
+    reader.consume(reader.peek());
+  }
+  const char next = reader.peek();
+  if (next == '.' || next == 'e' || next == 'E') return false;
+  out = static_cast<std::uint32_t>(value);
+  return true;
+}
+
 // Reads one declared value into `out`; false with `why` when it has the wrong form.
 bool read_value(json::Reader& reader, ArgType type, ArgValue& out, std::string& why) {
   switch (type) {
@@ -77,6 +98,12 @@ bool read_value(json::Reader& reader, ArgType type, ArgValue& out, std::string& 
       out = std::optional<std::string>(std::move(text));
       return true;
     }
+    case ArgType::kCount: {
+      std::uint32_t count = 0;
+      if (!read_count(reader, count)) break;
+      out = count;
+      return true;
+    }
   }
   why = "expected " + std::string(describe(type));
   return false;
@@ -121,6 +148,8 @@ std::string_view describe(ArgType type) {
       return "true or false";
     case ArgType::kOptionalText:
       return "a text or null";
+    case ArgType::kCount:
+      return "a whole number from 0 to 2147483647";
   }
   return "a value";
 }

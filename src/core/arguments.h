@@ -29,6 +29,7 @@ enum class ArgType {
   kFlag,          // JSON true or false
   kOptionalFlag,  // JSON true or false; an absent key reads as false
   kOptionalText,  // JSON string or null; an absent key reads as nothing
+  kCount,         // JSON integer from 0 to 2147483647, written without sign, fraction or exponent
 };
 
 struct ArgSpec {
@@ -37,7 +38,7 @@ struct ArgSpec {
 };
 
 using ArgValue = std::variant<std::string, std::vector<std::string>, std::vector<std::uint8_t>,
-                              Settings, bool, std::optional<std::string>>;
+                              Settings, bool, std::optional<std::string>, std::uint32_t>;
 
 // The decoded values, in the order of the specs.
 class DecodedArgs {
@@ -56,6 +57,7 @@ class DecodedArgs {
   std::optional<std::string>& optional_text(std::size_t i) {
     return std::get<std::optional<std::string>>(values_.at(i));
   }
+  std::uint32_t count(std::size_t i) const { return std::get<std::uint32_t>(values_.at(i)); }
 
  private:
   std::vector<ArgValue> values_;
@@ -64,7 +66,7 @@ class DecodedArgs {
 // What a value of the type must be, as the error texts say it:
 // "a text (a JSON string)", "a list of texts (a JSON array of strings)",
 // "a list of byte values (integers 0 to 255)", "a settings record", "true or false",
-// "a text or null".
+// "a text or null", "a whole number from 0 to 2147483647".
 std::string_view describe(ArgType type);
 
 // Decodes `args_json` for `command`. A byte list may come in either of two forms: as

@@ -5,6 +5,7 @@
 #include <array>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <span>
 
@@ -63,6 +64,12 @@ constexpr ArgSpec kCreateSkillArgs[] = {
     {"parent", ArgType::kText}, {"name", ArgType::kText}, {"description", ArgType::kText}};
 constexpr ArgSpec kExportZipArgs[] = {{"dir", ArgType::kText}, {"path", ArgType::kText}};
 constexpr ArgSpec kDarkModeArg[] = {{"dark_mode", ArgType::kFlag}};
+constexpr ArgSpec kWidthArg[] = {{"width", ArgType::kCount}};
+constexpr ArgSpec kLastDocumentArgs[] = {{"path", ArgType::kOptionalText},
+                                         {"markdown", ArgType::kOptionalFlag},
+                                         {"caret", ArgType::kCount},
+                                         {"column", ArgType::kCount},
+                                         {"scroll", ArgType::kCount}};
 
 // What is read is what the document now knows of the file.
 Result<std::string> read_file(CommandContext& context, DecodedArgs& args) {
@@ -186,9 +193,41 @@ Result<std::string> set_settings(CommandContext&, DecodedArgs& args) {
   return null_or(save_settings(args.settings(0)));
 }
 
-// The editor's look across runs, kept apart from the settings.
+// The editor's look and place across runs, kept apart from the settings. The last
+// document is given only while it is still a file to open, so that a start after it
+// was deleted or moved is an empty one, without a failed read.
 Result<std::string> get_ui_state(CommandContext&, DecodedArgs&) {
-  return ui_state_to_json(load_ui_state());
+  UiState state = load_ui_state();
+  if (state.last_document) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(state.last_document->path, ec))
+      state.last_document.reset();
+  }
+  return ui_state_to_json(state);
+}
+
+Result<std::string> set_outline_width(CommandContext&, DecodedArgs& args) {
+  UiState state = load_ui_state();
+  state.outline_width = args.count(0);
+  return null_or(save_ui_state(state));
+}
+
+// The document the editor shows and where in it the user is; no path: none (a new
+// document), so that the next start is an empty one.
+Result<std::string> set_last_document(CommandContext&, DecodedArgs& args) {
+  UiState state = load_ui_state();
+  const std::optional<std::string>& path = args.optional_text(0);
+  if (path && !path->empty())
+    state.last_document = LastDocument{.path = *path,
+                                       .markdown = args.flag(1),
+                                       .caret = args.count(2),
+                                       .column = args.count(3),
+                                       .scroll = args.count(4)};
+  else if (!state.last_document)
+    return kNull;  // nothing to forget: the state file is not made for it
+  else
+    state.last_document.reset();
+  return null_or(save_ui_state(state));
 }
 
 Result<std::string> set_dark_mode(CommandContext&, DecodedArgs& args) {
@@ -254,7 +293,7 @@ Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args
   return null_or(show_skill_folder(context.shell, args.text(0)));
 }
 
-const std::array<Command, 26> kCommands = {{
+const std::array<Command, 28> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -265,6 +304,8 @@ const std::array<Command, 26> kCommands = {{
     {"set_settings", kSettingsArg, set_settings},
     {"get_ui_state", {}, get_ui_state},
     {"set_dark_mode", kDarkModeArg, set_dark_mode},
+    {"set_outline_width", kWidthArg, set_outline_width},
+    {"set_last_document", kLastDocumentArgs, set_last_document},
     {"scan_skills", kRootsArg, run_scan_skills},
     {"install_skill", kInstallArgs, run_install_skill},
     {"uninstall_skill", kNameArg, run_uninstall_skill},

@@ -10,7 +10,9 @@
 #include "core/file_url.h"
 #include "core/menu_model.h"
 #include "core/settings.h"
+#include "core/spelling.h"
 #include "core/strict_json.h"
+#include "core/ui_state.h"
 #include "core/window_spec.h"
 
 namespace penrook {
@@ -79,8 +81,10 @@ Status setup_app(Shell& shell) {
 
 Status setup_app(Shell& shell, std::chrono::milliseconds reveal_delay) {
   const Settings settings = load_settings();
-  if (Status built = build_menu(shell, settings.recent, settings.show_frontmatter); !built)
+  const UiState state = load_ui_state();
+  if (Status built = build_menu(shell, settings.recent, settings.show_frontmatter, state); !built)
     return built;
+  apply_spelling(shell, state);
 
   const timespec deadline = monotonic_deadline(reveal_delay);
   try {

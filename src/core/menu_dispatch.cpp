@@ -2,6 +2,7 @@
 // and the remaining steps still run.
 #include "core/menu_dispatch.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/app_info.h"
@@ -9,7 +10,9 @@
 #include "core/menu_model.h"
 #include "core/settings.h"
 #include "core/shell.h"
+#include "core/spelling.h"
 #include "core/strict_json.h"
+#include "core/ui_state.h"
 #include "core/window_spec.h"
 
 namespace penrook {
@@ -33,6 +36,40 @@ void toggle_frontmatter(Shell& shell) {
   shell.emit("set_frontmatter", settings.show_frontmatter ? "true" : "false");
 }
 
+// The choices kept in the state file are flipped there, and the bar shows (and the
+// engine or the page gets) the new value even when it could not be stored.
+void rebuild_with(Shell& shell, const UiState& state) {
+  const Settings settings = load_settings();
+  (void)build_menu(shell, settings.recent, settings.show_frontmatter, state);
+}
+
+void toggle_outline(Shell& shell) {
+  UiState state = load_ui_state();
+  state.show_outline = !state.show_outline.value_or(false);
+  (void)save_ui_state(state);
+  rebuild_with(shell, state);
+  shell.emit("set_outline", *state.show_outline ? "true" : "false");
+}
+
+void toggle_spell_check(Shell& shell) {
+  UiState state = load_ui_state();
+  state.spell_check = !state.spell_check.value_or(true);
+  (void)save_ui_state(state);
+  rebuild_with(shell, state);
+  apply_spelling(shell, state);
+}
+
+// Only an installed dictionary can be chosen; the bar never offers another.
+void choose_spell_language(Shell& shell, std::string_view code) {
+  const auto installed = shell.spelling_languages();
+  if (std::find(installed.begin(), installed.end(), code) == installed.end()) return;
+  UiState state = load_ui_state();
+  state.spell_language = std::string(code);
+  (void)save_ui_state(state);
+  rebuild_with(shell, state);
+  apply_spelling(shell, state);
+}
+
 void clear_recent(Shell& shell) {
   Settings settings = load_settings();
   settings.recent.clear();
@@ -46,6 +83,10 @@ void handle_menu_event(Shell& shell, const std::string& id) {
   if (id.starts_with(kRecentIdPrefix)) {
     // The path is the rest of the id exactly as stored; the page decides whether it opens.
     shell.emit("open-file", json::quote(std::string_view(id).substr(kRecentIdPrefix.size())));
+    return;
+  }
+  if (id.starts_with(kSpellLanguageIdPrefix)) {
+    choose_spell_language(shell, std::string_view(id).substr(kSpellLanguageIdPrefix.size()));
     return;
   }
   const auto action = menu_action(id);
@@ -65,6 +106,12 @@ void handle_menu_event(Shell& shell, const std::string& id) {
       break;
     case MenuAction::kToggleFrontmatter:
       toggle_frontmatter(shell);
+      break;
+    case MenuAction::kToggleOutline:
+      toggle_outline(shell);
+      break;
+    case MenuAction::kSpellCheck:
+      toggle_spell_check(shell);
       break;
     case MenuAction::kClearRecent:
       clear_recent(shell);

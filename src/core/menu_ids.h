@@ -27,6 +27,8 @@ enum class MenuCommand {
   kSettings,
   kWebsite,
   kToggleFrontmatter,
+  kToggleOutline,
+  kSpellCheck,
   kClearRecent,
 };
 
@@ -37,6 +39,8 @@ enum class MenuAction {
   kSettingsWindow,
   kWebsite,
   kToggleFrontmatter,
+  kToggleOutline,
+  kSpellCheck,
   kClearRecent,
 };
 
@@ -47,7 +51,7 @@ struct MenuId {
 };
 
 // In the order of MenuCommand.
-inline constexpr std::array<MenuId, 16> kMenuIds{{
+inline constexpr std::array<MenuId, 18> kMenuIds{{
     {MenuCommand::kNew, "new", MenuAction::kPage},
     {MenuCommand::kNewSkill, "new_skill", MenuAction::kPage},
     {MenuCommand::kOpen, "open", MenuAction::kPage},
@@ -63,6 +67,8 @@ inline constexpr std::array<MenuId, 16> kMenuIds{{
     {MenuCommand::kSettings, "settings", MenuAction::kSettingsWindow},
     {MenuCommand::kWebsite, "website", MenuAction::kWebsite},
     {MenuCommand::kToggleFrontmatter, "toggle_fm", MenuAction::kToggleFrontmatter},
+    {MenuCommand::kToggleOutline, "toggle_outline", MenuAction::kToggleOutline},
+    {MenuCommand::kSpellCheck, "spell_check", MenuAction::kSpellCheck},
     {MenuCommand::kClearRecent, "clear_recent", MenuAction::kClearRecent},
 }};
 
@@ -87,6 +93,11 @@ constexpr std::optional<MenuAction> menu_action(std::string_view id) {
 
 // The disabled placeholder of an empty Open Recent: never chosen, so never handled.
 inline constexpr std::string_view kNoRecentId = "recent_none";
+
+// A language of Edit → Spelling → Language is this prefix followed by its dictionary
+// code; the placeholder stands in the submenu while no dictionary is installed.
+inline constexpr std::string_view kSpellLanguageIdPrefix = "spell_lang::";
+inline constexpr std::string_view kNoSpellLanguageId = "spell_lang_none";
 
 // An Open Recent entry's id is this prefix followed by the path, unchanged; the
 // dispatcher handles those entries by the prefix.

@@ -4,6 +4,8 @@
 #include "core/app_info.h"
 #include "core/open_recent.h"
 #include "core/shell.h"
+#include "core/spelling.h"
+#include "core/ui_state.h"
 
 namespace penrook {
 
@@ -18,11 +20,18 @@ MenuEntry MenuEntry::command(MenuCommand command, std::string label, std::string
   return MenuEntry::command(menu_id(command), std::move(label), std::move(accelerator));
 }
 
-MenuEntry MenuEntry::check(MenuCommand command, std::string label, bool checked) {
+MenuEntry MenuEntry::check(MenuCommand command, std::string label, bool checked,
+                           std::string accelerator) {
   return {.kind = Kind::kCheck,
           .id = std::string(menu_id(command)),
           .label = std::move(label),
-          .checked = checked};
+          .checked = checked,
+          .accelerator = std::move(accelerator)};
+}
+
+MenuEntry MenuEntry::check(std::string_view id, std::string label, bool checked) {
+  return {
+      .kind = Kind::kCheck, .id = std::string(id), .label = std::move(label), .checked = checked};
 }
 
 MenuEntry MenuEntry::standard(StandardRole role, std::string label, std::string accelerator) {
@@ -76,7 +85,29 @@ Submenu file_menu(const std::vector<std::string>& recent) {
           }};
 }
 
-Submenu edit_menu() {
+// Spelling: the check as you type, and the language to check in (one check mark, on
+// the chosen dictionary).
+MenuEntry spelling_menu(const MenuChoices& choices) {
+  std::vector<MenuEntry> languages;
+  for (const std::string& code : choices.languages) {
+    languages.push_back(Entry::check(std::string(kSpellLanguageIdPrefix) + code,
+                                     language_label(code), code == choices.language));
+  }
+  if (languages.empty()) {
+    MenuEntry none = Entry::command(kNoSpellLanguageId, "No Dictionaries Installed");
+    none.enabled = false;
+    languages.push_back(std::move(none));
+  }
+  return Entry::submenu("Spelling",
+                        {
+                            Entry::check(MenuCommand::kSpellCheck, "Check Spelling While Typing",
+                                         choices.spell_check),
+                            Entry::separator(),
+                            Entry::submenu("Language", std::move(languages)),
+                        });
+}
+
+Submenu edit_menu(const MenuChoices& choices) {
   return {"Edit",
           {
               Entry::standard(StandardRole::kUndo, "Undo", "CmdOrCtrl+Z"),
@@ -89,13 +120,17 @@ Submenu edit_menu() {
               Entry::separator(),
               Entry::command(MenuCommand::kFind, "Find\u2026", "CmdOrCtrl+F"),
               Entry::command(MenuCommand::kReplace, "Find and Replace\u2026", "CmdOrCtrl+R"),
+              Entry::separator(),
+              spelling_menu(choices),
           }};
 }
 
-Submenu view_menu(bool show_frontmatter) {
+Submenu view_menu(bool show_frontmatter, const MenuChoices& choices) {
   return {"View",
           {
               Entry::check(MenuCommand::kToggleFrontmatter, "Show Skill Details", show_frontmatter),
+              Entry::check(MenuCommand::kToggleOutline, "Show Outline", choices.show_outline,
+                           "CmdOrCtrl+Shift+O"),
               Entry::separator(),
               Entry::standard(StandardRole::kToggleFullScreen, "Toggle Full Screen", "F11"),
           }};
@@ -111,19 +146,35 @@ Submenu help_menu() {
 
 }  // namespace
 
-MenuBar build_menu_model(const std::vector<std::string>& recent, bool show_frontmatter) {
+MenuChoices MenuChoices::from(const UiState& state, std::vector<std::string> languages) {
+  MenuChoices choices;
+  choices.spell_check = state.spell_check.value_or(true);
+  choices.language = chosen_language(state.spell_language, languages);
+  choices.languages = std::move(languages);
+  choices.show_outline = state.show_outline.value_or(false);
+  return choices;
+}
+
+MenuBar build_menu_model(const std::vector<std::string>& recent, bool show_frontmatter,
+                         const MenuChoices& choices) {
   MenuBar bar;
   bar.submenus.reserve(5);
   bar.submenus.push_back(application_menu());
   bar.submenus.push_back(file_menu(recent));
-  bar.submenus.push_back(edit_menu());
-  bar.submenus.push_back(view_menu(show_frontmatter));
+  bar.submenus.push_back(edit_menu(choices));
+  bar.submenus.push_back(view_menu(show_frontmatter, choices));
   bar.submenus.push_back(help_menu());
   return bar;
 }
 
 Status build_menu(Shell& shell, const std::vector<std::string>& recent, bool show_frontmatter) {
-  return shell.install_menu_bar(build_menu_model(recent, show_frontmatter));
+  return build_menu(shell, recent, show_frontmatter, load_ui_state());
+}
+
+Status build_menu(Shell& shell, const std::vector<std::string>& recent, bool show_frontmatter,
+                  const UiState& state) {
+  return shell.install_menu_bar(build_menu_model(
+      recent, show_frontmatter, MenuChoices::from(state, shell.spelling_languages())));
 }
 
 }  // namespace penrook

@@ -40,7 +40,9 @@ struct MenuEntry {
 
   static MenuEntry command(std::string_view id, std::string label, std::string accelerator = {});
   static MenuEntry command(MenuCommand command, std::string label, std::string accelerator = {});
-  static MenuEntry check(MenuCommand command, std::string label, bool checked);
+  static MenuEntry check(MenuCommand command, std::string label, bool checked,
+                         std::string accelerator = {});
+  static MenuEntry check(std::string_view id, std::string label, bool checked);
   // Standard items carry the shortcut text that the desktop uses for the role, so the
   // shell can show it beside the label.
   static MenuEntry standard(StandardRole role, std::string label, std::string accelerator);
@@ -57,10 +59,28 @@ struct MenuBar {
   std::vector<Submenu> submenus;
 };
 
-// The whole bar for this recent list and View check mark: five submenus in a fixed order.
-MenuBar build_menu_model(const std::vector<std::string>& recent, bool show_frontmatter);
+struct UiState;
 
-// Builds the bar and installs it through the shell, replacing the previous one.
+// The choices that the bar shows beside the settings' ones, from the state file and
+// the installed dictionaries.
+struct MenuChoices {
+  bool spell_check = true;
+  std::vector<std::string> languages;  // installed dictionaries, in menu order
+  std::string language;                // the chosen one; "" with none installed
+  bool show_outline = false;
+
+  // The choices as `state` holds them, with these dictionaries installed.
+  static MenuChoices from(const UiState& state, std::vector<std::string> languages);
+};
+
+// The whole bar for this recent list and View check mark: five submenus in a fixed order.
+MenuBar build_menu_model(const std::vector<std::string>& recent, bool show_frontmatter,
+                         const MenuChoices& choices = {});
+
+// Builds the bar and installs it through the shell, replacing the previous one. The
+// other choices are read from the state file, unless given.
 Status build_menu(Shell& shell, const std::vector<std::string>& recent, bool show_frontmatter);
+Status build_menu(Shell& shell, const std::vector<std::string>& recent, bool show_frontmatter,
+                  const UiState& state);
 
 }  // namespace penrook

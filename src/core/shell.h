@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/menu_model.h"
 #include "core/result.h"
@@ -40,6 +41,14 @@ class Shell {
   // Watches the file at `path` for changes by other programs (nothing: stops
   // watching); each change is judged by the command context's DocumentWatch.
   virtual void watch_file(const std::optional<std::string>& path) = 0;
+
+  // The codes of the languages whose spelling dictionaries are installed, in the order
+  // the Spelling menu lists them (the desktop's language first).
+  virtual std::vector<std::string> spelling_languages() { return {}; }
+
+  // Turns the engine's check of spelling as the user types on or off, in `language`
+  // (a dictionary code; "" when none is installed).
+  virtual void set_spell_checking(bool /*enabled*/, const std::string& /*language*/) {}
 
   // Runs a task on the main thread, in the order posted. Safe from any thread.
   virtual void post_to_main(std::function<void()> task) = 0;

@@ -8,6 +8,7 @@
 #include "core/app_info.h"
 #include "core/app_uri.h"
 #include "core/menu_dispatch.h"
+#include "core/spelling.h"
 #include "core/url_opener.h"
 #include "shell/bridge.h"
 #include "shell/close_guard.h"
@@ -271,6 +272,21 @@ void GtkShell::show_folder(const std::string& dir) {
 void GtkShell::post_to_main(std::function<void()> task) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(task)),
                   delete_posted);
+}
+
+std::vector<std::string> GtkShell::spelling_languages() {
+  return order_languages(find_dictionaries(dictionary_folders()), desktop_language());
+}
+
+// Every web view shares the one context, so the choice reaches the editor and the
+// settings page alike, and pages made later.
+void GtkShell::set_spell_checking(bool enabled, const std::string& language) {
+  const bool on = enabled && !language.empty();
+  if (on) {
+    const char* languages[] = {language.c_str(), nullptr};
+    webkit_web_context_set_spell_checking_languages(context_.get(), languages);
+  }
+  webkit_web_context_set_spell_checking_enabled(context_.get(), on);
 }
 
 WebKitWebView* GtkShell::active_web_view() {

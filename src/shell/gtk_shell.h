@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/commands.h"
 #include "core/document_watch.h"
@@ -38,6 +39,8 @@ class GtkShell final : public Shell {
   void show_folder(const std::string& dir) override;
   void watch_file(const std::optional<std::string>& path) override;
   void post_to_main(std::function<void()> task) override;
+  std::vector<std::string> spelling_languages() override;
+  void set_spell_checking(bool enabled, const std::string& language) override;
 
  private:
   // A window of the program, owned by GTK and destroyed when closed; the shell's

@@ -1,7 +1,9 @@
 #include "shell/menu_bar.h"
 
 #include <array>
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,9 +39,37 @@ const char* role_action(StandardRole role) {
   return "quit";
 }
 
+// Check items' ids may hold characters that action names cannot (a language code's
+// "::" would read as a target): each such character is written as "." and two hex
+// digits, which keeps names apart.
 std::string check_action_name(const std::string& id) {
-  return "check-" + id;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name = "check-";
+  for (unsigned char c : id) {
+    if (std::isalnum(c) || c == '-') {
+      name += static_cast<char>(c);
+    } else {
+      name += '.';
+      name += kHex[c >> 4];
+      name += kHex[c & 0xf];
+    }
+  }
+  return name;
 }
+
+struct HandlerBox {
+  MenuHandlers handlers;
+  std::map<std::string, std::string> check_ids;  // check action name → item id
+};
+
+void on_check(GSimpleAction* action, GVariant*, gpointer data) {
+  auto* box = static_cast<HandlerBox*>(data);
+  auto it = box->check_ids.find(g_action_get_name(G_ACTION(action)));
+  // The state is not flipped here: the rebuilt bar shows the saved value.
+  if (it != box->check_ids.end()) box->handlers.command(it->second);
+}
+
+constexpr const char* kHandlersKey = "penrook-menu-handlers";
 
 struct Accel {
   std::string detailed_action;
@@ -66,6 +96,16 @@ struct Builder {
       case MenuEntry::Kind::kCheck: {
         const std::string name = check_action_name(e.id);
         GAction* action = g_action_map_lookup_action(G_ACTION_MAP(app), name.c_str());
+        auto* box = static_cast<HandlerBox*>(g_object_get_data(G_OBJECT(app), kHandlersKey));
+        if (!action && box) {
+          // Made the first time a bar holds the item, and kept: a later bar may again.
+          auto made = adopt(
+              g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(FALSE)));
+          g_signal_connect(made.get(), "activate", G_CALLBACK(on_check), box);
+          g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(made.get()));
+          box->check_ids[name] = e.id;
+          action = G_ACTION(made.get());
+        }
         if (action) {
           g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(e.checked));
           g_simple_action_set_enabled(G_SIMPLE_ACTION(action), e.enabled);
@@ -123,20 +163,9 @@ struct Builder {
   }
 };
 
-struct HandlerBox {
-  MenuHandlers handlers;
-};
-
 void on_menu(GSimpleAction*, GVariant* parameter, gpointer data) {
   auto* box = static_cast<HandlerBox*>(data);
   box->handlers.command(g_variant_get_string(parameter, nullptr));
-}
-
-void on_check(GSimpleAction* action, GVariant*, gpointer data) {
-  auto* box = static_cast<HandlerBox*>(data);
-  const char* name = g_action_get_name(G_ACTION(action));
-  // The state is not flipped here: the rebuilt bar shows the saved value.
-  box->handlers.command(std::string(name).substr(std::strlen("check-")));
 }
 
 void on_role(GSimpleAction* action, GVariant*, gpointer data) {
@@ -150,8 +179,8 @@ void on_role(GSimpleAction* action, GVariant*, gpointer data) {
 
 void install_menu_actions(GtkApplication* app, MenuHandlers handlers) {
   // Lives as long as the application.
-  auto* box = new HandlerBox{std::move(handlers)};
-  g_object_set_data_full(G_OBJECT(app), "penrook-menu-handlers", box,
+  auto* box = new HandlerBox{std::move(handlers), {}};
+  g_object_set_data_full(G_OBJECT(app), kHandlersKey, box,
                          [](gpointer p) { delete static_cast<HandlerBox*>(p); });
   GActionMap* map = G_ACTION_MAP(app);
 
@@ -162,13 +191,6 @@ void install_menu_actions(GtkApplication* app, MenuHandlers handlers) {
   auto disabled = adopt(g_simple_action_new("menu-disabled", G_VARIANT_TYPE_STRING));
   g_simple_action_set_enabled(disabled.get(), FALSE);
   g_action_map_add_action(map, G_ACTION(disabled.get()));
-
-  const std::string check_name =
-      check_action_name(std::string(menu_id(MenuCommand::kToggleFrontmatter)));
-  auto check =
-      adopt(g_simple_action_new_stateful(check_name.c_str(), nullptr, g_variant_new_boolean(TRUE)));
-  g_signal_connect(check.get(), "activate", G_CALLBACK(on_check), box);
-  g_action_map_add_action(map, G_ACTION(check.get()));
 
   for (const auto& r : kRoleActions) {
     auto action = adopt(g_simple_action_new(r.action, nullptr));

@@ -20,8 +20,12 @@ const alive = (pid) => { try { process.kill(pid, 0); return true; } catch { retu
 const rows = (bar) => bar.map((e) => [e.path.join('/'), e.kind, e.enabled ? 'on' : 'off',
   e.checked ? 'checked' : '-', e.shortcut ?? '-'].join(' | '));
 const recentRows = (bar) => rows(bar).filter((r) => r.startsWith('File/Open Recent/'));
-// Everything but the two parts that a rebuild may change: the recent files and the check mark.
-const withoutRecent = (rowList) => rowList.filter((r) => !r.startsWith('File/Open Recent/'))
+// The installed spelling dictionaries depend on the machine: their rows are read apart.
+const LANGUAGES = 'Edit/Spelling/Language/';
+const machineFree = (rowList) => rowList.filter((r) => !r.startsWith(LANGUAGES));
+// Everything but the two parts that a rebuild may change (the recent files and the check
+// mark) and the machine's dictionaries.
+const withoutRecent = (rowList) => machineFree(rowList).filter((r) => !r.startsWith('File/Open Recent/'))
   .map((r) => r.replace(/^(View\/Show Skill Details \| check \| on) \| (checked|-)/, '$1 | ?'));
 
 // Records every event the native part sends to the editor page, next to the page's own
@@ -200,8 +204,14 @@ const START_BAR = [
   'Edit/ | separator | on | - | -',
   'Edit/Find… | item | on | - | <Primary>f',
   'Edit/Find and Replace… | item | on | - | <Primary>r',
+  'Edit/ | separator | on | - | -',
+  'Edit/Spelling | menu | on | - | -',
+  'Edit/Spelling/Check Spelling While Typing | check | on | checked | -',
+  'Edit/Spelling/ | separator | on | - | -',
+  'Edit/Spelling/Language | menu | on | - | -',
   'View | menu | on | - | -',
   'View/Show Skill Details | check | on | checked | -',
+  'View/Show Outline | check | on | - | <Primary><Shift>o',
   'View/ | separator | on | - | -',
   'View/Toggle Full Screen | item | on | - | F11',
   'Help | menu | on | - | -',
@@ -246,7 +256,15 @@ describe('the menu bar through the accessibility bus', () => {
   });
 
   test('after start-up: five menus with every label, state and shortcut', async () => {
-    assert.deepEqual(rows(await readBar(pid)), START_BAR);
+    const bar = await readBar(pid);
+    assert.deepEqual(machineFree(rows(bar)), START_BAR);
+    // One check item per installed dictionary (the test machine has the English ones),
+    // the first of them chosen: the desktop's language leads the list.
+    const languages = bar.filter((e) => e.path.join('/').startsWith(LANGUAGES));
+    assert.ok(languages.length >= 1, JSON.stringify(languages));
+    assert.ok(languages.every((e) => e.kind === 'check' && e.enabled), JSON.stringify(languages));
+    assert.deepEqual(languages.map((e) => e.checked), languages.map((_, i) => i === 0));
+    assert.ok(languages.some((e) => e.label === 'English (United States)'), JSON.stringify(languages));
   });
 
   test('twelve add_recent calls: Open Recent lists the newest ten by file name', async () => {
@@ -301,6 +319,40 @@ describe('the menu bar through the accessibility bus', () => {
       assert.equal(item.enabled, true);
       assert.equal(await session.exec('return document.getElementById("fm-bar").style.display'), value ? '' : 'none');
     }
+  });
+
+  test('View → Show Outline and Ctrl+Shift+O flip the check mark, the state file and the page', async () => {
+    const stateFile = join(home.config, 'app.penrook.PenRook', 'state.json');
+    const outlineShown = () => session.exec('return !document.getElementById("outline").hidden');
+    const mark = async () => (await readBar(pid)).find((e) => e.path.join('/') === 'View/Show Outline').checked;
+    const editor = await editorWindow();
+    for (const [how, value] of [['menu', true], ['key', false], ['key', true], ['menu', false]]) {
+      if (how === 'menu') await choose(pid, 'View', 'Show Outline');
+      else await keys(editor, 'ctrl+shift+o');
+      await until(async () => (await outlineShown()) === value, { timeout: 30000, what: `the outline ${value ? 'shown' : 'hidden'} by the ${how}` });
+      await until(async () => (await mark()) === value, { timeout: 30000, what: 'the check mark' });
+      assert.equal(JSON.parse(readFileSync(stateFile, 'utf8')).show_outline, value);
+    }
+    // The shortcut belongs to the bar: no menu event reaches the page for it.
+    assert.deepEqual((await seen(session)).filter((e) => e.event === 'menu'), []);
+  });
+
+  test('Edit → Spelling: the check and the language are kept in the state file', async () => {
+    const stateFile = join(home.config, 'app.penrook.PenRook', 'state.json');
+    const item = async (path) => (await readBar(pid)).find((e) => e.path.join('/') === path);
+    const check = 'Edit/Spelling/Check Spelling While Typing';
+    for (const value of [false, true]) {
+      await choose(pid, 'Edit', 'Spelling', 'Check Spelling While Typing');
+      await until(async () => (await item(check)).checked === value, { timeout: 30000, what: 'the check mark' });
+      assert.equal(JSON.parse(readFileSync(stateFile, 'utf8')).spell_check, value);
+    }
+    const languages = (await readBar(pid)).filter((e) => e.path.join('/').startsWith(LANGUAGES));
+    const last = languages[languages.length - 1];
+    await choose(pid, 'Edit', 'Spelling', 'Language', last.label);
+    await until(async () => (await item(last.path.join('/'))).checked, { timeout: 30000, what: 'the chosen language' });
+    const marked = (await readBar(pid)).filter((e) => e.path.join('/').startsWith(LANGUAGES) && e.checked);
+    assert.deepEqual(marked.map((e) => e.label), [last.label]);
+    assert.match(JSON.parse(readFileSync(stateFile, 'utf8')).spell_language, /^[a-z]{2}[_-]/);
   });
 
   test('Open Recent → Clear Menu leaves only the disabled placeholder', async () => {

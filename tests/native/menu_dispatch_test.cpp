@@ -11,6 +11,7 @@
 #include "core/menu_dispatch.h"
 #include "core/menu_model.h"
 #include "core/settings.h"
+#include "core/ui_state.h"
 #include "test_support.h"
 
 namespace penrook {
@@ -235,6 +236,83 @@ TEST_F(MenuDispatchSettings, ReadOnlySettingsFileKeepsItsValuesAcrossToggleAndCl
   EXPECT_TRUE(check_mark(1));
   EXPECT_EQ(recent_ids(2), (std::vector<std::string>{"recent::/a.md", "", "clear_recent"}));
   EXPECT_EQ(events(shell_), (Events{{"set_frontmatter", "false"}, {"set_frontmatter", "false"}}));
+}
+
+// The choices kept in the state file: the outline, spelling as you type, the language.
+class MenuDispatchState : public MenuDispatchSettings {
+ protected:
+  MenuDispatchState() { shell_.languages = {"en_GB", "en_US"}; }
+
+  bool checked(std::size_t bar, const std::string& id) {
+    const MenuEntry* item = find_entry(shell_.bars.at(bar), id);
+    EXPECT_NE(item, nullptr) << id;
+    return item != nullptr && item->checked;
+  }
+
+  // The state folder is the settings folder: a plain file in its place blocks both.
+  void block_state_folder() { block_settings_folder(); }
+};
+
+TEST_F(MenuDispatchState, ShowOutlineFlipsTheStoredChoiceAndTellsThePages) {
+  handle_menu_event(shell_, "toggle_outline");
+  EXPECT_EQ(load_ui_state().show_outline, true);
+  EXPECT_TRUE(checked(0, "toggle_outline"));
+  EXPECT_EQ(events(shell_), (Events{{"set_outline", "true"}}));
+
+  handle_menu_event(shell_, "toggle_outline");
+  EXPECT_EQ(load_ui_state().show_outline, false);
+  EXPECT_FALSE(checked(1, "toggle_outline"));
+  EXPECT_EQ(events(shell_).back(), (std::pair<std::string, std::string>{"set_outline", "false"}));
+  // Nothing else of the state or the settings moved.
+  EXPECT_EQ(load_ui_state().dark_mode, std::nullopt);
+  EXPECT_TRUE(shell_.spell_checking.empty());
+}
+
+TEST_F(MenuDispatchState, SpellCheckTurnsTheEngineOffAndOnInTheChosenLanguage) {
+  UiState stored;
+  stored.dark_mode = true;
+  stored.spell_language = "en_US";
+  ASSERT_TRUE(save_ui_state(stored).ok());
+
+  handle_menu_event(shell_, "spell_check");
+  EXPECT_EQ(load_ui_state().spell_check, false);
+  EXPECT_FALSE(checked(0, "spell_check"));
+  EXPECT_TRUE(checked(0, "spell_lang::en_US"));
+  handle_menu_event(shell_, "spell_check");
+  EXPECT_EQ(load_ui_state().spell_check, true);
+  EXPECT_TRUE(checked(1, "spell_check"));
+  EXPECT_EQ(shell_.spell_checking, (std::vector<std::string>{"off en_US", "on en_US"}));
+  EXPECT_EQ(load_ui_state().dark_mode, true);
+  EXPECT_TRUE(shell_.emitted.empty());
+}
+
+TEST_F(MenuDispatchState, ALanguageIsChosenOnlyWhileItsDictionaryIsInstalled) {
+  handle_menu_event(shell_, "spell_lang::en_US");
+  EXPECT_EQ(load_ui_state().spell_language, "en_US");
+  EXPECT_TRUE(checked(0, "spell_lang::en_US"));
+  EXPECT_FALSE(checked(0, "spell_lang::en_GB"));
+  EXPECT_EQ(shell_.spell_checking, std::vector<std::string>{"on en_US"});
+
+  for (const char* id : {"spell_lang::de_DE", "spell_lang::", "spell_lang_none"}) {
+    SCOPED_TRACE(id);
+    handle_menu_event(shell_, id);
+    EXPECT_EQ(load_ui_state().spell_language, "en_US");
+    EXPECT_EQ(shell_.bars.size(), 1u);
+    EXPECT_EQ(shell_.spell_checking.size(), 1u);
+  }
+}
+
+TEST_F(MenuDispatchState, AnUnsavableChoiceStillShowsAndActsOnTheNewValueEachTime) {
+  block_state_folder();
+  handle_menu_event(shell_, "toggle_outline");
+  handle_menu_event(shell_, "toggle_outline");
+  handle_menu_event(shell_, "spell_check");
+  ASSERT_EQ(shell_.bars.size(), 3u);
+  EXPECT_TRUE(checked(0, "toggle_outline"));
+  EXPECT_TRUE(checked(1, "toggle_outline"));
+  EXPECT_FALSE(checked(2, "spell_check"));
+  EXPECT_EQ(events(shell_), (Events{{"set_outline", "true"}, {"set_outline", "true"}}));
+  EXPECT_EQ(shell_.spell_checking, std::vector<std::string>{"off en_GB"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/menu_model.h"
 #include "core/open_recent.h"
 #include "core/settings.h"
+#include "core/ui_state.h"
 #include "test_support.h"
 
 namespace penrook {
@@ -31,7 +32,8 @@ std::string describe(const MenuEntry& e) {
              e.accelerator + "]";
     case Kind::kCheck:
       return "check " + e.id + " " + e.label + (e.enabled ? "" : " disabled") +
-             (e.checked ? " checked" : " unchecked");
+             (e.checked ? " checked" : " unchecked") +
+             (e.accelerator.empty() ? "" : " [" + e.accelerator + "]");
     case Kind::kCommand:
       return "command " + e.id + " " + e.label + " [" + e.accelerator + "]" +
              (e.enabled ? "" : " disabled");
@@ -97,9 +99,10 @@ TEST(MenuModel, EverySubmenuHoldsItsEntriesInOrder) {
         role(StandardRole::kPaste) + " Paste [CmdOrCtrl+V]",
         role(StandardRole::kSelectAll) + " Select All [CmdOrCtrl+A]", "---",
         "command find Find\u2026 [CmdOrCtrl+F]",
-        "command replace Find and Replace\u2026 [CmdOrCtrl+R]"}},
+        "command replace Find and Replace\u2026 [CmdOrCtrl+R]", "---", "submenu Spelling"}},
       {"View",
-       {"check toggle_fm Show Skill Details checked", "---",
+       {"check toggle_fm Show Skill Details checked",
+        "check toggle_outline Show Outline unchecked [CmdOrCtrl+Shift+O]", "---",
         role(StandardRole::kToggleFullScreen) + " Toggle Full Screen [F11]"}},
       {"Help", {"command help_about About PenRook []", "command website Visit penrook.app []"}},
   };
@@ -137,6 +140,75 @@ TEST(MenuModel, BuildMenuInstallsTheModelOrReturnsTheShellError) {
   EXPECT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "menu bar refused");
   EXPECT_EQ(shell.bars.size(), 1u);
+}
+
+const MenuEntry& submenu_of(const std::vector<MenuEntry>& entries, const std::string& label) {
+  static const MenuEntry missing;
+  for (const MenuEntry& e : entries)
+    if (e.kind == Kind::kSubmenu && e.label == label) return e;
+  ADD_FAILURE() << "no submenu " << label;
+  return missing;
+}
+
+struct SpellingCase {
+  const char* name;
+  MenuChoices choices;
+  std::vector<std::string> spelling;
+  std::vector<std::string> language;
+};
+
+void PrintTo(const SpellingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SpellingMenu : public ::testing::TestWithParam<SpellingCase> {};
+
+TEST_P(SpellingMenu, HoldsTheCheckAndOneMarkedLanguage) {
+  const MenuBar bar = build_menu_model({}, true, GetParam().choices);
+  const MenuEntry& spelling = submenu_of(bar.submenus.at(2).entries, "Spelling");
+  EXPECT_EQ(describe(spelling.entries), GetParam().spelling);
+  EXPECT_EQ(describe(submenu_of(spelling.entries, "Language").entries), GetParam().language);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, SpellingMenu,
+    ::testing::Values(
+        SpellingCase{
+            "OnByDefaultWithoutDictionaries",
+            {},
+            {"check spell_check Check Spelling While Typing checked", "---", "submenu Language"},
+            {"command spell_lang_none No Dictionaries Installed [] disabled"}},
+        // The list keeps the order it is given (the desktop's language first); codes
+        // the name table does not know show as they are.
+        SpellingCase{
+            "OffWithTheChosenLanguageMarked",
+            {.spell_check = false, .languages = {"en_GB", "en_US", "xx_YY"}, .language = "en_US"},
+            {"check spell_check Check Spelling While Typing unchecked", "---", "submenu Language"},
+            {"check spell_lang::en_GB English (United Kingdom) unchecked",
+             "check spell_lang::en_US English (United States) checked",
+             "check spell_lang::xx_YY xx_YY unchecked"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuModel, ChoicesComeFromTheStateWithTheirDefaults) {
+  const std::vector<std::string> installed{"en_GB", "en_US"};
+  const MenuChoices fresh = MenuChoices::from(UiState{}, installed);
+  EXPECT_TRUE(fresh.spell_check);
+  EXPECT_FALSE(fresh.show_outline);
+  EXPECT_EQ(fresh.language, "en_GB");  // the first: the desktop's
+
+  UiState state;
+  state.spell_check = false;
+  state.show_outline = true;
+  state.spell_language = "en_US";
+  const MenuChoices chosen = MenuChoices::from(state, installed);
+  EXPECT_FALSE(chosen.spell_check);
+  EXPECT_TRUE(chosen.show_outline);
+  EXPECT_EQ(chosen.language, "en_US");
+  EXPECT_TRUE(find_check(build_menu_model({}, true, chosen), "toggle_outline")->checked);
+
+  // A stored language whose dictionary is gone falls back to the first installed.
+  state.spell_language = "de_DE";
+  EXPECT_EQ(MenuChoices::from(state, installed).language, "en_GB");
 }
 
 struct OpenRecentCase {

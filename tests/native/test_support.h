@@ -114,6 +114,8 @@ class FakeShell : public Shell {
   std::vector<std::string> opened_urls;
   std::vector<std::string> shown_folders;
   std::vector<std::optional<std::string>> watched;  // every watch_file, in order
+  std::vector<std::string> languages;               // installed dictionaries, in menu order
+  std::vector<std::string> spell_checking;          // every set_spell_checking: "on en_US"
   bool fail_menu = false;
 
   void emit(std::string_view event, const std::string& payload_json) override {
@@ -144,6 +146,10 @@ class FakeShell : public Shell {
   void show_folder(const std::string& dir) override { shown_folders.push_back(dir); }
   void watch_file(const std::optional<std::string>& path) override { watched.push_back(path); }
   void post_to_main(std::function<void()> task) override { task(); }
+  std::vector<std::string> spelling_languages() override { return languages; }
+  void set_spell_checking(bool enabled, const std::string& language) override {
+    spell_checking.push_back((enabled ? "on " : "off ") + language);
+  }
 
  private:
   Status record(const char* what, std::string_view label) {

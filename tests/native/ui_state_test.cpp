@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "core/commands.h"
 #include "core/settings.h"
@@ -47,6 +49,44 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"trailing_text", R"({"dark_mode":true} x)", std::nullopt},
         ParseCase{"not_an_object", "[true]", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The other choices and the last document: each known key is read alone, so one
+// damaged value costs only its own choice.
+TEST(ParseUiState, ReadsEveryChoiceAndDropsOnlyAValueOfTheWrongForm) {
+  const UiState full = parse_ui_state(
+      R"({"dark_mode":false,"spell_check":false,"spell_language":"en_GB","show_outline":true,)"
+      R"("outline_width":260,"last_document":{"path":"/d/a.md","markdown":true,"caret":7,)"
+      R"("column":3,"scroll":120}})");
+  EXPECT_EQ(full.dark_mode, false);
+  EXPECT_EQ(full.spell_check, false);
+  EXPECT_EQ(full.spell_language, "en_GB");
+  EXPECT_EQ(full.show_outline, true);
+  EXPECT_EQ(full.outline_width, 260u);
+  EXPECT_EQ(
+      full.last_document,
+      (LastDocument{.path = "/d/a.md", .markdown = true, .caret = 7, .column = 3, .scroll = 120}));
+  // Written back, the record reads the same.
+  EXPECT_EQ(parse_ui_state(ui_state_to_json(full)), full);
+
+  struct Damaged {
+    const char* text;
+    UiState expected;
+  };
+  const std::vector<Damaged> damaged{
+      {R"({"dark_mode":true,"outline_width":-5})", {.dark_mode = true}},
+      {R"({"outline_width":1.5,"show_outline":"yes","spell_check":1})", {}},
+      {R"({"outline_width":2147483648})", {}},
+      {R"({"spell_language":"","dark_mode":false})", {.dark_mode = false}},
+      {R"({"last_document":{"path":""}})", {}},
+      {R"({"last_document":{"caret":3}})", {}},
+      {R"({"last_document":{"path":"/a.md","caret":-1}})", {}},
+      {R"({"last_document":"/a.md","show_outline":true})", {.show_outline = true}},
+      // Missing place fields read as the start of the document.
+      {R"({"last_document":{"path":"/a.md"}})", {.last_document = LastDocument{.path = "/a.md"}}},
+      {R"({"show_outline":true,"show_outline":false})", {}},
+  };
+  for (const Damaged& d : damaged) EXPECT_EQ(parse_ui_state(d.text), d.expected) << d.text;
+}
 
 class UiStateFile : public ::testing::Test, protected testing::CommandRunner {
  protected:
@@ -105,6 +145,58 @@ TEST_F(UiStateFile, SetDarkModeNeedsTrueOrFalse) {
         << result.error();
   }
   EXPECT_FALSE(fs::exists(folder / "state.json"));
+}
+
+TEST_F(UiStateFile, TheLastDocumentIsKeptAndGivenOnlyWhileItIsAFile) {
+  const fs::path doc = tmp.path() / "notes.md";
+  write_text(doc, "# Notes\n");
+  const std::string args = nlohmann::json{
+      {"path", doc.string()},
+      {"markdown", false},
+      {"caret", 42},
+      {"column", 0},
+      {"scroll", 300}}.dump();
+  ASSERT_EQ(*run("set_dark_mode", R"({"dark_mode":true})"), "null");
+  ASSERT_EQ(*run("set_last_document", args), "null");
+  const auto given = nlohmann::json::parse(*run("get_ui_state", "{}"));
+  EXPECT_EQ(given["dark_mode"], true);
+  EXPECT_EQ(given["last_document"], (nlohmann::json{{"path", doc.string()},
+                                                    {"markdown", false},
+                                                    {"caret", 42},
+                                                    {"column", 0},
+                                                    {"scroll", 300}}));
+
+  // Deleted, or a folder in its place: not given, though still stored.
+  fs::remove(doc);
+  EXPECT_FALSE(nlohmann::json::parse(*run("get_ui_state", "{}")).contains("last_document"));
+  fs::create_directory(doc);
+  EXPECT_FALSE(nlohmann::json::parse(*run("get_ui_state", "{}")).contains("last_document"));
+  EXPECT_EQ(load_ui_state().last_document->path, doc.string());
+
+  // A document bound to no file leaves nothing to open next time.
+  ASSERT_EQ(*run("set_last_document", R"({"path":null,"caret":0,"column":0,"scroll":0})"), "null");
+  EXPECT_EQ(load_ui_state().last_document, std::nullopt);
+  EXPECT_EQ(load_ui_state().dark_mode, true);
+}
+
+TEST_F(UiStateFile, NoDocumentToForgetMakesNoFile) {
+  ASSERT_EQ(*run("set_last_document", R"({"path":null,"caret":0,"column":0,"scroll":0})"), "null");
+  EXPECT_FALSE(fs::exists(folder / "state.json"));
+}
+
+TEST_F(UiStateFile, NumbersMustBeWholeAndInRange) {
+  ASSERT_EQ(*run("set_outline_width", R"({"width":280})"), "null");
+  EXPECT_EQ(load_ui_state().outline_width, 280u);
+  ASSERT_EQ(*run("set_outline_width", R"({"width":2147483647})"), "null");
+  for (const char* args :
+       {R"({"width":-1})", R"({"width":1.5})", R"({"width":1e3})", R"({"width":2147483648})",
+        R"({"width":"300"})", R"({"width":012})", R"({"width":null})", "{}"}) {
+    auto result = run("set_outline_width", args);
+    ASSERT_FALSE(result.ok()) << args;
+    EXPECT_TRUE(result.error().starts_with("invalid args for command 'set_outline_width': "))
+        << result.error();
+  }
+  EXPECT_EQ(load_ui_state().outline_width, 2147483647u);
 }
 
 }  // namespace

@@ -197,7 +197,9 @@ describe('Save and Save As', () => {
 describe('menu payloads', () => {
   it('hands each known payload to its operation and ignores any other', async () => {
     await openPage({ commands: { read_file: { result: SKILL } } });
-    await run(`await openPath('/skills/pdf/SKILL.md'); editor.setMarkdown('changed');`);
+    // The place in the document is told to the native side once the moves pause: told
+    // now, so that it is not counted below.
+    await run(`await openPath('/skills/pdf/SKILL.md'); editor.setMarkdown('changed'); await rememberPlace();`);
     const before = await state();
     // The recovery copy of the edit may be written meanwhile; nothing else may be called.
     const COUNT = `return window.__calls.filter((c) => c.command !== 'recovery_save').length;`;

@@ -186,12 +186,16 @@ export async function doSaveAs() {
   return writeTo(chosen);
 }
 
+// Resolves true when a file was waiting (opened or not): it wins over the document
+// of the last run.
 export async function loadPendingFile() {
-  if (!hasBridge()) return;
+  if (!hasBridge()) return false;
   try {
     const path = await invoke('take_pending_file');
     if (path) await openPath(path);
+    return !!path;
   } catch (_) {
     // The initial document stays.
+    return false;
   }
 }

@@ -6,6 +6,7 @@ import { MOON, toggleDarkMode, useDarkModeButton } from './dark_mode.js';
 import { currentPath, dirty, editor, noteBodyEdit, setDirty } from './document_state.js';
 import { documentText } from './document_text.js';
 import { keepNodeTableEmpty } from './node_table.js';
+import { spellingExclusions } from './spelling.js';
 import {
   installSourceKeeping, preparationPending, takeMarkdownTabStale,
 } from './source_keeping.js';
@@ -157,6 +158,8 @@ export function createEditor() {
       plugin.colorSyntax,
       plugin.tableMergedCell,
       plugin.uml,
+      // The page's own: code and link targets stay out of the spell check.
+      spellingExclusions,
     ],
   });
 }

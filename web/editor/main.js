@@ -1,7 +1,7 @@
 // The editor page: creates the editor, wires the features together and hands each
 // choice of the native menu to the feature that serves it. The features live beside
 // this file, one to a module; the shared document state is in document_state.js.
-import { listen } from '../shared/bridge_client.js';
+import { invoke, listen } from '../shared/bridge_client.js';
 import {
   doNew, doOpen, doSave, doSaveAs, loadPendingFile, openPath, reloadPath, replaceDocument, writeTo,
 } from './document.js';
@@ -31,6 +31,11 @@ import {
 } from './frontmatter.js';
 import { wireFieldUndo } from './field_undo.js';
 import { indentQuotedLines, readLineRule } from './frontmatter_lines.js';
+import { documentPlace, openLastDocument, rememberPlace, startRemembering } from './last_document.js';
+import {
+  applyOutlineVisibility, goToHeading, loadOutline, outlineHeadings, outlineShown, refreshOutline,
+  wireOutline,
+} from './outline.js';
 import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
 import { closeNewSkill, createNewSkill, doNewSkill } from './new_skill.js';
 import { runSkillChecks, wireSkillChecks } from './skill_checks.js';
@@ -71,8 +76,27 @@ export function listenToNative() {
   listen('menu', onMenu);
   listen('open-file', (event) => openPath(event && event.payload));
   listen('set_frontmatter', (event) => applyFmVisibility(event && event.payload));
+  // Shown from the menu (or its shortcut): the keyboard goes to the outline.
+  listen('set_outline', (event) => applyOutlineVisibility(!!(event && event.payload), { focus: true }));
   listen('close-requested', (event) => onCloseRequested(event && event.payload));
   listen('file-changed', (event) => onFileChanged(event && event.payload));
+}
+
+// Which document the page starts with. Unsaved text that a crash left behind is
+// offered first; when none was recovered, a file handed over (command line, desktop)
+// opens; when none was, the document of the last run comes back with its place. The
+// place is kept from then on.
+export async function startLastDocument() {
+  try {
+    const state = await uiState;
+    const recovered = await offerRecovery();
+    const handedOver = await loadPendingFile();
+    if (!recovered && !handedOver) await openLastDocument(state);
+  } catch (_) {
+    // The initial document stays.
+  } finally {
+    startRemembering();
+  }
 }
 
 // The page's functions, the editor and the document state on `window`, for scripts
@@ -98,6 +122,10 @@ Object.assign(window, {
   linkAction, linkedMarkdownPath, onLinkClick, namesRemoteContent, refreshRemoteBar,
   loadRemoteContent, reloadPath, onFileChanged, diskReload, diskKeepMine, askOverwrite,
   askQuestion, keepRecoveryCopy, offerRecovery,
+  outlineHeadings, outlineShown, refreshOutline, goToHeading, applyOutlineVisibility, loadOutline,
+  documentPlace, rememberPlace, openLastDocument, startLastDocument,
+  // Resolves once start-up has settled which document the page shows.
+  whenStarted: () => started,
 });
 Object.defineProperties(window, {
   editor: { get: () => editor, enumerable: true },
@@ -123,7 +151,9 @@ wireDiskChanges(reloadPath);
 wireRecovery();
 
 applyInitialFmVisibility();
-// Unsaved text that a crash left behind is offered before any file handed over opens.
-offerRecovery().finally(loadPendingFile);
+wireOutline();
+const uiState = invoke('get_ui_state').catch(() => null);
+uiState.then(loadOutline);
+const started = startLastDocument();
 updateTitle();
 updateWordCount();
