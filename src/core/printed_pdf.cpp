@@ -3,8 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -468,6 +470,46 @@ std::string text_string(std::string_view text) {
   return out;
 }
 
+// The references of the array under `key`.
+std::vector<Ref> ref_array(std::string_view dict, std::string_view key) {
+  std::vector<Ref> refs;
+  for (std::size_t at : key_positions(dict, key)) {
+    at = skip_space(dict, at);
+    const std::size_t end = token_end(dict, at);
+    if (end == std::string_view::npos || dict[at] != '[') continue;
+    const std::string_view list = dict.substr(at + 1, end - at - 2);
+    std::size_t i = 0;
+    for (;;) {
+      auto number = read_int(list, i);
+      auto generation = number ? read_int(list, i) : std::nullopt;
+      if (!generation || !read_word(list, i, "R")) break;
+      refs.push_back({*number, *generation});
+    }
+    return refs;
+  }
+  return refs;
+}
+
+// The pages in order, below the page tree node `node`.
+void collect_pages(std::string_view pdf, const Xref& xref, const Ref& node, int depth,
+                   std::vector<Ref>& pages) {
+  const auto object = read_object(pdf, xref, node);
+  if (!object || depth > 32) return;
+  const auto kids = ref_array(object->dict, "/Kids");
+  if (object->dict.find("/Type /Pages") == std::string_view::npos) {
+    pages.push_back(node);
+    return;
+  }
+  for (const Ref& kid : kids) collect_pages(pdf, xref, kid, depth + 1, pages);
+}
+
+// A number as PDF writes it: at most two decimals, no exponent.
+std::string number_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", std::round(value * 100) / 100);
+  return text;
+}
+
 std::string offset_entry(std::size_t offset) {
   char entry[24];
   std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
@@ -475,6 +517,38 @@ std::string offset_entry(std::size_t offset) {
 }
 
 }  // namespace
+
+Result<std::vector<PdfLink>> parse_pdf_links(std::string_view text) {
+  const auto data = nlohmann::json::parse(text, nullptr, false);
+  if (!data.is_array()) return Error{"the links are not a list"};
+  std::vector<PdfLink> links;
+  for (const auto& item : data) {
+    if (!item.is_object()) return Error{"a link is not a record"};
+    PdfLink link;
+    const auto number = [&](const char* key, double& out) {
+      const auto it = item.find(key);
+      if (it == item.end() || !it->is_number() || !std::isfinite(it->get<double>())) return false;
+      out = it->get<double>();
+      return true;
+    };
+    double page = 0;
+    const auto url = item.find("url");
+    if (!number("page", page) || !number("x", link.x) || !number("y", link.y) ||
+        !number("width", link.width) || !number("height", link.height) || url == item.end() ||
+        !url->is_string())
+      return Error{"a link lacks its page, box or address"};
+    if (page < 0 || page > 1e6 || page != std::floor(page))
+      return Error{"a link's page is not a page"};
+    link.page = static_cast<int>(page);
+    link.url = url->get<std::string>();
+    const bool web = link.url.rfind("http://", 0) == 0 || link.url.rfind("https://", 0) == 0 ||
+                     link.url.rfind("mailto:", 0) == 0;
+    const bool plain =
+        std::all_of(link.url.begin(), link.url.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+    if (web && plain && link.width > 0 && link.height > 0) links.push_back(std::move(link));
+  }
+  return links;
+}
 
 Result<PdfUpdate> printed_pdf_update(std::string_view pdf, const PdfInformation& info) {
   const auto fail = [](std::string why) {
@@ -544,6 +618,56 @@ Result<PdfUpdate> printed_pdf_update(std::string_view pdf, const PdfInformation&
   written[info_number] = pdf.size() + out.size();
   out += std::to_string(info_number) + " 0 obj\n" + dict + "\nendobj\n";
 
+  // Each page with links, again, with the annotations that make them live.
+  long long next_number = info_number + 1;
+  if (!info.links.empty()) {
+    std::vector<Ref> page_refs;
+    collect_pages(pdf, *xref, *pages_ref, 0, page_refs);
+    std::map<int, std::vector<const PdfLink*>> by_page;
+    for (const PdfLink& link : info.links) {
+      if (link.page < static_cast<int>(page_refs.size())) by_page[link.page].push_back(&link);
+    }
+    for (const auto& [index, links] : by_page) {
+      const Ref& ref = page_refs[static_cast<std::size_t>(index)];
+      const auto page = read_object(pdf, *xref, ref);
+      if (!page || !key_positions(page->dict, "/Annots").empty()) continue;
+      // The paper's height, from the page's media box.
+      double height = 841.89;
+      for (std::size_t at : key_positions(page->dict, "/MediaBox")) {
+        at = skip_space(page->dict, at);
+        if (at < page->dict.size() && page->dict[at] == '[') {
+          const std::string box(page->dict.substr(at + 1, 80));
+          double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+          if (std::sscanf(box.c_str(), "%lf %lf %lf %lf", &x0, &y0, &x1, &y1) == 4 && y1 > y0)
+            height = y1 - y0;
+        }
+      }
+      std::string annots;
+      for (const PdfLink* link : links) {
+        constexpr double kPointsPerPx = 0.75;
+        const double left = info.left_margin + link->x * kPointsPerPx;
+        const double top = height - info.top_margin - link->y * kPointsPerPx;
+        std::string uri;
+        for (char c : link->url) {
+          if (c == '(' || c == ')' || c == '\\') uri += '\\';
+          uri += c;
+        }
+        written[next_number] = pdf.size() + out.size();
+        out += std::to_string(next_number) + " 0 obj\n<</Type /Annot\n/Subtype /Link\n/Rect [" +
+               number_text(left) + " " + number_text(top - link->height * kPointsPerPx) + " " +
+               number_text(left + link->width * kPointsPerPx) + " " + number_text(top) +
+               "]\n/Border [0 0 0]\n/A <</S /URI\n/URI (" + uri + ")>>>>\nendobj\n";
+        annots += (annots.empty() ? "" : " ") + std::to_string(next_number) + " 0 R";
+        next_number += 1;
+      }
+      std::string dict_text(page->dict);
+      dict_text.insert(dict_text.size() - 2, "\n/Annots [" + annots + "]");
+      written[ref.number] = pdf.size() + out.size();
+      out += std::to_string(ref.number) + " " + std::to_string(ref.generation) + " obj\n" +
+             dict_text + "\nendobj\n";
+    }
+  }
+
   const std::size_t xref_at = pdf.size() + out.size();
   out += "xref\n";
   for (auto it = written.begin(); it != written.end();) {
@@ -553,7 +677,7 @@ Result<PdfUpdate> printed_pdf_update(std::string_view pdf, const PdfInformation&
     out += std::to_string(it->first) + " " + std::to_string(next - it->first) + "\n";
     for (; it != run_end; ++it) out += offset_entry(it->second);
   }
-  out += "trailer\n<</Size " + std::to_string(info_number + 1) + "\n/Root " +
+  out += "trailer\n<</Size " + std::to_string(next_number) + "\n/Root " +
          std::to_string(root_ref->number) + " " + std::to_string(root_ref->generation) +
          " R\n/Info " + std::to_string(info_number) + " 0 R\n/Prev " + std::to_string(*start);
   for (std::size_t id : key_positions(xref->trailer, "/ID")) {

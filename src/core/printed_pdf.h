@@ -2,21 +2,39 @@
 // fonts' maps from glyphs back to text name the first character each glyph draws,
 // which for a Kangxi radical, an Arabic letter's contextual form or a ligature is not
 // the character that was written (pdftotext and search then miss 文, العربية, "fi").
-// The fix is an incremental update appended to the file: a new document information
-// dictionary and, for each font whose map names such forms, a corrected map. The
-// printed bytes stay as they are.
+// Nor does it keep the document's links. The fix is an incremental update appended to
+// the file: a new document information dictionary, for each font whose map names such
+// forms a corrected map, and the pages with their link annotations. The printed bytes
+// stay as they are.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 
 namespace penrook {
 
+// A link on a page: its box in CSS px (1/96 inch) from the top left corner of the
+// page's content box, and its address.
+struct PdfLink {
+  int page = 0;  // from 0
+  double x = 0, y = 0, width = 0, height = 0;
+  std::string url;
+};
+
+// The page's links as it sends them: a JSON array of {page, x, y, width, height, url}.
+// Links to addresses other than http, https and mailto are dropped.
+Result<std::vector<PdfLink>> parse_pdf_links(std::string_view json);
+
 struct PdfInformation {
   std::string title;    // UTF-8
   std::string creator;  // UTF-8
+  std::vector<PdfLink> links;
+  // Where the content box starts on the paper, in points.
+  double left_margin = 0;
+  double top_margin = 0;
 };
 
 struct PdfUpdate {

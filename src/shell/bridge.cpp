@@ -97,8 +97,11 @@ std::optional<std::string> handle_message(const BridgeTarget& target, JSCValue* 
     // Save as PDF: the page has filled its print area; the engine prints it to the file.
     const auto path = string_property(message, "p");
     const auto title = string_property(message, "t");
-    if (!path || !title) return error_reply("malformed bridge message");
-    print_to_pdf(target.view, *path, *title, [handle](Result<int> pages) {
+    const auto links_json = string_property(message, "l");
+    if (!path || !title || !links_json) return error_reply("malformed bridge message");
+    auto links = parse_pdf_links(*links_json);
+    if (!links) return error_reply(links.error());
+    print_to_pdf(target.view, *path, *title, std::move(*links), [handle](Result<int> pages) {
       handle->send(pages ? ok_reply("{\"pages\":" + std::to_string(*pages) + "}")
                          : error_reply(pages.error()));
     });

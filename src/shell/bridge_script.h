@@ -47,8 +47,10 @@ inline constexpr const char* kBridgeScript = R"JS(
       open: (options) => json(options || {}).then((o) => post({ k: 'open', o, d: shownDocument() })),
       save: (options) => json(options || {}).then((o) => post({ k: 'save', o, d: shownDocument() })),
     }),
-    // Prints the page (its print area, through its print style sheet) to a PDF file.
-    printPdf: (path, title) => post({ k: 'pdf', p: String(path), t: String(title) }),
+    // Prints the page (its print area, through its print style sheet) to a PDF file;
+    // `links` ({ page, x, y, width, height, url }, in px on the page) become live.
+    printPdf: (path, title, links) => json(links || []).then((l) =>
+      post({ k: 'pdf', p: String(path), t: String(title), l })),
     window: Object.freeze({
       setTitle: (title) => post({ k: 'title', t: String(title) }),
       startDragging: () => post({ k: 'drag' }),

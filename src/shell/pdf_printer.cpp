@@ -10,7 +10,6 @@
 #include "core/app_info.h"
 #include "core/documents.h"
 #include "core/file_io.h"
-#include "core/printed_pdf.h"
 #include "shell/gobject_ptr.h"
 #include "shell/signal_connection.h"
 
@@ -31,8 +30,11 @@ using ErrorPtr = Owned<GError, g_error_free>;
 // One print on its way: owns itself from start to finish.
 class PrintJob {
  public:
-  PrintJob(std::string path, std::string title, PdfPrinted done)
-      : path_(std::move(path)), title_(std::move(title)), done_(std::move(done)) {}
+  PrintJob(std::string path, std::string title, std::vector<PdfLink> links, PdfPrinted done)
+      : path_(std::move(path)),
+        title_(std::move(title)),
+        links_(std::move(links)),
+        done_(std::move(done)) {}
 
   void start(WebKitWebView* view) {
     GError* error = nullptr;
@@ -106,7 +108,10 @@ class PrintJob {
     if (!printed) return finish(Error{"the engine's printed file: " + printed.error()});
     std::string& bytes = *printed;
     int pages = 0;
-    if (auto update = printed_pdf_update(bytes, {title_, std::string(kProductName)})) {
+    constexpr double kPointsPerMm = 72 / 25.4;
+    const PdfInformation info{title_, std::string(kProductName), std::move(links_),
+                              kLeftMm * kPointsPerMm, kTopMm * kPointsPerMm};
+    if (auto update = printed_pdf_update(bytes, info)) {
       bytes += update->appendix;
       pages = update->pages;
     } else {
@@ -144,6 +149,7 @@ class PrintJob {
 
   std::string path_;
   std::string title_;
+  std::vector<PdfLink> links_;
   PdfPrinted done_;
   std::string folder_;
   std::string file_;
@@ -157,12 +163,12 @@ class PrintJob {
 }  // namespace
 
 void print_to_pdf(WebKitWebView* view, const std::string& path, const std::string& title,
-                  PdfPrinted done) {
+                  std::vector<PdfLink> links, PdfPrinted done) {
   if (path.empty() || path.front() != '/' || has_nul(path)) {
     done(Error{"the PDF's path must be absolute"});
     return;
   }
-  (new PrintJob(path, title, std::move(done)))->start(view);
+  (new PrintJob(path, title, std::move(links), std::move(done)))->start(view);
 }
 
 }  // namespace penrook::shell

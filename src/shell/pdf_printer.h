@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "core/printed_pdf.h"
 #include "core/result.h"
 
 namespace penrook::shell {
@@ -16,9 +18,9 @@ namespace penrook::shell {
 using PdfPrinted = std::function<void(Result<int>)>;
 
 // Prints the page of `view` to a temporary file, finishes it (title `title`, creator
-// PenRook, text of every glyph form) and puts it at `path` the way saves replace a
-// file: whole or not at all. Returns at once.
+// PenRook, text of every glyph form, `links` made live) and puts it at `path` the way
+// saves replace a file: whole or not at all. Returns at once.
 void print_to_pdf(WebKitWebView* view, const std::string& path, const std::string& title,
-                  PdfPrinted done);
+                  std::vector<PdfLink> links, PdfPrinted done);
 
 }  // namespace penrook::shell

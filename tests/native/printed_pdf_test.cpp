@@ -68,8 +68,9 @@ std::string stream(const std::string& data) {
          "\nendstream";
 }
 
-// The printed file of three pages (in a nested page tree) and two fonts.
-std::string printed() {
+// The printed file of three pages (in a nested page tree) and two fonts; `first_page`
+// adds to the first page's dictionary.
+std::string printed(const std::string& first_page = "") {
   const std::string forms =
       cmap("<0000> <FFFF>",
            "3 beginbfchar\n<0003> <0020>\n<0010> <2F42>\n<0011> <6587>\nendbfchar\n"
@@ -83,7 +84,8 @@ std::string printed() {
           "<</Type /Catalog\n/Pages 3 0 R>>",
           "<</Type /Pages\n/Count 3\n/Kids [4 0 R 5 0 R]>>",
           "<</Type /Pages\n/Count 2\n/Parent 3 0 R\n/Kids [6 0 R 7 0 R]>>",
-          "<</Type /Page\n/Parent 3 0 R\n/Resources <</Font <</F1 8 0 R /F2 9 0 R>>>>>>",
+          "<</Type /Page\n/Parent 3 0 R\n" + first_page +
+              "/Resources <</Font <</F1 8 0 R /F2 9 0 R>>>>>>",
           "<</Type /Page\n/Parent 4 0 R>>",
           "<</Type /Page\n/Parent 4 0 R>>",
           "<</Type /Font\n/Subtype /Type0\n/ToUnicode 10 0 R>>",
@@ -92,6 +94,13 @@ std::string printed() {
           stream(deflate(latin)),
       },
       2, 1);
+}
+
+PdfInformation titled(std::string title) {
+  PdfInformation info;
+  info.title = std::move(title);
+  info.creator = "PenRook";
+  return info;
 }
 
 // Each object of the update: its number and its text, found through the update's own
@@ -122,7 +131,7 @@ std::map<int, std::string> updated_objects(const std::string& whole, std::size_t
 
 TEST(PrintedPdf, TheUpdateNamesTheDocumentAndGivesBackTheTextOfGlyphForms) {
   const std::string pdf = printed();
-  auto update = printed_pdf_update(pdf, {"release-notes (draft)", "PenRook"});
+  auto update = printed_pdf_update(pdf, titled("release-notes (draft)"));
   ASSERT_TRUE(update) << update.error();
   EXPECT_EQ(update->pages, 3);
   const std::string whole = pdf + update->appendix;
@@ -155,14 +164,14 @@ TEST(PrintedPdf, TheUpdateNamesTheDocumentAndGivesBackTheTextOfGlyphForms) {
       << trailer;
 
   // The finished file reads as one PDF again: its newest maps need no correction.
-  auto again = printed_pdf_update(whole, {"x", "PenRook"});
+  auto again = printed_pdf_update(whole, titled("x"));
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(again->pages, 3);
   EXPECT_EQ(updated_objects(whole + again->appendix, whole.size()).size(), 1u);
 }
 
 TEST(PrintedPdf, ATitleBeyondAsciiIsWrittenAsUtf16) {
-  auto update = printed_pdf_update(printed(), {"写作 — Ünïcode 😀", "PenRook"});
+  auto update = printed_pdf_update(printed(), titled("写作 — Ünïcode 😀"));
   ASSERT_TRUE(update) << update.error();
   EXPECT_NE(update->appendix.find("/Title <FEFF51994F5C00202014002000DC006E00EF0063006F00640065"
                                   "0020D83DDE00>"),
@@ -182,10 +191,59 @@ TEST(PrintedPdf, AFileOfAnotherFormIsRefused) {
       std::regex_replace(pdf, std::regex("/Root 2 0 R"), "/Root 9 0 R"),         // no page tree
   };
   for (const std::string& bad : cases) {
-    auto update = printed_pdf_update(bad, {"t", "PenRook"});
+    auto update = printed_pdf_update(bad, titled("t"));
     ASSERT_FALSE(update) << bad.substr(0, 40);
     EXPECT_EQ(update.error().rfind("the printed PDF cannot be finished: ", 0), 0u)
         << update.error();
+  }
+}
+
+TEST(PrintedPdf, LinksBecomeAnnotationsOnTheirPages) {
+  const std::string pdf = printed();
+  PdfInformation info = titled("linked");
+  info.left_margin = 34;
+  info.top_margin = 34;
+  // The page tree gives the pages in the order 6, 7, 5; page 5 has a media box of 842
+  // points, page 6 none and gets A4's height.
+  info.links = {{0, 0, 0, 100, 20, "https://example.org/a(1)"},
+                {2, 40, 100, 8, 4, "mailto:x@y.z"},
+                {0, 10, 40, 4, 4, "https://example.org/b"},
+                {5, 0, 0, 1, 1, "https://nowhere.example/"}};
+  const std::string with_box = printed("/MediaBox [0 0 595 842]\n");
+  auto update = printed_pdf_update(with_box, info);
+  ASSERT_TRUE(update) << update.error();
+  const auto objects = updated_objects(with_box + update->appendix, with_box.size());
+  // Information 12, annotations 13 to 15, pages 6 and 5; the map 10 as before.
+  ASSERT_EQ(objects.size(), 7u);
+  EXPECT_NE(objects.at(6).find("/Annots [13 0 R 14 0 R]>>"), std::string::npos) << objects.at(6);
+  EXPECT_NE(objects.at(5).find("/MediaBox [0 0 595 842]\n/Resources"), std::string::npos);
+  EXPECT_NE(objects.at(5).find("/Annots [15 0 R]"), std::string::npos) << objects.at(5);
+  EXPECT_EQ(objects.at(13),
+            "<</Type /Annot\n/Subtype /Link\n/Rect [34.00 792.89 109.00 807.89]\n/Border [0 0 0]\n"
+            "/A <</S /URI\n/URI (https://example.org/a\\(1\\))>>>>\n");
+  EXPECT_NE(objects.at(15).find("/Rect [64.00 730.00 70.00 733.00]"), std::string::npos)
+      << objects.at(15);
+  EXPECT_NE(objects.at(15).find("/URI (mailto:x@y.z)"), std::string::npos);
+  EXPECT_NE(update->appendix.find("/Size 16\n"), std::string::npos);
+}
+
+TEST(PrintedPdf, TheLinksOfThePageAreReadStrictly) {
+  auto links =
+      parse_pdf_links(R"j([{"page":1,"x":2,"y":3.5,"width":4,"height":5,"url":"https://a.example/"},
+      {"page":0,"x":0,"y":0,"width":1,"height":1,"url":"javascript:alert(1)"},
+      {"page":0,"x":0,"y":0,"width":1,"height":1,"url":"file:///etc/passwd"},
+      {"page":0,"x":0,"y":0,"width":0,"height":1,"url":"https://empty.example/"}])j");
+  ASSERT_TRUE(links) << links.error();
+  ASSERT_EQ(links->size(), 1u);
+  EXPECT_EQ((*links)[0].page, 1);
+  EXPECT_EQ((*links)[0].y, 3.5);
+  EXPECT_EQ((*links)[0].url, "https://a.example/");
+  for (const char* bad :
+       {"", "{}", "[1]", R"j([{"page":-1,"x":0,"y":0,"width":1,"height":1,"url":"https://a/"}])j",
+        R"j([{"page":0.5,"x":0,"y":0,"width":1,"height":1,"url":"https://a/"}])j",
+        R"j([{"page":0,"x":"0","y":0,"width":1,"height":1,"url":"https://a/"}])j",
+        R"j([{"page":0,"x":0,"y":0,"width":1,"height":1}])j"}) {
+    EXPECT_FALSE(parse_pdf_links(bad)) << bad;
   }
 }
 

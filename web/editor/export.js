@@ -44,11 +44,6 @@ export function renderDocHtml(className) {
   return docHeaderHtml(null) + `<div class="${className}">${editor.getHTML()}</div>`;
 }
 
-export function doPrint() {
-  document.getElementById('print-area').innerHTML = renderDocHtml('toastui-editor-contents');
-  window.print();
-}
-
 export function buildPdfContainer() {
   const container = document.createElement('div');
   // pdf-export carries the rules that keep every character on the page.
@@ -186,6 +181,33 @@ const nextPaint = () => new Promise((resolve) => {
   setTimeout(resolve, 100);
 });
 
+// The links to web and mail addresses in the paginated container, each as its box on
+// its printed page: px from the top left corner of the page's content box. A page
+// that pagination started (after a spacer) begins with the block after the spacer,
+// printed at the page's top; any other page begins at its seam.
+export function pdfLinks(container) {
+  const origin = container.getBoundingClientRect();
+  const starts = new Map();
+  for (const spacer of container.querySelectorAll(':scope > .pdf-spacer')) {
+    const next = spacer.nextElementSibling;
+    if (!next) continue;
+    const top = next.getBoundingClientRect().top - origin.top;
+    starts.set(Math.floor(top / PDF_PAGE_H), top);
+  }
+  const links = [];
+  for (const a of container.querySelectorAll('a[href]')) {
+    if (!/^(https?:|mailto:)/i.test(a.href)) continue;
+    for (const r of a.getClientRects()) {
+      if (r.width <= 0 || r.height <= 0) continue;
+      const top = r.top - origin.top;
+      const page = Math.floor(top / PDF_PAGE_H);
+      const start = starts.has(page) ? starts.get(page) : page * PDF_PAGE_H;
+      links.push({ page, x: r.left - origin.left, y: Math.max(0, top - start), width: r.width, height: r.height, url: a.href });
+    }
+  }
+  return links;
+}
+
 // Lays the document out in the print area as on A4 paper and paginates it; the area
 // stays filled, out of sight, until the next Print or Save as PDF replaces it.
 export async function fillPrintArea() {
@@ -227,11 +249,19 @@ export async function doExportPdf() {
     mark('start');
     exportProgress('Laying out the pages\u2026');
     await nextPaint();
-    await fillPrintArea();
+    const container = await fillPrintArea();
+    const area = container.parentElement;
+    area.classList.add('print-measuring');
+    let links;
+    try {
+      links = pdfLinks(container);
+    } finally {
+      area.classList.remove('print-measuring');
+    }
     mark('laid out');
     exportProgress(`Writing ${fileName}\u2026`);
     await nextPaint();
-    const { pages } = await printPdf(path, pdfTitle());
+    const { pages } = await printPdf(path, pdfTitle(), links);
     mark('written');
     const count = pages > 0 ? ` \u2014 ${pages} ${pages === 1 ? 'page' : 'pages'}` : '';
     exportDone(`Saved ${fileName}${count}`);

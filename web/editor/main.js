@@ -18,7 +18,7 @@ import {
 import { applyDarkMode, isDarkMode, loadDarkMode, toggleDarkMode } from './dark_mode.js';
 import {
   buildPdfContainer, docHeaderHtml, doExportPdf, doPrint, escapeHtml, fillPrintArea,
-  paginatePdfContainer, pdfDefaultName, pdfTitle, renderDocHtml,
+  paginatePdfContainer, pdfDefaultName, pdfLinks, pdfTitle, renderDocHtml,
 } from './export.js';
 import {
   closeFindReplace, frCurrentMatch, frEl, frFindNext, frFindPrevious, frOptions, frPlaceDialog,
@@ -89,7 +89,7 @@ Object.assign(window, {
   frFindNext, frFindPrevious, frOptions, frCurrentMatch, frTolerantRegex, markChangedByReplace,
   frReplaceOne, frReplaceAll,
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
-  fillPrintArea, pdfDefaultName, pdfTitle, doExportPdf,
+  fillPrintArea, pdfDefaultName, pdfLinks, pdfTitle, doExportPdf,
   lintSkillText, skillLinks, runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
   showMessage, dismissMessage, askToSave, confirmDiscard, onCloseRequested,
   linkAction, linkedMarkdownPath, onLinkClick, namesRemoteContent, refreshRemoteBar,

@@ -33,10 +33,11 @@ export function hasPdfPrinter() {
 }
 
 // Has the engine print the page (through its print style sheet) to a PDF at `path`,
-// titled `title`: the promise of { pages }, or of the error text.
-export function printPdf(path, title) {
+// titled `title`, with `links` ({ page, x, y, width, height, url }: px on the printed
+// page's content box) live: the promise of { pages }, or of the error text.
+export function printPdf(path, title, links = []) {
   if (!hasPdfPrinter()) return Promise.reject(UNAVAILABLE);
-  return ask(() => bridge.printPdf(path, title));
+  return ask(() => bridge.printPdf(path, title, links));
 }
 
 // Listens to a native event; resolves with the unlisten function, or with null when

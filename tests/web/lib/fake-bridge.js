@@ -69,8 +69,8 @@
     dialog: { open: (o) => ask('open', o), save: (o) => ask('save', o) },
     // Save as PDF's print, recorded as the call "@printPdf"; answers { pages: 1 } unless
     // set otherwise.
-    printPdf(path, title) {
-      window.__calls.push({ command: '@printPdf', args: { path, title } });
+    printPdf(path, title, links) {
+      window.__calls.push({ command: '@printPdf', args: { path, title, links } });
       return commands['@printPdf'] ? reply('@printPdf') : Promise.resolve({ pages: 1 });
     },
   };
