@@ -101,7 +101,6 @@ describe('Save as PDF in the running program', () => {
     await saveAsPdf(editorWindow, 'Return');
     const status = await ended(session);
     const pdf = join(dir, `${NAME}.pdf`);
-    copyFileSync(pdf, '/tmp/exp/last.pdf');
     assert.equal(status.state, 'done', status.text);
     assert.deepEqual(readdirSync(dir).sort(), ['SKILL.md', `${NAME}.pdf`], 'no temporary file is left');
 

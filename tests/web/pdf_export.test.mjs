@@ -480,7 +480,7 @@ test('Save as PDF has the engine print the laid-out document to the chosen file,
       try { await doExportPdf(); } finally { window.penrook.printPdf = print; }
       return { calls: window.__calls, area, status: rooms.progress.exportProgressState(),
         message: document.getElementById('message-text').textContent };`, out, pages);
-    assert.deepEqual(got.calls, [{ command: '@printPdf', args: { path: out, title } }], name);
+    assert.deepEqual(got.calls, [{ command: '@printPdf', args: { path: out, title, links: [] } }], name);
     assert.deepEqual(got.area, { header: true, spacers: got.area.spacers, measuring: false }, name);
     assert.ok(got.area.spacers >= 2, `${name}: the long document is paginated`);
     assert.deepEqual(got.status, { state: 'done', text: confirmation }, name);
@@ -488,6 +488,35 @@ test('Save as PDF has the engine print the laid-out document to the chosen file,
     assert.deepEqual(await docState(), before, name);
     assert.equal(await leftovers(), 0, name);
   }
+});
+
+test('each web or mail link is given with its box on its printed page', async () => {
+  // A link on page one, one in a block that pagination moves to page two (printed at
+  // that page's top), one in a block that follows it there, and links that lead nowhere
+  // outside the document.
+  const got = await s.exec(`
+    const H = arguments[0];
+    const c = document.createElement('div');
+    c.style.cssText = 'position: absolute; left: 0; top: 0; visibility: hidden; width: 703px; font: 16px/20px sans-serif';
+    c.innerHTML = '<p style="margin: 0; height: 300px"><a href="https://one.example/">one</a> <a href="#top">here</a> <a href="notes.md">notes</a></p>'
+      + '<p style="margin: 0; height: ' + (H - 320) + 'px"></p>'
+      + '<p style="margin: 30px 0 0; height: 60px">x <a href="mailto:two@example.org">two</a></p>'
+      + '<p style="margin: 0; padding-top: 100px; height: 40px"><a href="https://three.example/">three</a>'
+      + ' <a href="javascript:void 0">no</a></p>';
+    document.body.appendChild(c);
+    try {
+      paginatePdfContainer(c);
+      return pdfLinks(c).map((l) => ({ ...l, x: Math.round(l.x), y: Math.round(l.y),
+        width: l.width > 0, height: l.height > 0 }));
+    } finally {
+      c.remove();
+    }`, H);
+  assert.deepEqual(got, [
+    { page: 0, x: 0, y: 0, width: true, height: true, url: 'https://one.example/' },
+    { page: 1, x: got[1].x, y: 0, width: true, height: true, url: 'mailto:two@example.org' },
+    { page: 1, x: 0, y: 160, width: true, height: true, url: 'https://three.example/' },
+  ]);
+  assert.ok(got[1].x > 5, 'the mail link follows a word');
 });
 
 test('a failed export shows its error, logs it, and leaves the document as it was', async () => {

@@ -196,7 +196,9 @@ export function pdfLinks(container) {
   }
   const links = [];
   for (const a of container.querySelectorAll('a[href]')) {
-    if (!/^(https?:|mailto:)/i.test(a.href)) continue;
+    // Written as an absolute address: links within the document or to files beside it
+    // lead nowhere from a PDF.
+    if (!/^\s*(https?:|mailto:)/i.test(a.getAttribute('href'))) continue;
     for (const r of a.getClientRects()) {
       if (r.width <= 0 || r.height <= 0) continue;
       const top = r.top - origin.top;
