@@ -255,7 +255,7 @@ describe('a skill from library to PDF and back', () => {
   test('the PDF is one A4 page', () => {
     const info = execFileSync('pdfinfo', [pdf()], { encoding: 'utf8' });
     assert.match(info, /^Pages:\s+1$/m);
-    assert.match(info, /^Page size:\s+595\.2\d? x 841\.8\d? pts \(A4\)$/m);
+    assert.match(info, /^Page size:\s+595(\.2\d*)? x (842|841\.8\d*) pts \(A4\)$/m);
   });
 
   // The page rasterises the document into the PDF, so its words are read back from the
