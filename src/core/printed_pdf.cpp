@@ -550,6 +550,77 @@ Result<std::vector<PdfLink>> parse_pdf_links(std::string_view text) {
   return links;
 }
 
+std::string without_duplicate_fonts(std::string_view pdf) {
+  const std::string whole(pdf);
+  const std::size_t mark = pdf.rfind("startxref");
+  if (pdf.substr(0, 5) != "%PDF-" || mark == std::string_view::npos) return whole;
+  std::size_t at = mark + 9;
+  const auto start = read_int(pdf, at);
+  auto xref = start ? read_xref(pdf, static_cast<std::size_t>(*start)) : Result<Xref>(Error{""});
+  // Only a file of one section, its objects in order before the table.
+  if (!xref || int_value(xref->trailer, "/Prev")) return whole;
+  std::vector<std::pair<std::size_t, long long>> order;  // offset, number
+  for (const auto& [number, offset] : xref->offsets) order.emplace_back(offset, number);
+  std::sort(order.begin(), order.end());
+  if (order.empty() || order.back().first >= static_cast<std::size_t>(*start)) return whole;
+
+  // The font files, each kept as the first object of its bytes.
+  constexpr std::string_view kKeys[] = {"/FontFile", "/FontFile2", "/FontFile3"};
+  std::map<std::string_view, long long> first_of;
+  std::map<long long, long long> kept_for;  // dropped copy: the object kept
+  for (std::string_view key : kKeys) {
+    for (std::size_t from = pdf.find(key); from != std::string_view::npos;
+         from = pdf.find(key, from + 1)) {
+      std::size_t probe = from + key.size();
+      if (probe < pdf.size() && !is_delimiter(pdf[probe])) continue;
+      auto number = read_int(pdf, probe);
+      auto generation = number ? read_int(pdf, probe) : std::nullopt;
+      if (!generation || !read_word(pdf, probe, "R")) continue;
+      const auto object = read_object(pdf, *xref, Ref{*number, *generation});
+      if (!object || !object->stream || kept_for.count(*number)) continue;
+      // The dictionary and the bytes must both match.
+      const std::string_view content(
+          object->dict.data(),
+          object->stream->data() + object->stream->size() - object->dict.data());
+      auto [it, fresh] = first_of.emplace(content, *number);
+      if (!fresh && it->second != *number) kept_for[*number] = it->second;
+    }
+  }
+  if (kept_for.empty()) return whole;
+
+  std::string out(pdf.substr(0, order.front().first));
+  std::map<long long, std::size_t> offsets;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const auto [offset, number] = order[i];
+    if (kept_for.count(number)) continue;
+    const std::size_t end = i + 1 < order.size() ? order[i + 1].first : *start;
+    std::string object(pdf.substr(offset, end - offset));
+    // A font that named a dropped copy names the kept one.
+    for (std::string_view key : kKeys) {
+      for (const auto& [dropped, kept] : kept_for) {
+        const std::string from = std::string(key) + " " + std::to_string(dropped) + " 0 R";
+        for (std::size_t p = object.find(from); p != std::string::npos;
+             p = object.find(from, p + 1)) {
+          if (p + from.size() < object.size() && !is_delimiter(object[p + from.size()])) continue;
+          object.replace(p, from.size(), std::string(key) + " " + std::to_string(kept) + " 0 R");
+        }
+      }
+    }
+    offsets[number] = out.size();
+    out += object;
+  }
+  const long long size = int_value(xref->trailer, "/Size").value_or(0);
+  const std::size_t table = out.size();
+  out += "xref\n0 " + std::to_string(size) + "\n";
+  for (long long n = 0; n < size; ++n) {
+    auto it = offsets.find(n);
+    out += it == offsets.end() ? std::string("0000000000 65535 f \n") : offset_entry(it->second);
+  }
+  out += "trailer\n" + std::string(xref->trailer) + "\nstartxref\n" + std::to_string(table) +
+         "\n%%EOF\n";
+  return out;
+}
+
 Result<PdfUpdate> printed_pdf_update(std::string_view pdf, const PdfInformation& info) {
   const auto fail = [](std::string why) {
     return Error{"the printed PDF cannot be finished: " + why};

@@ -42,6 +42,12 @@ struct PdfUpdate {
   int pages = 0;         // the document's page count
 };
 
+// `pdf` with each font file that it embeds more than once kept once: the engine embeds
+// a whole font again for every face it made of the same file. Every font that named a
+// dropped copy names the kept one. A file of another form, or with nothing to drop,
+// comes back as it is.
+std::string without_duplicate_fonts(std::string_view pdf);
+
 // The update for `pdf`, a file with a classic cross-reference table (as the engine's
 // print writes it). The new information keeps the producer and dates of the old one.
 // Fails, naming what it could not read, on a file of another form; the printed file

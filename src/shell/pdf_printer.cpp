@@ -106,7 +106,7 @@ class PrintJob {
     if (!failure_.empty()) return finish(Error{"the engine could not print the PDF: " + failure_});
     auto printed = read_whole_file(file_);
     if (!printed) return finish(Error{"the engine's printed file: " + printed.error()});
-    std::string& bytes = *printed;
+    std::string bytes = without_duplicate_fonts(*printed);
     int pages = 0;
     constexpr double kPointsPerMm = 72 / 25.4;
     const PdfInformation info{title_, std::string(kProductName), std::move(links_),

@@ -247,6 +247,49 @@ TEST(PrintedPdf, TheLinksOfThePageAreReadStrictly) {
   }
 }
 
+TEST(PrintedPdf, AFontFileEmbeddedTwiceIsKeptOnce) {
+  const std::string font = stream(deflate(std::string(4000, 'F')));
+  const std::string other = stream(deflate(std::string(4000, 'G')));
+  const std::string pdf = make_pdf(
+      {
+          "<</Producer (Skia/PDF m139)>>",
+          "<</Type /Catalog\n/Pages 3 0 R>>",
+          "<</Type /Pages\n/Count 1\n/Kids [4 0 R]>>",
+          "<</Type /Page\n/Parent 3 0 R>>",
+          "<</Type /FontDescriptor\n/FontFile2 6 0 R>>",
+          font,
+          "<</Type /FontDescriptor\n/FontFile2 8 0 R>>",
+          font,
+          "<</Type /FontDescriptor\n/FontFile2 10 0 R>>",
+          other,
+      },
+      2, 1);
+  const std::string compact = without_duplicate_fonts(pdf);
+  EXPECT_LT(compact.size() + font.size() / 2, pdf.size());
+  EXPECT_EQ(compact.find("\n8 0 obj"), std::string::npos) << "the copy is gone";
+  EXPECT_NE(compact.find("7 0 obj\n<</Type /FontDescriptor\n/FontFile2 6 0 R>>"), std::string::npos)
+      << "its font names the kept file";
+  EXPECT_NE(compact.find("/FontFile2 10 0 R"), std::string::npos) << "another font keeps its own";
+  // A whole PDF again: its table finds every object where it is.
+  auto update = printed_pdf_update(compact, titled("t"));
+  ASSERT_TRUE(update) << update.error();
+  EXPECT_EQ(update->pages, 1);
+  const std::size_t table = std::stoul(compact.substr(compact.rfind("startxref") + 10));
+  for (int n = 1; n <= 10; ++n) {
+    const std::string entry =
+        compact.substr(table + std::string("xref\n0 11\n").size() + 20 * n, 20);
+    if (n == 8) {
+      EXPECT_EQ(entry, "0000000000 65535 f \n");
+      continue;
+    }
+    const std::string head = std::to_string(n) + " 0 obj";
+    EXPECT_EQ(compact.substr(std::stoul(entry.substr(0, 10)), head.size()), head) << n;
+  }
+  // Nothing to drop, or a file of another form: as it was.
+  EXPECT_EQ(without_duplicate_fonts(printed()), printed());
+  EXPECT_EQ(without_duplicate_fonts("not a pdf"), "not a pdf");
+}
+
 TEST(TextForms, AGlyphFormGivesTheTextWritten) {
   const std::pair<char16_t, std::u16string> cases[] = {
       {0x2F42, u"\u6587"},        // Kangxi radical "script": 文

@@ -261,8 +261,8 @@ export async function doExportPdf() {
       area.classList.remove('print-measuring');
     }
     mark('laid out');
+    // The box shows this while the engine prints: the page is idle, waiting.
     exportProgress(`Writing ${fileName}\u2026`);
-    await nextPaint();
     const { pages } = await printPdf(path, pdfTitle(), links);
     mark('written');
     const count = pages > 0 ? ` \u2014 ${pages} ${pages === 1 ? 'page' : 'pages'}` : '';
