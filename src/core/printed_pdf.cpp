@@ -490,17 +490,18 @@ std::vector<Ref> ref_array(std::string_view dict, std::string_view key) {
   return refs;
 }
 
-// The pages in order, below the page tree node `node`.
-void collect_pages(std::string_view pdf, const Xref& xref, const Ref& node, int depth,
-                   std::vector<Ref>& pages) {
+// The pages in order, below the page tree node `node`; a node met again is skipped.
+void collect_pages(std::string_view pdf, const Xref& xref, const Ref& node,
+                   std::set<long long>& seen, std::vector<Ref>& pages) {
+  if (!seen.insert(node.number).second) return;
   const auto object = read_object(pdf, xref, node);
-  if (!object || depth > 32) return;
-  const auto kids = ref_array(object->dict, "/Kids");
+  if (!object) return;
   if (object->dict.find("/Type /Pages") == std::string_view::npos) {
     pages.push_back(node);
     return;
   }
-  for (const Ref& kid : kids) collect_pages(pdf, xref, kid, depth + 1, pages);
+  for (const Ref& kid : ref_array(object->dict, "/Kids"))
+    collect_pages(pdf, xref, kid, seen, pages);
 }
 
 // A number as PDF writes it: at most two decimals, no exponent.
@@ -693,7 +694,8 @@ Result<PdfUpdate> printed_pdf_update(std::string_view pdf, const PdfInformation&
   long long next_number = info_number + 1;
   if (!info.links.empty()) {
     std::vector<Ref> page_refs;
-    collect_pages(pdf, *xref, *pages_ref, 0, page_refs);
+    std::set<long long> seen;
+    collect_pages(pdf, *xref, *pages_ref, seen, page_refs);
     std::map<int, std::vector<const PdfLink*>> by_page;
     for (const PdfLink& link : info.links) {
       if (link.page < static_cast<int>(page_refs.size())) by_page[link.page].push_back(&link);
