@@ -1,6 +1,5 @@
 // Save as PDF of PenRook against the engine's own vector print-to-PDF of the same
-// rendered document, measured in one run, with the export as it was before its bytes
-// crossed the bridge as base64 beside it.
+// rendered document, measured in one run.
 //
 //   xvfb-run -a node bench/pdf_export_bench.mjs build/penrook [rounds]
 //
@@ -11,23 +10,16 @@
 // A4 pages. PenRook opens it from the command line; each round presses Ctrl+Shift+P,
 // accepts the proposed name in the real save dialog with Return, and times from that
 // key to the moment the PDF on disk is complete (its end-of-file marker is written).
-// That covers pagination, the rasterisation, the JPEG pages, the text layer and the
-// bytes' way through the bridge to the file.
-//
-// "Before" runs, in the same program and on the same laid-out document, the export's
-// previous last steps: the library's PDF taken as a blob, turned into an array of byte
-// values and sent as a JSON list, the rasteriser copying the whole page (the editor
-// included) and no text layer. It is started from the page with the same path, so
-// it has no dialog; it is timed from its start to the complete file.
+// That covers the layout and pagination, the engine's print, the finishing of the file
+// (title, creator, text of glyph forms) and its replacement of the target.
 //
 // The peer, bench/print_to_pdf.c (built here into the temporary folder), loads the
-// very block that the export renders (its header and the editor's HTML, taken from
+// very block that the export prints (its header and the editor's HTML, taken from
 // the running page) styled by the same GitHub stylesheet at the same 703 px width, and
 // prints it with WebKitPrintOperation to GTK's "Print to File" printer on the same A4
-// paper and margins: the engine's vector output. Top-level blocks are kept whole
-// across pages (break-inside: avoid), as PenRook's pagination does. Its figure is the
-// time from the print request to the operation's "finished" signal; the load before
-// it is printed beside.
+// paper and margins. Top-level blocks are kept whole across pages (break-inside:
+// avoid), as PenRook's pagination does. Its figure is the time from the print request
+// to the operation's "finished" signal; the load before it is printed beside.
 import { execFileSync, spawnSync } from 'node:child_process';
 import {
   existsSync, mkdirSync, mkdtempSync, openSync, readSync, closeSync, readFileSync, renameSync, rmSync, statSync,
@@ -156,49 +148,7 @@ try {
     console.error(`PenRook round ${round}: ${ours.at(-1).toFixed(0)} ms`);
   };
 
-  // The previous export's steps after the save dialog, on the same container.
-  const before = [];
-  let beforePdf;
-  const beforeRound = async (round) => {
-    const out = join(docDir, 'before.pdf');
-    const started = performance.now();
-    // Started, not awaited: it takes longer than a WebDriver script may.
-    await session.exec(`
-      const [path] = arguments;
-      window.__beforeError = null;
-      (async () => {
-      const c = buildPdfContainer();
-      c.style.position = 'absolute';
-      c.style.visibility = 'hidden';
-      document.body.appendChild(c);
-      paginatePdfContainer(c);
-      c.remove();
-      c.style.position = '';
-      c.style.visibility = '';
-      const blob = await html2pdf()
-        .set({ margin: [12, 12, 14, 12], image: { type: 'jpeg', quality: 0.98 },
-          html2canvas: { scale: 2, useCORS: true },
-          jsPDF: { unit: 'mm', format: 'a4', orientation: 'portrait' }, pagebreak: { mode: ['legacy'] } })
-        .from(c).outputPdf('blob');
-      const data = Array.from(new Uint8Array(await blob.arrayBuffer()));
-      await window.penrook.invoke('write_binary', { path, data });
-      })().catch((e) => { window.__beforeError = String(e && e.message || e); });`, out);
-    await until(async () => {
-      if (complete(out)) return true;
-      const error = await session.exec('return window.__beforeError');
-      if (error) throw new Error(`the export as before failed: ${error}`);
-      return false;
-    }, { timeout: 600000, interval: 20, what: 'the PDF made as before' });
-    before.push(performance.now() - started);
-    beforePdf = join(work, `before-${round}.pdf`);
-    renameSync(out, beforePdf);
-    console.error(`PenRook before, round ${round}: ${before.at(-1).toFixed(0)} ms`);
-  };
-  // Alternating, so that a change in the machine's load falls on both alike.
-  for (let round = 1; round <= rounds; round++) {
-    await oursRound(round);
-    await beforeRound(round);
-  }
+  for (let round = 1; round <= rounds; round++) await oursRound(round);
 
   const css = readFileSync(join(root, 'web', 'vendor', 'github-markdown-light.css'), 'utf8');
   const html = join(work, 'peer.html');
@@ -220,22 +170,21 @@ body { margin: 0; }
     console.error(`WebKit print round ${round}: ${m[2]} ms (load ${m[1]} ms)`);
   }
 
+  const peerSize = statSync(peerPdf).size;
+  const ourSize = statSync(ourPdf).size;
   const rows = [
     ['', 'time (median)', 'all rounds', 'file size', 'pages'],
-    ['PenRook Save as PDF (raster + text layer)', `${median(ours).toFixed(0)} ms`, ours.map((t) => t.toFixed(0)).join(' / '),
-      mib(statSync(ourPdf).size), String(pageCount(ourPdf))],
-    ['PenRook before (JSON byte list, no text)', `${median(before).toFixed(0)} ms`,
-      before.map((t) => t.toFixed(0)).join(' / '), mib(statSync(beforePdf).size), String(pageCount(beforePdf))],
+    ["PenRook Save as PDF (the engine's print, finished)", `${median(ours).toFixed(0)} ms`,
+      ours.map((t) => t.toFixed(0)).join(' / '), mib(ourSize), String(pageCount(ourPdf))],
     ['WebKit print-to-PDF (vector)', `${median(peerPrint).toFixed(0)} ms`, peerPrint.map((t) => t.toFixed(0)).join(' / '),
-      mib(statSync(peerPdf).size), String(pageCount(peerPdf))],
+      mib(peerSize), String(pageCount(peerPdf))],
   ];
   const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => r[i].length)));
   console.log(`Document: ${rendered.height.toFixed(0)} px laid out at 703 px wide, ${expectedPages} A4 pages expected; ${rounds} rounds`);
   for (const r of rows) console.log(r.map((c, i) => (i === 0 ? c.padEnd(widths[i]) : c.padStart(widths[i]))).join('   '));
   console.log(`WebKit's load of the page before printing: median ${median(peerLoad).toFixed(0)} ms`);
-  console.log(`Speed-up over before: ${(median(before) / median(ours)).toFixed(2)} x (goal: 2.5 x); `
-    + `now ${(median(ours) / median(peerPrint)).toFixed(1)} x the vector print's time, before `
-    + `${(median(before) / median(peerPrint)).toFixed(1)} x`);
+  console.log(`PenRook: ${(median(ours) / median(peerPrint)).toFixed(2)} x the vector print's time (goal: at most 1.5 x), `
+    + `${(ourSize / peerSize).toFixed(2)} x its size (goal: at most 1.2 x)`);
   const stepNames = steps[0].slice(1).map(([name]) => name);
   console.log(`Where PenRook's time goes (median ms from the step before): ${stepNames.map((name, i) =>
     `${name} ${median(steps.map((run) => run[i + 1][1])).toFixed(0)}`).join(', ')}`);

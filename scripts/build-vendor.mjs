@@ -5,7 +5,7 @@
 // CommonJS modules, so the browser builds that the pages load are bundled here as
 // IIFEs that expose the same globals as the libraries' own browser builds:
 // toastui.Editor (with toastui.Editor.plugin), toastui.Editor.plugin.<name>,
-// toastui.Chart, tui.colorPicker, html2pdf, and Prism from the all-languages
+// toastui.Chart, tui.colorPicker, and Prism from the all-languages
 // highlighter. The YAML library, which reads and rewrites a skill's frontmatter, is
 // bundled the same way as the global YAML. The plugins that need the chart library or the colour picker get the
 // page's global instead of a second copy, since the page loads those libraries first.
@@ -37,7 +37,6 @@ const COPIES = [
     'toastui-editor-plugin-table-merged-cell.css'],
   ['@toast-ui/chart', 'dist/toastui-chart.css', 'toastui-chart.css'],
   ['tui-color-picker', 'dist/tui-color-picker.css', 'tui-color-picker.css'],
-  ['html2pdf.js', 'dist/html2pdf.bundle.min.js', 'html2pdf.bundle.min.js'],
   ['github-markdown-css', 'github-markdown-light.css', 'github-markdown-light.css'],
   ['prismjs', 'themes/prism.css', 'prism.css'],
 ];

@@ -1,7 +1,6 @@
-// Standard base64 (RFC 4648, "+/" alphabet, "=" padding): the pages send large byte
-// lists as base64 text because a JSON array of numbers costs about 3.6 characters per
-// byte and a slow parse, base64 1.33 and a fast one; the painted PDF pages reach the
-// page the same way.
+// Standard base64 (RFC 4648, "+/" alphabet, "=" padding): write_binary also takes its
+// bytes as base64 text, since a JSON array of numbers costs about 3.6 characters per
+// byte and a slow parse, base64 1.33 and a fast one.
 #pragma once
 
 #include <cstddef>

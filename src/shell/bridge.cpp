@@ -8,13 +8,12 @@
 #include <string>
 
 #include "core/app_uri.h"
-#include "core/paint_request.h"
 #include "core/strict_json.h"
 #include "shell/bridge_script.h"
 #include "shell/close_guard.h"
 #include "shell/file_dialog.h"
 #include "shell/gobject_ptr.h"
-#include "shell/page_painter.h"
+#include "shell/pdf_printer.h"
 #include "shell/remote_content.h"
 #include "shell/toplevel_window.h"
 
@@ -94,34 +93,18 @@ std::optional<std::string> handle_message(const BridgeTarget& target, JSCValue* 
                      document, [handle](std::string answer) { handle->send(ok_reply(answer)); });
     return std::nullopt;
   }
-  if (*kind == "prepare") {
-    // true: make the hidden view ready; false: it is not needed after all.
-    auto value = adopt(jsc_value_object_get_property(message, "v"));
-    if (value && jsc_value_to_boolean(value.get()))
-      prepare_page_painter(target.view);
-    else
-      drop_page_painter(target.view);
-    return ok_reply("null");
-  }
-  if (*kind == "paint") {
-    auto request = parse_paint_request(string_property(message, "o").value_or(""));
-    if (!request) return error_reply(request.error());
-    // Each painted page reaches the asking page as the event "pdf-page-painted".
-    auto asking = std::make_shared<GObjectPtr<WebKitWebView>>(retain(target.view));
-    paint_pages(
-        target.view, std::move(*request),
-        [asking](const PaintedPage& page) {
-          std::string payload = "{\"index\":" + std::to_string(page.index) +
-                                ",\"rows\":" + std::to_string(page.rows) +
-                                ",\"done\":" + std::to_string(page.done) +
-                                ",\"total\":" + std::to_string(page.total) + ",\"jpeg\":\"";
-          payload += page.jpeg_base64;  // base64 needs no escaping
-          payload += "\"}";
-          deliver_event(asking->get(), "pdf-page-painted", payload);
-        },
-        [handle](Result<std::string> answer) {
-          handle->send(answer ? ok_reply(*answer) : error_reply(answer.error()));
-        });
+  if (*kind == "pdf") {
+    // Save as PDF: the page has filled its print area; the engine prints it to the file.
+    const auto path = string_property(message, "p");
+    const auto title = string_property(message, "t");
+    const auto links_json = string_property(message, "l");
+    if (!path || !title || !links_json) return error_reply("malformed bridge message");
+    auto links = parse_pdf_links(*links_json);
+    if (!links) return error_reply(links.error());
+    print_to_pdf(target.view, *path, *title, std::move(*links), [handle](Result<int> pages) {
+      handle->send(pages ? ok_reply("{\"pages\":" + std::to_string(*pages) + "}")
+                         : error_reply(pages.error()));
+    });
     return std::nullopt;
   }
   if (*kind == "title") {

@@ -47,15 +47,10 @@ inline constexpr const char* kBridgeScript = R"JS(
       open: (options) => json(options || {}).then((o) => post({ k: 'open', o, d: shownDocument() })),
       save: (options) => json(options || {}).then((o) => post({ k: 'save', o, d: shownDocument() })),
     }),
-    // The engine paints the PDF export's pages of a laid-out block (see page_painter.h).
-    preparePaint: (ready) => post({ k: 'prepare', v: ready !== false }),
-    paintPages: (options) => json(options || {}).then((o) => post({ k: 'paint', o })),
-    // Writes bytes (a Uint8Array) as a file's whole content; they travel as a POST body.
-    writeFile: (path, bytes) =>
-      fetch(`penrook://app/.write-file?path=${encodeURIComponent(String(path))}`, {
-        method: 'POST', headers: { 'X-PenRook-Write': '1' }, body: bytes })
-        .then(async (r) => { if (!r.ok) throw await r.text(); return null; },
-          (e) => { throw String(e && e.message || e); }),
+    // Prints the page (its print area, through its print style sheet) to a PDF file;
+    // `links` ({ page, x, y, width, height, url }, in px on the page) become live.
+    printPdf: (path, title, links) => json(links || []).then((l) =>
+      post({ k: 'pdf', p: String(path), t: String(title), l })),
     window: Object.freeze({
       setTitle: (title) => post({ k: 'title', t: String(title) }),
       startDragging: () => post({ k: 'drag' }),

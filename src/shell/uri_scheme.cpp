@@ -8,7 +8,6 @@
 
 #include "core/app_uri.h"
 #include "shell/gobject_ptr.h"
-#include "shell/posted_file.h"
 #include "shell/scheme_response.h"
 
 namespace penrook::shell {
@@ -35,7 +34,6 @@ std::string resource_path(const char* uri) {
 }
 
 void handle_request(WebKitURISchemeRequest* request, gpointer) {
-  if (finish_posted_file(request)) return;
   const std::string path = resource_path(webkit_uri_scheme_request_get_uri(request));
   if (path.empty()) return finish_not_found(request);
   GBytesPtr bytes(g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));

@@ -1,5 +1,4 @@
-// Serves the embedded pages under penrook://app/<file>, and takes the files that
-// pages write by POST (posted_file.h).
+// Serves the embedded pages under penrook://app/<file>.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -14,7 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { inField, launchProgram, makeHome, switchToPage, until, writtenFile } from './lib/app.mjs';
 import {
-  chooseByKeyboard, editorWindow, focus, keys, requireAtspi, requireTool, typeText, waitTitle, windowTitle,
+  chooseByKeyboard, editorWindow, focus, keys, requireAtspi, typeText, waitTitle, windowTitle,
 } from './lib/desktop.mjs';
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
@@ -255,17 +255,12 @@ describe('a skill from library to PDF and back', () => {
   test('the PDF is one A4 page', () => {
     const info = execFileSync('pdfinfo', [pdf()], { encoding: 'utf8' });
     assert.match(info, /^Pages:\s+1$/m);
-    assert.match(info, /^Page size:\s+595\.2\d? x 841\.8\d? pts \(A4\)$/m);
+    assert.match(info, /^Page size:\s+595(\.2\d*)? x (842|841\.8\d*) pts \(A4\)$/m);
   });
 
-  // The page rasterises the document into the PDF, so its words are read back from the
-  // picture of the page.
+  // The PDF holds the document's text, which poppler reads back.
   test('the PDF shows the name, the new description and the changed text', () => {
-    requireTool('tesseract', ['--version'], 'tesseract-ocr');
-    const prefix = join(home.home, 'page');
-    execFileSync('pdftoppm', ['-r', '150', '-png', '-singlefile', pdf(), prefix]);
-    const text = execFileSync('tesseract', [`${prefix}.png`, '-'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
-      .replace(/\s+/g, ' ');
+    const text = execFileSync('pdftotext', [pdf(), '-'], { encoding: 'utf8' }).replace(/\s+/g, ' ');
     for (const words of ['release-notes', NEW_DESCRIPTION, 'Read the history since the last tag',
       'Never invent a change that the history does not list.']) {
       assert.ok(text.includes(words), `"${words}" in: ${text}`);

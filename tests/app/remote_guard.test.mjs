@@ -98,8 +98,8 @@ describe('remote content when the content filter cannot be stored', () => {
       await until(() => imageSettled(session), { timeout: 20000, what: 'the image asked again to settle' });
       assert.deepEqual(requests, []);
 
-      // The export's pages, its painter's page and the PDF's way back to the disk all
-      // come from the app's own scheme, which the guard lets through.
+      // The export's page and everything it prints come from the app's own scheme,
+      // which the guard lets through.
       await session.exec(`window.__exportProblems = [];
         for (const level of ['error', 'warn']) {
           const log = console[level];

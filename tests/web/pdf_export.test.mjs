@@ -1,11 +1,9 @@
-// Print and Save as PDF of the editor page, in the real engine; exported PDFs are
-// checked with poppler's pdfinfo and pdftoppm.
+// Print and Save as PDF of the editor page, in the real engine: the document laid out
+// and paginated in the print area, the print style sheet, and what Save as PDF asks of
+// the native print (the written PDF itself is checked in tests/app/pdf_export).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { openEditor, startBrowser, stopBrowser } from './lib/page.mjs';
 
 const LONG_DOC = readFileSync(new URL('./fixtures/pdf-long.md', import.meta.url), 'utf8');
@@ -15,10 +13,8 @@ const H = (271 / 186) * 703;
 
 let server;
 let s;
-let dir;
 
 before(async () => {
-  dir = mkdtempSync(join(tmpdir(), 'penrook-pdf-'));
   ({ server, session: s } = await startBrowser());
   await openEditor(s, server, { commands: {}, dialog: { save: [] } });
   await s.execAsync("rooms.progress = await import('./editor/export_progress.js');");
@@ -28,7 +24,6 @@ before(async () => {
 
 after(async () => {
   await stopBrowser({ server, session: s });
-  if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
 // A document state to start from: the bar's fields, the body, the file it is bound
@@ -44,14 +39,14 @@ async function reset({ name = '', desc = '', markdown = 'Body text.', path = nul
     updateTitle();
     window.__calls.length = 0;
     window.__dialogs.length = 0;
-    window.__setCommand('write_binary', { result: null });`, name, desc, markdown, path, isDirty);
+    window.__setCommand('@printPdf', null);`, name, desc, markdown, path, isDirty);
 }
 
 const docState = () => s.exec('return { dirty, currentPath, title: document.title }');
 
-// Nothing that the export builds may stay in the page.
+// Nothing that the export builds may stay in the page, outside the print area.
 const leftovers = () => s.exec(`return Array.from(document.body.children)
-  .filter((el) => el.matches('.markdown-body, .html2pdf__overlay')).length`);
+  .filter((el) => el.matches('.markdown-body')).length`);
 
 test('pagination moves blocks that a seam would cut and leaves taller ones to be cut', async () => {
   const cases = [
@@ -97,7 +92,6 @@ const layOut = (cases) => s.exec(`
     const els = blocks.map(([tag, h]) => {
       const b = document.createElement(tag);
       b.style.cssText = 'margin: 0; height: ' + h + 'px';
-      if (tag === 'div' && h === 48) b.className = 'pdf-tail';
       return c.appendChild(b);
     });
     document.body.appendChild(c);
@@ -121,10 +115,8 @@ test('a heading travels to the next page with the block that follows it', async 
       [['div', 500], ['h2', 40], ['p', 200]], [0, 500, 540], 0],
     ['a heading with room for two lines of a tall block stays',
       [['div', 500], ['h2', 40], ['p', 1500]], [0, 500, 540], 0],
-    ['a heading closing the document stays; only the blank tail moves',
-      [['div', 960], ['h2', 40], ['div', 48]], [0, 960, H + 4], 1],
-    ['a heading that fits with its block is not moved for the blank tail',
-      [['div', 900], ['h2', 40], ['div', 48]], [0, 900, 940], 0],
+    ['a heading closing the document stays',
+      [['div', 960], ['h2', 40]], [0, 960], 0],
   ];
   const got = await layOut(cases);
   cases.forEach(([name, , tops, moved], i) => {
@@ -211,7 +203,7 @@ async function wrapLayout() {
     const blocks = Array.from(c.children).filter((el) => !el.classList.contains('pdf-spacer'));
     const headingsEndingPages = [];
     blocks.forEach((el, i) => {
-      if (!/^H[1-6]$/.test(el.tagName) || !blocks[i + 1] || blocks[i + 1].classList.contains('pdf-tail')) return;
+      if (!/^H[1-6]$/.test(el.tagName) || !blocks[i + 1]) return;
       const a = el.getBoundingClientRect().top - origin.top;
       const b = blocks[i + 1].getBoundingClientRect().top - origin.top;
       if (Math.floor(a / H) !== Math.floor(b / H)) headingsEndingPages.push(el.textContent);
@@ -248,53 +240,6 @@ test('the PDF keeps every code character and table cell inside the page, and sho
   assert.deepEqual(got.headingsEndingPages, [], 'headings left at the foot of a page');
 });
 
-test('the PDF carries its words as invisible text where the page shows them', async () => {
-  await reset({ name: 'wrap-check', markdown: WRAP_DOC });
-  const out = join(dir, 'wrap.pdf');
-  // What each page should say: the words of the laid-out blocks on it, in order
-  // (tables left out: poppler reads their cells column by column).
-  const expected = await s.exec(`
-    const H = arguments[0];
-    const c = buildPdfContainer();
-    c.style.cssText += '; position: absolute; left: 0; top: 0; visibility: hidden';
-    document.body.appendChild(c);
-    paginatePdfContainer(c);
-    const origin = c.getBoundingClientRect().top;
-    const pages = [];
-    for (const el of c.children) {
-      if (el.tagName === 'TABLE' || !el.textContent.trim()) continue;
-      const page = Math.floor((el.getBoundingClientRect().top - origin) / H);
-      (pages[page] = pages[page] || []).push(...el.innerText.split(/\\s+/).filter(Boolean));
-    }
-    c.remove();
-    return pages;`, H);
-  const written = await s.execAsync(`
-    window.__setDialog('save', [arguments[0]]);
-    await doExportPdf();
-    const call = window.__calls.find((c) => c.command === 'write_binary');
-    return call && call.args.data_base64;`, out);
-  writeFileSync(out, Buffer.from(written, 'base64'));
-  const pages = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [out], { encoding: 'utf8' }))[1]);
-  assert.equal(pages, expected.length);
-  const all = [];
-  for (let p = 1; p <= pages; p++) {
-    const words = execFileSync('pdftotext', ['-f', String(p), '-l', String(p), out, '-'], { encoding: 'utf8' })
-      .split(/\s+/).filter(Boolean);
-    all.push(...words);
-    // Each page's words appear on that page, in reading order.
-    let at = 0;
-    for (const word of expected[p - 1] || []) {
-      const found = words.indexOf(word, at);
-      assert.ok(found >= 0, `page ${p}: "${word}" missing after word ${at} of ${JSON.stringify(words.slice(at, at + 12))}`);
-      at = found + 1;
-    }
-  }
-  assert.ok(all.includes('lastTokenOfTheLongLine;'), 'the long code line reaches the text');
-  assert.ok(all.includes('zebrafinch.'), 'the last paragraph too');
-  assert.deepEqual(all.filter((w) => w === 'json' || w === 'js'), [], 'no language tag in the text');
-  assert.ok(all.includes('column7'), 'the wide table\'s cells are text too');
-});
-
 test('a paginated document keeps every block off the seams and the safety strip', async () => {
   await reset({ name: 'release-checklist', desc: 'Steps before a release', markdown: LONG_DOC });
   const blocks = await s.exec(`
@@ -319,62 +264,32 @@ test('a paginated document keeps every block off the seams and the safety strip'
   }
 });
 
-test('the rasteriser lays the document out as the pagination measured it, with a header or without', async () => {
-  for (const name of ['release-checklist', '']) {
-    await reset({ name, markdown: LONG_DOC });
-    const got = await s.execAsync(`
-      const c = buildPdfContainer();
-      c.style.cssText += '; position: absolute; left: 0; top: 0; visibility: hidden';
-      document.body.appendChild(c);
-      paginatePdfContainer(c);
-      const measured = c.getBoundingClientRect().height;
-      c.remove();
-      c.style.position = c.style.left = c.style.top = c.style.visibility = '';
-      let canvas = null;
-      await html2pdf().set({ html2canvas: { scale: 2 }, jsPDF: { unit: 'mm', format: 'a4' } })
-        .from(c).toCanvas().get('canvas', (made) => { canvas = made; });
-      return { measured, rendered: canvas.height / 2 };`);
-    assert.ok(Math.abs(got.rendered - got.measured) <= 1,
-      `${name ? 'with' : 'without'} a header: rendered ${got.rendered} px, measured ${got.measured} px`);
-  }
-});
-
-test('the PDF container holds the header, each block of the document and a blank tail', async () => {
+test('the PDF container holds the header and each block of the document', async () => {
   await reset({ name: 'a <b> & c', desc: 'when "x" < y', markdown: '# Title\n\nOne.\n\n- a\n- b\n\nTwo.' });
   const got = await s.exec(`
     const c = buildPdfContainer();
     const kids = Array.from(c.children);
     const header = kids[0];
-    const tail = kids[kids.length - 1];
     return {
       className: c.className, width: c.style.width, background: c.style.backgroundColor,
       kids: kids.map((k) => k.tagName.toLowerCase()),
-      header: { className: header.className, style: header.getAttribute('style'),
+      header: { className: header.className,
         heading: header.querySelector('h1').textContent, paragraph: header.querySelector('p').textContent,
-        headingStyle: header.querySelector('h1').getAttribute('style'),
-        paragraphStyle: header.querySelector('p').getAttribute('style'),
         markup: header.querySelectorAll('b').length },
-      tail: { height: tail.style.height, empty: tail.childNodes.length === 0 },
       attached: c.isConnected,
     };`);
   assert.deepEqual(got.className.split(' ').sort(), ['markdown-body', 'pdf-export']);
   assert.equal(got.width, '703px');
   assert.equal(got.background, 'rgb(255, 255, 255)');
-  assert.deepEqual(got.kids, ['div', 'h1', 'p', 'ul', 'p', 'div']);
+  assert.deepEqual(got.kids, ['div', 'h1', 'p', 'ul', 'p']);
   assert.equal(got.header.className, 'fm-print');
   assert.equal(got.header.heading, 'a <b> & c');
   assert.equal(got.header.paragraph, 'when "x" < y');
   assert.equal(got.header.markup, 0, 'the name is text, not markup');
-  assert.match(got.header.style, /margin: 0(px)? 0(px)? 18px/);
-  assert.match(got.header.style, /padding: 0(px)? 0(px)? 12px/);
-  assert.match(got.header.style, /border-bottom: 1px solid (#ddd|rgb\(221, 221, 221\))/);
-  assert.match(got.header.headingStyle, /margin: 0(px)? 0(px)? 4px/);
-  assert.match(got.header.paragraphStyle, /color: (#555|rgb\(85, 85, 85\))/);
-  assert.deepEqual(got.tail, { height: '48px', empty: true });
   assert.equal(got.attached, false);
 });
 
-test('Print renders the header and the document into the print area', async () => {
+test('Print lays the header and the document out in the print area, paginated, and prints it', async () => {
   const cases = [
     // name, name field, description field, heading, paragraph, its line breaks
     ['neither field: no header', '  ', '', null, null, 0],
@@ -388,26 +303,32 @@ test('Print renders the header and the document into the print area', async () =
     await reset({ name: nameField, desc: descField, markdown: '# Doc\n\nBody **bold**.',
       path: '/docs/SKILL.md', isDirty: true });
     const before = await docState();
-    const got = await s.exec(`
+    const got = await s.execAsync(`
       const prints = window.__prints;
-      doPrint();
+      await doPrint();
       const area = document.getElementById('print-area');
+      const container = area.firstElementChild;
       const header = area.querySelector('.fm-print');
-      const contents = area.querySelector(':scope > .toastui-editor-contents');
       return {
         printed: window.__prints - prints,
+        areaKids: area.children.length,
+        container: container && container.className,
         header: header && {
           heading: header.querySelector('h1') && header.querySelector('h1').textContent,
           paragraph: header.querySelector('p') && header.querySelector('p').textContent,
           elements: header.querySelectorAll('i, y').length,
           breaks: header.querySelectorAll('p > br').length,
-          first: area.firstElementChild === header,
+          first: container.firstElementChild === header,
         },
-        contents: contents && contents.innerHTML,
+        body: Array.from(container.children).filter((el) => el !== header).map((el) => el.outerHTML).join(''),
         html: editor.getHTML(),
+        shown: getComputedStyle(area).display,
       };`);
     assert.equal(got.printed, 1, name);
-    assert.equal(got.contents, got.html, `${name}: the rendered document follows`);
+    assert.equal(got.areaKids, 1, name);
+    assert.equal(got.container, 'markdown-body pdf-export', name);
+    assert.equal(got.body, got.html, `${name}: the rendered document follows`);
+    assert.equal(got.shown, 'none', `${name}: the print area is never shown on screen`);
     if (heading === null && paragraph === null) {
       assert.equal(got.header, null, name);
     } else {
@@ -417,66 +338,66 @@ test('Print renders the header and the document into the print area', async () =
   }
 });
 
-test('the print stylesheet prints only the print area, unclipped', async () => {
-  // Apply the page's print rules to the screen, as printing would.
-  const got = await s.exec(`
-    doPrint();
-    const rules = [];
-    for (const sheet of document.styleSheets) {
-      let list;
-      try { list = sheet.cssRules; } catch (_) { continue; }
-      for (const r of list) {
-        if (r instanceof CSSMediaRule && /\\bprint\\b/.test(r.conditionText || r.media.mediaText)) {
-          for (const inner of r.cssRules) rules.push(inner.cssText);
-        }
+// The page's print rules applied to the screen, as printing applies them; `body` runs
+// under them and its result is returned.
+const underPrintRules = (body, ...args) => s.execAsync(`
+  const rules = [];
+  for (const sheet of document.styleSheets) {
+    let list;
+    try { list = sheet.cssRules; } catch (_) { continue; }
+    for (const r of list) {
+      if (r instanceof CSSMediaRule && /\\bprint\\b/.test(r.conditionText || r.media.mediaText)) {
+        for (const inner of r.cssRules) rules.push(inner.cssText);
       }
     }
-    const style = document.createElement('style');
-    style.textContent = rules.join('\\n');
-    document.head.appendChild(style);
+  }
+  const style = document.createElement('style');
+  style.textContent = rules.join('\\n');
+  document.head.appendChild(style);
+  try {
+    return await (async () => { ${body} })();
+  } finally {
+    style.remove();
+  }`, ...args);
+
+test('the print stylesheet prints only the print area, unclipped, breaking pages where pagination moved blocks', async () => {
+  await reset({ name: 'x & <y>', desc: '<i>a</i> & b', markdown: LONG_DOC });
+  await s.execAsync('await doPrint();');
+  const got = await underPrintRules(`
     openFindReplace(false);
     const cs = (sel) => getComputedStyle(document.querySelector(sel));
+    const spacer = document.querySelector('#print-area .pdf-spacer');
     const out = {
       appRoot: cs('#app-root').display, dialog: cs('#fr-dialog').display,
       area: [cs('#print-area').display, cs('#print-area').paddingTop],
       body: [cs('body').overflowY, cs('html').overflowY],
       header: [cs('.fm-print').marginBottom, cs('.fm-print').paddingBottom, cs('.fm-print').borderBottomWidth,
         cs('.fm-print').borderBottomColor],
-      heading: [cs('.fm-print h1').marginBottom, cs('.fm-print h1').fontSize],
+      heading: [cs('.fm-print h1').marginBottom],
       paragraph: [cs('.fm-print p').marginTop, cs('.fm-print p').color],
+      spacer: spacer && [getComputedStyle(spacer).height, getComputedStyle(spacer).breakBefore,
+        spacer.nextElementSibling.style.marginTop],
     };
-    style.remove();
     closeFindReplace();
     return out;`);
   assert.deepEqual(got, {
     appRoot: 'none', dialog: 'none',
-    area: ['block', '24px'],
+    area: ['block', '0px'],
     body: ['visible', 'visible'],
     header: ['18px', '12px', '1px', 'rgb(221, 221, 221)'],
-    heading: ['4px', '22px'],
+    heading: ['4px'],
     paragraph: ['0px', 'rgb(85, 85, 85)'],
-  }, 'with a header');
-  // On screen the print area is never shown.
-  assert.equal(await s.exec("return getComputedStyle(document.getElementById('print-area')).display"), 'none');
+    spacer: ['0px', 'page', '0px'],
+  });
+  // On screen the print area is never shown, and the spacers keep their height there.
+  assert.deepEqual(await s.exec(`return [getComputedStyle(document.getElementById('print-area')).display,
+    parseFloat(document.querySelector('#print-area .pdf-spacer').style.height) > 0]`), ['none', true]);
 });
 
 test('Print wraps long code lines and wide tables inside the page and prints no badge', async () => {
   await reset({ name: 'wrap-check', markdown: WRAP_DOC });
-  const got = await s.exec(`
-    doPrint();
-    const rules = [];
-    for (const sheet of document.styleSheets) {
-      let list;
-      try { list = sheet.cssRules; } catch (_) { continue; }
-      for (const r of list) {
-        if (r instanceof CSSMediaRule && /\\bprint\\b/.test(r.conditionText || r.media.mediaText)) {
-          for (const inner of r.cssRules) rules.push(inner.cssText);
-        }
-      }
-    }
-    const style = document.createElement('style');
-    style.textContent = rules.join('\\n') + '\\n#print-area { width: 700px; }';
-    document.head.appendChild(style);
+  await s.execAsync('await doPrint();');
+  const got = await underPrintRules(`
     const area = document.getElementById('print-area');
     const box = area.getBoundingClientRect();
     const range = document.createRange();
@@ -485,26 +406,26 @@ test('Print wraps long code lines and wide tables inside the page and prints no 
     const walker = document.createTreeWalker(area, NodeFilter.SHOW_TEXT);
     for (let n = walker.nextNode(); n; n = walker.nextNode()) {
       range.selectNodeContents(n);
-      for (const r of range.getClientRects()) if (r.width > 0 && r.right > box.right + 0.5) outside += 1;
+      for (const r of range.getClientRects()) if (r.width > 0 && r.right > box.left + 703.5) outside += 1;
       const at = n.data.indexOf('lastTokenOfTheLongLine');
       if (at >= 0) { range.setStart(n, at); range.setEnd(n, at + 22); lastToken = range.getBoundingClientRect().right - box.left; }
     }
-    const out = {
-      outside, lastToken, width: box.width,
+    return {
+      outside, lastToken,
       scrolling: Array.from(area.querySelectorAll('pre, table'), (el) => el.scrollWidth - el.clientWidth).filter((d) => d > 1),
       badges: Array.from(area.querySelectorAll('.toastui-editor-ww-code-block-highlighting'),
         (el) => getComputedStyle(el, '::after').content).filter((v) => v !== 'none' && v !== 'normal'),
       blocks: area.querySelectorAll('.toastui-editor-ww-code-block-highlighting').length,
-      headingBreak: getComputedStyle(area.querySelector('h2')).breakAfter,
-    };
-    style.remove();
-    return out;`);
+      rows: getComputedStyle(area.querySelector('tr')).breakInside,
+      header: getComputedStyle(area.querySelector('thead')).display,
+    };`);
   assert.ok(got.blocks >= 3, 'the fixture has tagged code blocks');
   assert.equal(got.outside, 0, 'text boxes past the right edge');
-  assert.ok(got.lastToken !== null && got.lastToken <= got.width, `the long line's last token ends at ${got.lastToken}`);
+  assert.ok(got.lastToken !== null && got.lastToken <= 703, `the long line's last token ends at ${got.lastToken}`);
   assert.deepEqual(got.scrolling, [], 'code blocks or tables wider than the page');
   assert.deepEqual(got.badges, [], 'language badges');
-  assert.equal(got.headingBreak, 'avoid', 'a heading asks to stay with what follows');
+  assert.equal(got.rows, 'avoid', 'a table row is never cut');
+  assert.equal(got.header, 'table-header-group');
 });
 
 test('Save as PDF proposes a default name and does nothing when cancelled', async () => {
@@ -526,125 +447,108 @@ test('Save as PDF proposes a default name and does nothing when cancelled', asyn
     const got = await s.exec('return { dialogs: window.__dialogs, calls: window.__calls }');
     assert.deepEqual(got.dialogs, [{ kind: 'save', options: {
       defaultPath: want, filters: [{ name: 'PDF', extensions: ['pdf'] }] } }], `${name} ${path}`);
-    assert.deepEqual(got.calls, [], 'a cancelled dialog writes nothing');
+    assert.deepEqual(got.calls, [], 'a cancelled dialog prints nothing');
     assert.equal(await leftovers(), 0);
   }
 });
 
-test('Save as PDF writes an A4 portrait PDF, page by page, and changes nothing else', async () => {
-  await reset({ name: 'release-checklist', desc: 'Steps before a release', markdown: LONG_DOC,
-    path: '/docs/checklist.md', isDirty: true });
-  const before = await docState();
-  const out = join(dir, 'checklist.pdf');
-  // The pages the paginated document fills, measured the way the export lays it out.
-  const height = await s.exec(`
-    const c = buildPdfContainer();
-    c.style.position = 'absolute';
-    document.body.appendChild(c);
-    paginatePdfContainer(c);
-    const h = c.getBoundingClientRect().height;
-    c.remove();
-    return h;`);
-  const pages = Math.ceil(height / H);
-  assert.ok(pages >= 3 && height / H % 1 > 0.05 && height / H % 1 < 0.95,
-    `the fixture should fill part of its last page (${height} px)`);
-
-  const written = await s.execAsync(`
-    window.__setDialog('save', [arguments[0]]);
-    await doExportPdf();
-    const calls = window.__calls.filter((c) => c.command === 'write_binary');
-    if (calls.length !== 1) return { calls: calls.length };
-    return { calls: 1, keys: Object.keys(calls[0].args).sort(), path: calls[0].args.path,
-      base64: calls[0].args.data_base64, status: rooms.progress.exportProgressState() };`, out);
-  assert.equal(written.calls, 1);
-  assert.equal(written.path, out);
-  // The bytes cross the bridge as base64 text, not as a list of numbers.
-  assert.deepEqual(written.keys, ['data_base64', 'path']);
-  assert.match(written.base64, /^[A-Za-z0-9+/]*={0,2}$/);
-  assert.equal(written.base64.length % 4, 0);
-  writeFileSync(out, Buffer.from(written.base64, 'base64'));
-  assert.deepEqual(written.status, { state: 'done', text: `Saved checklist.pdf \u2014 ${pages} pages` });
-
-  const info = execFileSync('pdfinfo', [out], { encoding: 'utf8' });
-  assert.match(info, /Page size:\s+595\.2\d* x 841\.8\d* pts \(A4\)/);
-  assert.match(info, /Page rot:\s+0/);
-  assert.equal(Number(/Pages:\s+(\d+)/.exec(info)[1]), pages);
-
-  // The pages carry the rendered document, not a blank capture.
-  execFileSync('pdftoppm', ['-r', '20', '-gray', '-f', '1', '-l', '1', out, join(dir, 'page')]);
-  const mean = Number(execFileSync('convert', [join(dir, 'page-1.pgm'), '-format', '%[fx:mean]', 'info:'],
-    { encoding: 'utf8' }));
-  assert.ok(mean < 0.985, `page 1 looks blank (mean ${mean})`);
-
-  assert.deepEqual(await docState(), before);
-  assert.equal(await leftovers(), 0);
-});
-
-test('a failed export is logged, and nothing of it stays in the page', async () => {
-  const failures = {
-    'write_binary rejects': ['Permission denied \\(os error 13\\)', async () => {
-      await s.exec("window.__setCommand('write_binary', { error: 'Permission denied (os error 13)' })");
-    }],
-    'the rasteriser fails half-way': ['no canvas', async () => {
-      await s.exec(`window.__getContext = HTMLCanvasElement.prototype.getContext;
-        HTMLCanvasElement.prototype.getContext = function () { throw new Error('no canvas'); };`);
-    }],
-  };
-  for (const [name, [message, fail]] of Object.entries(failures)) {
-    await reset({ markdown: '# Short\n\nText.', path: '/docs/a.md' });
+test('Save as PDF has the engine print the laid-out document to the chosen file, titled by the skill', async () => {
+  const cases = [
+    // name, name field, bound file, chosen path, pages printed, title, confirmation
+    ['the skill\'s name titles it', 'release-checklist', '/docs/checklist.md', '/out/checklist.pdf', 7,
+      'release-checklist', 'Saved checklist.pdf \u2014 7 pages'],
+    ['without a name, the file\'s name', '', '/docs/Notes.MD', '/out/notes.pdf', 1, 'Notes', 'Saved notes.pdf \u2014 1 page'],
+    ['an unbound document', '', null, '/out/u.pdf', 2, 'Untitled', 'Saved u.pdf \u2014 2 pages'],
+    ['a count the file did not give is left out', 'x', null, '/out/x.pdf', 0, 'x', 'Saved x.pdf'],
+  ];
+  for (const [name, nameField, path, out, pages, title, confirmation] of cases) {
+    await reset({ name: nameField, desc: 'Steps before a release', markdown: LONG_DOC, path, isDirty: true });
     const before = await docState();
-    await fail();
-    let logged;
-    try {
-      logged = await s.execAsync(`
-        const seen = [];
-        const original = console.error;
-        console.error = (...args) => seen.push(args.map(String));
-        try {
-          window.__setDialog('save', ['/tmp/out.pdf']);
-          await doExportPdf();
-        } finally {
-          console.error = original;
-        }
-        return seen;`);
-    } finally {
-      await s.exec(`if (window.__getContext) {
-        HTMLCanvasElement.prototype.getContext = window.__getContext; delete window.__getContext; }`);
-    }
-    assert.equal(logged.length, 1, name);
-    assert.equal(logged[0][0], 'PDF export failed', name);
-    const status = await s.exec('return rooms.progress.exportProgressState()');
-    assert.equal(status.state, 'failed', name);
-    assert.match(status.text, new RegExp(`^PDF export failed: ${message}`), name);
-    assert.equal(await leftovers(), 0, name);
+    const got = await s.execAsync(`
+      const [out, pages] = arguments;
+      window.__setCommand('@printPdf', { result: { pages } });
+      window.__setDialog('save', [out]);
+      // What the print gets: the print area as it stands when the engine is asked.
+      const print = window.penrook.printPdf;
+      let area = null;
+      window.penrook.printPdf = (...a) => {
+        const el = document.getElementById('print-area');
+        area = { header: !!el.querySelector('.markdown-body > .fm-print'), spacers: el.querySelectorAll('.pdf-spacer').length,
+          measuring: el.classList.contains('print-measuring') };
+        return print(...a);
+      };
+      try { await doExportPdf(); } finally { window.penrook.printPdf = print; }
+      return { calls: window.__calls, area, status: rooms.progress.exportProgressState(),
+        message: document.getElementById('message-text').textContent };`, out, pages);
+    assert.deepEqual(got.calls, [{ command: '@printPdf', args: { path: out, title, links: [] } }], name);
+    assert.deepEqual(got.area, { header: true, spacers: got.area.spacers, measuring: false }, name);
+    assert.ok(got.area.spacers >= 2, `${name}: the long document is paginated`);
+    assert.deepEqual(got.status, { state: 'done', text: confirmation }, name);
+    assert.equal(got.message, `PDF saved to ${out}`, name);
     assert.deepEqual(await docState(), before, name);
+    assert.equal(await leftovers(), 0, name);
   }
-  // The page still takes clicks: no invisible overlay is left over it.
-  assert.equal(await s.exec(`const r = document.getElementById('fm-name').getBoundingClientRect();
-    return document.elementFromPoint(r.left + 5, r.top + 5).id`), 'fm-name');
 });
 
-test('the bridge client sends byte lists as base64 under their own key', async () => {
-  const got = await s.execAsync(`
-    const { invokeWithBytes } = await import('./shared/bridge_client.js');
-    window.__calls.length = 0;
-    const all = Uint8Array.from({ length: 70000 }, (_, i) => (i * 7) % 256);
-    await invokeWithBytes('write_binary', { path: '/a' }, 'data', all);
-    await invokeWithBytes('write_binary', { path: '/b' }, 'data', String.fromCharCode(0, 255, 37));
-    await invokeWithBytes('write_binary', { path: '/c' }, 'data', new Uint8Array(0));
-    return window.__calls.map((c) => c.args);`);
-  const expected = Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 7) % 256));
-  assert.deepEqual(got.map((a) => Object.keys(a).sort()), Array(3).fill(['data_base64', 'path']));
-  assert.ok(Buffer.from(got[0].data_base64, 'base64').equals(expected), 'a Uint8Array longer than one chunk');
-  assert.deepEqual([...Buffer.from(got[1].data_base64, 'base64')], [0, 255, 37], 'a string of byte values');
-  assert.equal(got[2].data_base64, '');
+test('each web or mail link is given with its box on its printed page', async () => {
+  // A link on page one, one in a block that pagination moves to page two (printed at
+  // that page's top), one in a block that follows it there, and links that lead nowhere
+  // outside the document.
+  const got = await s.exec(`
+    const H = arguments[0];
+    const c = document.createElement('div');
+    c.style.cssText = 'position: absolute; left: 0; top: 0; visibility: hidden; width: 703px; font: 16px/20px sans-serif';
+    c.innerHTML = '<p style="margin: 0; height: 300px"><a href="https://one.example/">one</a> <a href="#top">here</a> <a href="notes.md">notes</a></p>'
+      + '<p style="margin: 0; height: ' + (H - 320) + 'px"></p>'
+      + '<p style="margin: 30px 0 0; height: 60px">x <a href="mailto:two@example.org">two</a></p>'
+      + '<p style="margin: 0; padding-top: 100px; height: 40px"><a href="https://three.example/">three</a>'
+      + ' <a href="javascript:void 0">no</a></p>';
+    document.body.appendChild(c);
+    try {
+      paginatePdfContainer(c);
+      return pdfLinks(c).map((l) => ({ ...l, x: Math.round(l.x), y: Math.round(l.y),
+        width: l.width > 0, height: l.height > 0 }));
+    } finally {
+      c.remove();
+    }`, H);
+  assert.deepEqual(got, [
+    { page: 0, x: 0, y: 0, width: true, height: true, url: 'https://one.example/' },
+    { page: 1, x: got[1].x, y: 0, width: true, height: true, url: 'mailto:two@example.org' },
+    { page: 1, x: 0, y: 160, width: true, height: true, url: 'https://three.example/' },
+  ]);
+  assert.ok(got[1].x > 5, 'the mail link follows a word');
 });
 
-test('without the PDF library Save as PDF does nothing', async () => {
+test('a failed export shows its error, logs it, and leaves the document as it was', async () => {
+  await reset({ markdown: '# Short\n\nText.', path: '/docs/a.md' });
+  await s.exec("window.__setCommand('@printPdf', { error: 'Permission denied (os error 13)' })");
+  const before = await docState();
+  const logged = await s.execAsync(`
+    const seen = [];
+    const original = console.error;
+    console.error = (...args) => seen.push(args.map(String));
+    try {
+      window.__setDialog('save', ['/locked/out.pdf']);
+      await doExportPdf();
+    } finally {
+      console.error = original;
+    }
+    return seen;`);
+  assert.equal(logged.length, 1);
+  assert.equal(logged[0][0], 'PDF export failed');
+  assert.deepEqual(await s.exec('return rooms.progress.exportProgressState()'),
+    { state: 'failed', text: 'PDF export failed: Permission denied (os error 13)' });
+  assert.equal(await s.exec("return document.getElementById('message-text').textContent"),
+    'Could not export the PDF: Permission denied (os error 13)');
+  assert.equal(await leftovers(), 0);
+  assert.deepEqual(await docState(), before);
+});
+
+test('without the engine\'s print Save as PDF does nothing', async () => {
   await reset();
   await s.execAsync(`
-    const lib = window.html2pdf;
-    window.html2pdf = undefined;
-    try { await doExportPdf(); } finally { window.html2pdf = lib; }`);
+    const print = window.penrook.printPdf;
+    delete window.penrook.printPdf;
+    try { await doExportPdf(); } finally { window.penrook.printPdf = print; }`);
   assert.deepEqual(await s.exec('return [window.__dialogs, window.__calls]'), [[], []]);
 });

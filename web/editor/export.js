@@ -1,17 +1,15 @@
-// Print and Save as PDF. Both render the document headed by the skill's name and
-// description (also while the details bar is hidden); neither changes the document or
-// its state.
-import {
-  dialogSave, hasBridge, hasPagePainter, preparePagePainter, writeFile,
-} from '../shared/bridge_client.js';
+// Print and Save as PDF: one layout for both. The document, headed by the skill's
+// name and description (also while the details bar is hidden), is laid out in the
+// print area as on A4 paper and paginated there; the engine prints that area through
+// the print style sheet, to the printer the user picks or, for Save as PDF, straight
+// to the chosen file as vector text. Neither changes the document or its state.
+import { dialogSave, hasPdfPrinter, printPdf } from '../shared/bridge_client.js';
 import { currentPath, editor } from './document_state.js';
 import { imagesLoaded } from '../shared/images_loaded.js';
 import { baseName } from './editor_view.js';
 import { exportDone, exportFailed, exportProgress } from './export_progress.js';
 import { errorText, showMessage } from './message_bar.js';
-import { PDF_CONTENT_W, PDF_PAGE_H, PDF_SAFETY, PDF_OVERSHOOT, PDF_TAIL } from './pdf_geometry.js';
-import { mark, paintPdf, renderPdf } from './pdf_page_images.js';
-import { addPdfLinks, addPdfTextLayer, pdfLinkBoxes, pdfTextBoxes } from './pdf_text_layer.js';
+import { PDF_CONTENT_W, PDF_PAGE_H, PDF_SAFETY, PDF_OVERSHOOT } from './pdf_geometry.js';
 
 // The smallest type a table wider than the page is shrunk to, against its own size.
 const PDF_TABLE_MIN_SCALE = 0.7;
@@ -46,35 +44,17 @@ export function renderDocHtml(className) {
   return docHeaderHtml(null) + `<div class="${className}">${editor.getHTML()}</div>`;
 }
 
-export function doPrint() {
-  document.getElementById('print-area').innerHTML = renderDocHtml('toastui-editor-contents');
-  window.print();
-}
-
 export function buildPdfContainer() {
   const container = document.createElement('div');
-  // pdf-export carries the print rules that keep every character on the page.
+  // pdf-export carries the rules that keep every character on the page.
   container.className = 'markdown-body pdf-export';
   container.style.width = PDF_CONTENT_W + 'px';
   container.style.background = '#fff';
   // The header and every top-level block of the document are direct children, so
   // that pagination can measure and move them one by one.
-  container.innerHTML = docHeaderHtml({
-    block: 'margin: 0 0 18px; padding: 0 0 12px; border-bottom: 1px solid #ddd',
-    heading: 'margin: 0 0 4px',
-    paragraph: 'margin: 0; color: #555',
-  });
+  container.innerHTML = docHeaderHtml(null);
   container.insertAdjacentHTML('beforeend', editor.getHTML());
   for (const control of container.querySelectorAll(EDITOR_CONTROLS)) control.remove();
-  // The GitHub styles drop the first block's top margin by :first-child; the
-  // rasteriser's copy puts the container's ::before in front of it as an element of
-  // its own, and would lay out everything that margin lower than it was measured.
-  const first = container.firstElementChild;
-  if (first && !first.style.marginTop) first.style.marginTop = '0';
-  const tail = document.createElement('div');
-  tail.className = 'pdf-tail';
-  tail.style.height = PDF_TAIL + 'px';
-  container.appendChild(tail);
   return container;
 }
 
@@ -117,11 +97,15 @@ export function paginatePdfContainer(container) {
   };
   let page = 0;
   let moved = 0;
-  const toNextPage = (block, top) => {
+  // The spacer is a page break in print; on screen it stands for the rest of the page,
+  // so that what follows is measured where it will be printed. The block starts its
+  // page without its top margin, in print as here.
+  const toNextPage = (block) => {
     const spacer = document.createElement('div');
     spacer.className = 'pdf-spacer';
-    spacer.style.height = Math.max(0, (page + 1) * H - top + PDF_OVERSHOOT) + 'px';
     container.insertBefore(spacer, block);
+    block.style.marginTop = '0';
+    spacer.style.height = Math.max(0, (page + 1) * H - box(block).top + PDF_OVERSHOOT) + 'px';
     page += 1;
     moved += 1;
   };
@@ -131,7 +115,7 @@ export function paginatePdfContainer(container) {
     let j = i;
     while (j + 1 < blocks.length && isHeading(blocks[j + 1])) j += 1;
     const next = blocks[j + 1];
-    if (!next || next.classList.contains('pdf-tail')) return own.bottom;
+    if (!next) return own.bottom;
     const after = box(next);
     if (after.bottom - own.top <= H) return after.bottom;
     const rows = splittableRows(next);
@@ -147,14 +131,14 @@ export function paginatePdfContainer(container) {
     const end = atHead ? own.bottom : keptEnd(i, own);
     const rows = own.height > H ? splittableRows(block) : null;
     if (end - own.top <= H && end > limit) {
-      toNextPage(block, own.top);
+      toNextPage(block);
     } else if (rows) {
       // The rows that end before this page's limit stay under the header; when not
       // even one does, the table starts on the next page.
       const fitting = (lim) => rows.filter((row) => box(row).bottom <= lim).length;
       let keep = fitting(limit);
       if (keep === 0 && !atHead) {
-        toNextPage(block, own.top);
+        toNextPage(block);
         keep = fitting(page * H + (H - PDF_SAFETY));
       }
       if (keep > 0 && keep < rows.length) {
@@ -181,6 +165,15 @@ export function pdfDefaultName() {
   return name.replace(/\.(md|markdown|txt)$/i, '') + '.pdf';
 }
 
+// The document's title in the PDF: the skill's name, or the file's name without
+// its extension.
+export function pdfTitle() {
+  return pdfDefaultName().replace(/\.pdf$/, '');
+}
+
+// Times the export's steps for the benchmark (performance marks "pdf-export: <step>").
+const mark = (step) => performance.mark(`pdf-export: ${step}`);
+
 // Lets the page paint (the progress text) before the next long step. A hidden window
 // gets no animation frames, so a short timer stands in for the frame.
 const nextPaint = () => new Promise((resolve) => {
@@ -188,11 +181,60 @@ const nextPaint = () => new Promise((resolve) => {
   setTimeout(resolve, 100);
 });
 
-export async function doExportPdf() {
-  if (!hasBridge() || typeof window.html2pdf !== 'function') return;
+// The links to web and mail addresses in the paginated container, each as its box on
+// its printed page: px from the top left corner of the page's content box. A page
+// that pagination started (after a spacer) begins with the block after the spacer,
+// printed at the page's top; any other page begins at its seam.
+export function pdfLinks(container) {
+  const origin = container.getBoundingClientRect();
+  const starts = new Map();
+  for (const spacer of container.querySelectorAll(':scope > .pdf-spacer')) {
+    const next = spacer.nextElementSibling;
+    if (!next) continue;
+    const top = next.getBoundingClientRect().top - origin.top;
+    starts.set(Math.floor(top / PDF_PAGE_H), top);
+  }
+  const links = [];
+  for (const a of container.querySelectorAll('a[href]')) {
+    // Written as an absolute address: links within the document or to files beside it
+    // lead nowhere from a PDF.
+    if (!/^\s*(https?:|mailto:)/i.test(a.getAttribute('href'))) continue;
+    for (const r of a.getClientRects()) {
+      if (r.width <= 0 || r.height <= 0) continue;
+      const top = r.top - origin.top;
+      const page = Math.floor(top / PDF_PAGE_H);
+      const start = starts.has(page) ? starts.get(page) : page * PDF_PAGE_H;
+      links.push({ page, x: r.left - origin.left, y: Math.max(0, top - start), width: r.width, height: r.height, url: a.href });
+    }
+  }
+  return links;
+}
 
-  // The engine's hidden page loads while the user chooses the file.
-  preparePagePainter();
+// Lays the document out in the print area as on A4 paper and paginates it; the area
+// stays filled, out of sight, until the next Print or Save as PDF replaces it.
+export async function fillPrintArea() {
+  const area = document.getElementById('print-area');
+  const container = buildPdfContainer();
+  area.replaceChildren(container);
+  // Laid out so it can be measured, but never seen.
+  area.classList.add('print-measuring');
+  try {
+    // Measured with its images at their size, as the pages show them.
+    await imagesLoaded(container);
+    paginatePdfContainer(container);
+  } finally {
+    area.classList.remove('print-measuring');
+  }
+  return container;
+}
+
+export async function doPrint() {
+  await fillPrintArea();
+  window.print();
+}
+
+export async function doExportPdf() {
+  if (!hasPdfPrinter()) return;
   let path;
   try {
     path = await dialogSave({
@@ -202,79 +244,33 @@ export async function doExportPdf() {
   } catch (_) {
     path = null;
   }
-  if (!path) {
-    preparePagePainter(false);
-    return;
-  }
+  if (!path) return;
   const fileName = baseName(path) || path;
 
-  let container = null;
   try {
     mark('start');
     exportProgress('Laying out the pages\u2026');
     await nextPaint();
-    container = buildPdfContainer();
-    const style = container.style;
-    // Laid out so it can be measured, but never seen.
-    style.position = 'absolute';
-    style.left = '0';
-    style.top = '0';
-    style.visibility = 'hidden';
-    document.body.appendChild(container);
-    // Measured with its images at their size, as the pages show them.
-    await imagesLoaded(container);
-    paginatePdfContainer(container);
-    mark('laid out');
-    const words = pdfTextBoxes(container);
-    const links = pdfLinkBoxes(container);
-    mark('words measured');
-    const height = container.getBoundingClientRect().height;
-    const pages = Math.max(1, Math.ceil(height / PDF_PAGE_H));
-    // The library renders a copy inside a container of its own and captures
-    // nothing from an element that is hidden or placed off screen.
-    container.remove();
-    style.position = '';
-    style.left = '';
-    style.top = '';
-    style.visibility = '';
-
-    exportProgress(`Rendering ${pages} ${pages === 1 ? 'page' : 'pages'}\u2026`);
-    await nextPaint();
-    const onPage = (done, total) => exportProgress(`Adding page ${done} of ${total}\u2026`);
-    let made = null;
-    if (hasPagePainter()) {
-      // The engine paints the pages far quicker than the rasteriser copies and redraws
-      // the document; whatever keeps it from painting them as laid out here, the
-      // rasteriser still does.
-      made = await paintPdf(container, height, onPage).catch((err) => {
-        console.warn('The engine did not paint the PDF pages; the rasteriser does:', errorText(err));
-        return null;
-      });
+    const container = await fillPrintArea();
+    const area = container.parentElement;
+    area.classList.add('print-measuring');
+    let links;
+    try {
+      links = pdfLinks(container);
+    } finally {
+      area.classList.remove('print-measuring');
     }
-    if (!made) made = await renderPdf(container, onPage);
-    const { pdf, width } = made;
-    mark('rendered');
-    addPdfTextLayer(pdf, words, width);
-    addPdfLinks(pdf, links, width);
-    mark('text layer');
-    const written = pdf.internal.getNumberOfPages();
-
+    mark('laid out');
+    // The box shows this while the engine prints: the page is idle, waiting.
     exportProgress(`Writing ${fileName}\u2026`);
-    await nextPaint();
-    const bytes = new Uint8Array(pdf.output('arraybuffer'));
-    mark('pdf made');
-    await writeFile(path, bytes);
+    const { pages } = await printPdf(path, pdfTitle(), links);
     mark('written');
-    exportDone(`Saved ${fileName} \u2014 ${written} ${written === 1 ? 'page' : 'pages'}`);
+    const count = pages > 0 ? ` \u2014 ${pages} ${pages === 1 ? 'page' : 'pages'}` : '';
+    exportDone(`Saved ${fileName}${count}`);
     showMessage(`PDF saved to ${path}`, 'info');
   } catch (err) {
     console.error('PDF export failed', err);
     exportFailed(`PDF export failed: ${errorText(err)}`);
     showMessage(`Could not export the PDF: ${errorText(err)}`);
-  } finally {
-    if (container && container.parentNode) container.remove();
-    // A render that fails half-way leaves the library's invisible full-window
-    // overlay behind, which would swallow every click on the page.
-    for (const overlay of document.querySelectorAll('body > .html2pdf__overlay')) overlay.remove();
   }
 }

@@ -17,8 +17,8 @@ import {
 } from './editor_view.js';
 import { applyDarkMode, isDarkMode, loadDarkMode, toggleDarkMode } from './dark_mode.js';
 import {
-  buildPdfContainer, docHeaderHtml, doExportPdf, doPrint, escapeHtml, paginatePdfContainer,
-  pdfDefaultName, renderDocHtml,
+  buildPdfContainer, docHeaderHtml, doExportPdf, doPrint, escapeHtml, fillPrintArea,
+  paginatePdfContainer, pdfDefaultName, pdfLinks, pdfTitle, renderDocHtml,
 } from './export.js';
 import {
   closeFindReplace, frCurrentMatch, frEl, frFindNext, frFindPrevious, frOptions, frPlaceDialog,
@@ -116,7 +116,7 @@ Object.assign(window, {
   frFindNext, frFindPrevious, frOptions, frCurrentMatch, frTolerantRegex, markChangedByReplace,
   frReplaceOne, frReplaceAll,
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
-  pdfDefaultName, doExportPdf,
+  fillPrintArea, pdfDefaultName, pdfLinks, pdfTitle, doExportPdf,
   lintSkillText, skillLinks, runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
   showMessage, dismissMessage, askToSave, confirmDiscard, onCloseRequested,
   linkAction, linkedMarkdownPath, onLinkClick, namesRemoteContent, refreshRemoteBar,

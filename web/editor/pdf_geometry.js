@@ -1,18 +1,10 @@
-// Where the document lands on A4 paper: shared by the pages' layout, their pictures
-// and the text and links laid over them.
-// A4 portrait less the margins (top, left, bottom, right in mm) leaves a content
-// box of 186 x 271 mm. The document is laid out 703 px wide (186 mm at 96 dpi),
-// so one page's content box holds PDF_PAGE_H px of it.
-export const PDF_MARGIN = [12, 12, 14, 12];
+// Where the document lands on A4 paper. The paper's margins (12, 12, 14 and 12 mm:
+// top, left, bottom, right) leave a content box of 186 x 271 mm; the engine prints
+// one px as 1/96 inch, so the document is laid out 703 px wide (186 mm) and one
+// page's content box holds PDF_PAGE_H px of it.
 export const PDF_CONTENT_W = 703;
 export const PDF_PAGE_H = (271 / 186) * PDF_CONTENT_W;
-// Slack kept free at the bottom of each page against sub-pixel drift of the scaling.
+// Slack kept free at the bottom of each page against rounding of the page's height.
 export const PDF_SAFETY = 10;
-// A moved block lands this far below the seam, against margin collapsing and rounding.
+// A moved block is measured this far below the seam; printed, it starts its page.
 export const PDF_OVERSHOOT = 4;
-// Blank block closing the document: the rasteriser may clip a line lying on the
-// captured element's very bottom edge.
-export const PDF_TAIL = 48;
-// The rasteriser's scale: two image pixels per px of the laid-out document.
-export const PDF_SCALE = 2;
-export const PDF_CONTENT_MM = [186, 271];

@@ -27,52 +27,17 @@ export function invoke(command, args) {
   return ask(() => bridge.invoke(command, args));
 }
 
-// Runs a native command one of whose arguments, `key`, is a byte list (bytes given as
-// a Uint8Array, or as a string of characters 0 to 255). The bytes travel as base64 text
-// under "<key>_base64", which the native side decodes into the same list: 1.33
-// characters a byte, against about 3.6 as a JSON array, and far quicker to make.
-export function invokeWithBytes(command, args, key, bytes) {
-  let text;
-  try {
-    text = btoa(typeof bytes === 'string' ? bytes : binaryString(bytes));
-  } catch (e) {
-    return Promise.reject(e);
-  }
-  return invoke(command, { ...args, [`${key}_base64`]: text });
+// Whether the native part can print the page to a PDF file.
+export function hasPdfPrinter() {
+  return !!(bridge && typeof bridge.printPdf === 'function');
 }
 
-// Writes bytes (a Uint8Array) as the whole content of the file at `path`. The program's
-// bridge sends them as they are; any other gets them through write_binary.
-export function writeFile(path, bytes) {
-  if (!bridge || typeof bridge.writeFile !== 'function') return invokeWithBytes('write_binary', { path }, 'data', bytes);
-  return ask(() => bridge.writeFile(path, bytes));
-}
-
-function binaryString(bytes) {
-  const parts = [];
-  for (let i = 0; i < bytes.length; i += 0x8000) {
-    parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
-  }
-  return parts.join('');
-}
-
-// Whether the native part can paint the PDF export's pages with the engine.
-export function hasPagePainter() {
-  return !!(bridge && typeof bridge.paintPages === 'function');
-}
-
-// Has the native part make ready to paint (it loads a hidden page), or (ready false)
-// drop what it made ready; nothing when it cannot.
-export function preparePagePainter(ready = true) {
-  if (hasPagePainter() && typeof bridge.preparePaint === 'function') ask(() => bridge.preparePaint(ready)).catch(() => {});
-}
-
-// Has the engine paint the pages of a laid-out block (src/shell/page_painter.h): the
-// promise of { width, pages } (the picture's width and the number of pages); each page
-// comes before it as the event "pdf-page-painted".
-export function paintPages(options) {
-  if (!hasPagePainter()) return Promise.reject(UNAVAILABLE);
-  return ask(() => bridge.paintPages(options));
+// Has the engine print the page (through its print style sheet) to a PDF at `path`,
+// titled `title`, with `links` ({ page, x, y, width, height, url }: px on the printed
+// page's content box) live: the promise of { pages }, or of the error text.
+export function printPdf(path, title, links = []) {
+  if (!hasPdfPrinter()) return Promise.reject(UNAVAILABLE);
+  return ask(() => bridge.printPdf(path, title, links));
 }
 
 // Listens to a native event; resolves with the unlisten function, or with null when

@@ -2,7 +2,7 @@
 // at its real size: an image element made from HTML may still be loading, zero high,
 // when the block is laid out, even for a data address seen before.
 
-// Images that never finish loading hold the wait no longer than the rasteriser waits.
+// Images that never finish loading hold the wait no longer than this.
 const IMAGE_WAIT_MS = 15000;
 
 function loaded(img) {

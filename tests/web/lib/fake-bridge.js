@@ -3,6 +3,7 @@
 //   { commands: { name: {result: v} | {error: "text"} | {results: [..]} | {hold: true} },
 //     dialog: { open: [answers...], save: [answers...] },                  // null = cancel
 //     noWindow: true }                                                     // no window ops
+// (the command "@printPdf" answers the bridge's printPdf)
 // Tests read window.__calls / window.__dialogs / window.__titles, the unhandled promise
 // rejections of the page in window.__rejections, and fire events with
 // window.__emit(name, payload). A command set to {hold: true} (also as an entry of
@@ -66,6 +67,12 @@
       });
     },
     dialog: { open: (o) => ask('open', o), save: (o) => ask('save', o) },
+    // Save as PDF's print, recorded as the call "@printPdf"; answers { pages: 1 } unless
+    // set otherwise.
+    printPdf(path, title, links) {
+      window.__calls.push({ command: '@printPdf', args: { path, title, links } });
+      return commands['@printPdf'] ? reply('@printPdf') : Promise.resolve({ pages: 1 });
+    },
   };
   if (!config.noWindow) {
     bridge.window = {
