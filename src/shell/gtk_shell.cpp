@@ -198,10 +198,17 @@ Status GtkShell::create_window(const WindowSpec& spec) {
   // known that the page's own policy must guard it alone.
   std::shared_ptr<WebKitWebView> held(WEBKIT_WEB_VIEW(g_object_ref(view)),
                                       [](WebKitWebView* v) { g_object_unref(v); });
-  when_remote_content_filter_ready([held, uri = std::string(kAppOrigin) + std::string(spec.page)] {
+  auto load = [held, uri = std::string(kAppOrigin) + std::string(spec.page)] {
     block_remote_content(held.get());
     webkit_web_view_load_uri(held.get(), uri.c_str());
-  });
+  };
+  // The splash shows no document and never lifts the block: it loads at once, under the
+  // no-network policy while the filter compiles, so that it paints for the whole of its
+  // few seconds instead of after the compilation.
+  if (spec.label == "splashscreen")
+    load();
+  else
+    when_remote_content_filter_ready(load);
   if (spec.visible) {
     gtk_widget_show_all(widget);
     gtk_window_present(window);
