@@ -30,6 +30,9 @@ import {
   fmRepairBlock, fmUndoRepair, onFmInput, updateFmNote, wireFrontmatter,
 } from './frontmatter.js';
 import { wireFieldUndo } from './field_undo.js';
+import {
+  fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
+} from './frontmatter_block.js';
 import { indentQuotedLines, readLineRule } from './frontmatter_lines.js';
 import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
 import { closeNewSkill, createNewSkill, doNewSkill } from './new_skill.js';
@@ -84,7 +87,7 @@ Object.assign(window, {
   updateCursorPosition, frPlaceDialog,
   fmUnquote, parseFrontmatter, fmIsPlainSafe, fmDoubleQuoted, fmSetYamlValue, fmSetLineValue,
   fmRewriteBlock, fmNewBlock, readLineRule, indentQuotedLines, fmRepairContent, fmRepairBlock,
-  fmUndoRepair,
+  fmUndoRepair, fmShowBlock, fmBlockOpen, fmApplyBlockText, fmBlockProblems, fmRestoreLineBreaks,
   composeContent, updateFmNote, fmFitDescription, fmLoad, fmClear, applyFmVisibility,
   applyInitialFmVisibility, onFmInput, wireFrontmatter, wireFieldUndo,
   doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,
@@ -114,6 +117,7 @@ loadDarkMode();
 wireFindReplace();
 listenToNative();
 wireFrontmatter();
+wireFrontmatterBlock();
 wireSkillChecks();
 wireMessageBar();
 wireLinks();
