@@ -6,6 +6,7 @@ import { MOON, toggleDarkMode, useDarkModeButton } from './dark_mode.js';
 import { currentPath, dirty, editor, noteBodyEdit, setDirty } from './document_state.js';
 import { documentText } from './document_text.js';
 import { keepNodeTableEmpty } from './node_table.js';
+import { DARK_MODE_WORDS, useToolbarWords } from './toolbar_words.js';
 import {
   installSourceKeeping, preparationPending, takeMarkdownTabStale,
 } from './source_keeping.js';
@@ -24,8 +25,11 @@ export function makeBtn(label, title, onClick) {
   return btn;
 }
 
-// The toolbar item of the page's own, handed to the editor when it is created.
-const darkModeBtn = makeBtn(MOON, 'Toggle dark mode', toggleDarkMode);
+// The toolbar item of the page's own, handed to the editor when it is created. The
+// toolbar shows the item's tooltip itself; a title on the button would add the web
+// view's own tooltip on top of it.
+const darkModeBtn = makeBtn(MOON, DARK_MODE_WORDS, toggleDarkMode);
+darkModeBtn.removeAttribute('title');
 useDarkModeButton(darkModeBtn);
 
 // The status line under the editor: the word count in both tabs (the toolbar folds
@@ -135,6 +139,7 @@ function schedulePosition() {
 
 export function createEditor() {
   const plugin = toastui.Editor.plugin;
+  useToolbarWords();
   return new toastui.Editor({
     el: document.getElementById('editor'),
     height: '100%',
@@ -142,13 +147,15 @@ export function createEditor() {
     initialEditType: 'wysiwyg',
     usageStatistics: false,
     initialValue: INITIAL_VALUE,
+    // The page's own switch in the status line (mode_switch.js) takes the tabs' place.
+    hideModeSwitch: true,
     toolbarItems: [
       ['heading', 'bold', 'italic', 'strike'],
       ['hr', 'quote'],
       ['ul', 'ol', 'task', 'indent', 'outdent'],
       ['table', 'image', 'link'],
       ['code', 'codeblock'],
-      [{ name: 'darkMode', tooltip: 'Toggle dark mode', el: darkModeBtn }],
+      [{ name: 'darkMode', tooltip: DARK_MODE_WORDS, el: darkModeBtn }],
     ],
     plugins: [
       // A fixed default size: "auto" follows the container, which grows with the chart.

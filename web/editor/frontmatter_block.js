@@ -85,7 +85,11 @@ export function fmBlockProblems(typed = text.value) {
 }
 
 function showProblems() {
-  problemList.replaceChildren(...fmBlockProblems().map((p) => {
+  const problems = fmBlockProblems();
+  text.toggleAttribute('aria-invalid', problems.length > 0);
+  // The bar's own warning line already names a block as read that is not valid YAML.
+  const untouched = text.value === shown;
+  problemList.replaceChildren(...problems.filter((p) => !(untouched && p.rule === 'invalid-yaml')).map((p) => {
     const item = document.createElement('li');
     item.className = `sc-problem sc-${p.severity}`;
     item.dataset.rule = p.rule;
@@ -93,7 +97,6 @@ function showProblems() {
     item.title = p.text;
     return item;
   }));
-  text.toggleAttribute('aria-invalid', problemList.childElementCount > 0);
 }
 
 function fitRows() {

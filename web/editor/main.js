@@ -36,6 +36,7 @@ import {
 import { indentQuotedLines, readLineRule } from './frontmatter_lines.js';
 import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
 import { closeNewSkill, createNewSkill, doNewSkill } from './new_skill.js';
+import { updateModeSwitch, wireModeSwitch } from './mode_switch.js';
 import { runSkillChecks, wireSkillChecks } from './skill_checks.js';
 import { doExportSkillZip } from './skill_export.js';
 import { skillLinks } from './skill_links.js';
@@ -84,7 +85,7 @@ export function listenToNative() {
 Object.assign(window, {
   makeBtn, countWords, updateWordCount, baseName, updateTitle, toggleDarkMode, createEditor,
   onEditorChange, replaceDocument, applyDarkMode, isDarkMode, loadDarkMode, cursorPosition,
-  updateCursorPosition, frPlaceDialog,
+  updateCursorPosition, frPlaceDialog, updateModeSwitch,
   fmUnquote, parseFrontmatter, fmIsPlainSafe, fmDoubleQuoted, fmSetYamlValue, fmSetLineValue,
   fmRewriteBlock, fmNewBlock, readLineRule, indentQuotedLines, fmRepairContent, fmRepairBlock,
   fmUndoRepair, fmShowBlock, fmBlockOpen, fmApplyBlockText, fmBlockProblems, fmRestoreLineBreaks,
@@ -112,6 +113,7 @@ Object.defineProperties(window, {
 // handler exists, so the page starts clean.
 setEditor(createEditor());
 wireEditor();
+wireModeSwitch();
 loadDarkMode();
 
 wireFindReplace();
