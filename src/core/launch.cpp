@@ -11,6 +11,7 @@
 #include "core/menu_model.h"
 #include "core/settings.h"
 #include "core/strict_json.h"
+#include "core/ui_state.h"
 #include "core/window_spec.h"
 
 namespace penrook {
@@ -81,6 +82,9 @@ Status setup_app(Shell& shell, std::chrono::milliseconds reveal_delay) {
   const Settings settings = load_settings();
   if (Status built = build_menu(shell, settings.recent, settings.show_frontmatter); !built)
     return built;
+  // The user's dark or light choice from an earlier run; without one the windows keep
+  // the desktop's theme, which the page follows too.
+  if (const std::optional<bool> dark = load_ui_state().dark_mode) shell.use_dark_theme(*dark);
 
   const timespec deadline = monotonic_deadline(reveal_delay);
   try {

@@ -114,6 +114,7 @@ class FakeShell : public Shell {
   std::vector<std::string> opened_urls;
   std::vector<std::string> shown_folders;
   std::vector<std::optional<std::string>> watched;  // every watch_file, in order
+  std::vector<bool> dark_themes;                    // every use_dark_theme, in order
   bool fail_menu = false;
 
   void emit(std::string_view event, const std::string& payload_json) override {
@@ -143,6 +144,7 @@ class FakeShell : public Shell {
   void open_url(const std::string& url) override { opened_urls.push_back(url); }
   void show_folder(const std::string& dir) override { shown_folders.push_back(dir); }
   void watch_file(const std::optional<std::string>& path) override { watched.push_back(path); }
+  void use_dark_theme(bool dark) override { dark_themes.push_back(dark); }
   void post_to_main(std::function<void()> task) override { task(); }
 
  private:
