@@ -199,8 +199,15 @@ describe('the text of the whole block', () => {
     await typeText(`${(await viewState()).text}\n---\nextra: 1`);
     await session.click(await session.find('#fm-name'));
     st = await viewState();
-    assert.equal(st.problems.length, 1, st.problems.join(" | "));
+    assert.equal(st.problems.length, 1, st.problems.join(' | '));
     assert.equal(await session.exec('return composeContent();'), before);
+    // Closing it keeps it open with the typed text, rather than losing the typing.
+    for (const close of ['#fm-block-done', '#fm-note']) {
+      await session.click(await session.find(close));
+      st = await viewState();
+      assert.deepEqual([st.open, st.focus, st.problems.length], [true, 'fm-block-text', 1], close);
+      assert.match(st.text, /\nextra: 1$/, close);
+    }
     assert.equal(split(await saved()).body, '\n# PDF forms\n');
   });
 

@@ -132,26 +132,35 @@ export function fmApplyBlockText() {
   return true;
 }
 
+/// Opens or closes the view; closing applies the typed text first, and the view stays
+/// open (false) while the text cannot be applied, so that no typing is lost.
 export function fmShowBlock(show) {
-  if (!show && fmBlockOpen()) fmApplyBlockText();
+  if (!show && fmBlockOpen() && !fmApplyBlockText()) return false;
   view.hidden = !show;
   fmNote.setAttribute('aria-expanded', String(!!show));
   if (show) fill();
   updateFmNote();
+  return true;
 }
 
 // Closes the view and gives the keyboard back to the note that opened it (or, when the
 // note is gone with the last other key, to the description).
 function closeToNote() {
-  fmShowBlock(false);
+  if (!fmShowBlock(false)) {
+    text.focus();
+    return;
+  }
   (fmNote.hidden ? document.getElementById('fm-desc') : fmNote).focus();
 }
 
 export function wireFrontmatterBlock() {
   textHistory = wireFieldUndo(text);
   fmNote.addEventListener('click', () => {
-    fmShowBlock(!fmBlockOpen());
-    if (fmBlockOpen()) text.focus();
+    if (fmBlockOpen()) closeToNote();
+    else {
+      fmShowBlock(true);
+      text.focus();
+    }
   });
   doneButton.addEventListener('click', closeToNote);
   text.addEventListener('input', () => {
