@@ -230,7 +230,9 @@ Result<std::string> set_last_document(CommandContext&, DecodedArgs& args) {
   return null_or(save_ui_state(state));
 }
 
-Result<std::string> set_dark_mode(CommandContext&, DecodedArgs& args) {
+// The choice shows in the windows' own parts at once, stored or not.
+Result<std::string> set_dark_mode(CommandContext& context, DecodedArgs& args) {
+  context.shell.use_dark_theme(args.flag(0));
   UiState state = load_ui_state();
   state.dark_mode = args.flag(0);
   return null_or(save_ui_state(state));

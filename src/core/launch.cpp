@@ -85,6 +85,9 @@ Status setup_app(Shell& shell, std::chrono::milliseconds reveal_delay) {
   if (Status built = build_menu(shell, settings.recent, settings.show_frontmatter, state); !built)
     return built;
   apply_spelling(shell, state);
+  // The user's dark or light choice from an earlier run; without one the windows keep
+  // the desktop's theme, which the page follows too.
+  if (state.dark_mode) shell.use_dark_theme(*state.dark_mode);
 
   const timespec deadline = monotonic_deadline(reveal_delay);
   try {

@@ -19,7 +19,8 @@ inline constexpr std::chrono::milliseconds kRevealDelay = std::chrono::seconds(3
 // `open-file` for it.
 void handle_open_urls(Shell& shell, PendingFile& pending, const std::vector<std::string>& urls);
 
-// Loads the settings, installs the menu bar and starts the reveal task, which after
+// Loads the settings, installs the menu bar, applies the stored dark or light choice to
+// the windows' own parts and starts the reveal task, which after
 // kRevealDelay closes the splash screen and shows and focuses the editor window. On a
 // menu bar error nothing more happens and the error is returned.
 Status setup_app(Shell& shell);

@@ -38,6 +38,10 @@ class Shell {
   // waited for, failures dropped.
   virtual void show_folder(const std::string& dir) = 0;
 
+  // GTK's own parts (the menu bar, the file dialogs) in the dark or the light theme, as
+  // the editor page shows itself.
+  virtual void use_dark_theme(bool dark) = 0;
+
   // Watches the file at `path` for changes by other programs (nothing: stops
   // watching); each change is judged by the command context's DocumentWatch.
   virtual void watch_file(const std::optional<std::string>& path) = 0;

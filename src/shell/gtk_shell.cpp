@@ -268,6 +268,15 @@ void GtkShell::open_url(const std::string& url) {
   spawn_url_opener(url);
 }
 
+// GTK draws the menu bar, the file dialogs and the window frames in the theme's dark
+// variant while the application prefers it. Where the desktop forces a theme (GTK_THEME),
+// that theme stays.
+void GtkShell::use_dark_theme(bool dark) {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return;
+  g_object_set(settings, "gtk-application-prefer-dark-theme", static_cast<gboolean>(dark), nullptr);
+}
+
 void GtkShell::watch_file(const std::optional<std::string>& path) {
   file_watcher_.follow(path);
 }

@@ -37,6 +37,7 @@ class GtkShell final : public Shell {
   Status install_menu_bar(const MenuBar& bar) override;
   void open_url(const std::string& url) override;
   void show_folder(const std::string& dir) override;
+  void use_dark_theme(bool dark) override;
   void watch_file(const std::optional<std::string>& path) override;
   void post_to_main(std::function<void()> task) override;
   std::vector<std::string> spelling_languages() override;

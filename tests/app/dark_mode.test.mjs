@@ -1,11 +1,14 @@
 // Dark mode across restarts of the built program: the choice made with the toolbar
 // button is kept in its own state file beside settings.json and comes back at the next
-// start; before any choice the program follows the desktop's dark preference.
+// start; before any choice the program follows the desktop's dark preference. GTK's own
+// menu bar follows the choice as well.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileText, launchProgram, makeHome, writtenFile } from './lib/app.mjs';
+import { fileText, launchProgram, makeHome, until, writtenFile } from './lib/app.mjs';
 import { editorWindow } from './lib/desktop.mjs';
 
 // Whether the page and the editor are dark, once the stored choice has been read.
@@ -20,6 +23,24 @@ const looks = (session) => session.waitFor(`
     editor: ui.classList.contains('toastui-editor-dark'),
     bar: getComputedStyle(document.getElementById('fm-bar')).backgroundColor,
     desktop: matchMedia('(prefers-color-scheme: dark)').matches };`, { timeout: 20000 });
+
+// The mean brightness (0 black to 1 white) of the top rows of the editor window, where
+// GTK draws the menu bar, from a picture of the window taken on the X server.
+function menuBarBrightness(win) {
+  const dir = mkdtempSync(join(tmpdir(), 'penrook-bar-'));
+  try {
+    const file = join(dir, 'window.png');
+    execFileSync('import', ['-window', win.id, `png:${file}`], { timeout: 20000, stdio: 'ignore' });
+    return Number(execFileSync('convert', [file, '-crop', `${win.width}x16+0+4`, '+repage', '-colorspace', 'gray',
+      '-format', '%[fx:mean]', 'info:'], { encoding: 'utf8' }));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+const barTurns = (win, dark) => until(() => {
+  const b = menuBarBrightness(win);
+  return (dark ? b < 0.4 : b > 0.6) && b;
+}, { timeout: 20000, what: `a ${dark ? 'dark' : 'light'} menu bar` });
 
 async function run(home, env, body) {
   const { session, program } = await launchProgram({ home, env });
@@ -63,6 +84,29 @@ describe('dark mode', () => {
     });
     // The choice never touched the settings file.
     assert.equal(existsSync(home.settingsFile), false, fileText(home.settingsFile));
+  });
+
+  test('takes GTK\'s menu bar along, on a click and from the stored choice at start', async () => {
+    const fresh = makeHome();
+    try {
+      await run(fresh, {}, async (session) => {
+        assert.equal((await looks(session)).page, false);
+        const win = await editorWindow();
+        await barTurns(win, false);
+        await session.click(await session.find('#editor .custom-toolbar-btn'));
+        assert.equal((await looks(session)).page, true);
+        await barTurns(win, true);
+      });
+      await run(fresh, {}, async (session) => {
+        assert.equal((await looks(session)).page, true);
+        const win = await editorWindow();
+        await barTurns(win, true);
+        await session.click(await session.find('#editor .custom-toolbar-btn'));
+        await barTurns(win, false);
+      });
+    } finally {
+      fresh.remove();
+    }
   });
 
   test("follows the desktop's dark preference until the user chooses", async () => {

@@ -256,6 +256,26 @@ TEST_F(LaunchSetup, InstallsTheBarFromTheStoredSettings) {
   EXPECT_TRUE(shell_.run_posted(5s));
 }
 
+TEST_F(LaunchSetup, AppliesTheStoredDarkOrLightChoiceToTheWindows) {
+  struct Case {
+    const char* state;  // the state file's text; null: no file
+    std::vector<bool> told;
+  };
+  for (const Case& c : {Case{nullptr, {}}, Case{"{\"dark_mode\":true}", {true}},
+                        Case{"{\"dark_mode\":false}", {false}}, Case{"{\"dark_mode\":tr", {}}}) {
+    const auto file = home_.path() / "config" / "app.penrook.PenRook" / "state.json";
+    std::filesystem::remove(file);
+    if (c.state) {
+      std::filesystem::create_directories(file.parent_path());
+      testing::write_text(file, c.state);
+    }
+    PostingShell shell;
+    ASSERT_TRUE(setup_app(shell, 1ms).ok());
+    EXPECT_EQ(shell.dark_themes, c.told) << (c.state ? c.state : "no file");
+    EXPECT_TRUE(shell.run_posted(5s));
+  }
+}
+
 TEST_F(LaunchSetup, MenuBarFailureIsReturnedAndNoRevealStarts) {
   shell_.windows = {"splashscreen", "main"};
   shell_.fail_menu = true;

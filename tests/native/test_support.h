@@ -116,6 +116,7 @@ class FakeShell : public Shell {
   std::vector<std::optional<std::string>> watched;  // every watch_file, in order
   std::vector<std::string> languages;               // installed dictionaries, in menu order
   std::vector<std::string> spell_checking;          // every set_spell_checking: "on en_US"
+  std::vector<bool> dark_themes;                    // every use_dark_theme, in order
   bool fail_menu = false;
 
   void emit(std::string_view event, const std::string& payload_json) override {
@@ -145,6 +146,7 @@ class FakeShell : public Shell {
   void open_url(const std::string& url) override { opened_urls.push_back(url); }
   void show_folder(const std::string& dir) override { shown_folders.push_back(dir); }
   void watch_file(const std::optional<std::string>& path) override { watched.push_back(path); }
+  void use_dark_theme(bool dark) override { dark_themes.push_back(dark); }
   void post_to_main(std::function<void()> task) override { task(); }
   std::vector<std::string> spelling_languages() override { return languages; }
   void set_spell_checking(bool enabled, const std::string& language) override {

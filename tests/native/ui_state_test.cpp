@@ -112,6 +112,18 @@ TEST_F(UiStateFile, SetDarkModeCreatesTheFolderAndReadsBack) {
   EXPECT_FALSE(fs::exists(folder / "settings.json"));
 }
 
+TEST_F(UiStateFile, SetDarkModeTellsTheShellEvenWhenTheChoiceCannotBeStored) {
+  ASSERT_EQ(*run("set_dark_mode", R"({"dark_mode":true})"), "null");
+  ASSERT_EQ(*run("set_dark_mode", R"({"dark_mode":false})"), "null");
+  fs::remove(folder / "state.json");
+  fs::create_directories(folder / "state.json");
+  EXPECT_FALSE(run("set_dark_mode", R"({"dark_mode":true})").ok());
+  EXPECT_EQ(shell.dark_themes, (std::vector<bool>{true, false, true}));
+  // A refused argument changes nothing.
+  EXPECT_FALSE(run("set_dark_mode", R"({"dark_mode":1})").ok());
+  EXPECT_EQ(shell.dark_themes.size(), 3u);
+}
+
 TEST_F(UiStateFile, LeavesTheSettingsFileByteForByte) {
   const std::string settings =
       "{\n  \"sources\": [],\n  \"recent\": [\n    \"/a.md\"\n  ],\n  \"show_frontmatter\": "

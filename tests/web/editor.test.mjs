@@ -79,29 +79,42 @@ describe('editor construction', () => {
 });
 
 describe('toolbar', () => {
-  it('holds six groups in order, the last with the dark-mode button', async () => {
-    await openPage();
-    const groups = await session.exec(`
-      const groups = [...document.querySelectorAll('.toastui-editor-defaultUI-toolbar > .toastui-editor-toolbar-group')]
-        .filter((g) => !g.querySelector('.more'));
-      return groups.map((g) => [...g.children]
-        .filter((c) => !c.classList.contains('toastui-editor-toolbar-divider'))
-        .map((c) => c.classList.contains('toastui-editor-toolbar-item-wrapper')
-          ? c.firstElementChild.className : c.getAttribute('aria-label')));`);
-    // "Text color" is the colour syntax plugin's item, which it adds to the first group.
-    assert.deepEqual(groups, [
-      ['Headings', 'Bold', 'Italic', 'Text color', 'Strike'],
-      ['Line', 'Blockquote'],
-      ['Unordered list', 'Ordered list', 'Task', 'Indent', 'Outdent'],
-      ['Insert table', 'Insert image', 'Insert link'],
-      ['Inline code', 'Insert codeBlock'],
-      ['custom-toolbar-btn'],
-    ]);
+  // What each toolbar button says: its accessible name, its title attribute, and the
+  // text of the editor's tooltip while the mouse is over it.
+  const buttonWords = () => session.exec(`
+    const groups = [...document.querySelectorAll('.toastui-editor-defaultUI-toolbar > .toastui-editor-toolbar-group')]
+      .filter((g) => !g.querySelector('.more'));
+    const tip = document.querySelector('.toastui-editor-tooltip');
+    return groups.map((g) => [...g.children]
+      .filter((c) => !c.classList.contains('toastui-editor-toolbar-divider'))
+      .map((c) => {
+        const button = c.tagName === 'BUTTON' ? c : c.querySelector('button');
+        c.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
+        const shown = getComputedStyle(tip).display !== 'none' ? tip.textContent.trim() : null;
+        c.dispatchEvent(new MouseEvent('mouseout', { bubbles: true }));
+        const titled = [c, ...c.querySelectorAll('*')].filter((e) => e.hasAttribute('title')).length;
+        return { name: button.getAttribute('aria-label'), shown, titled };
+      }));`);
 
-    await session.exec(`document.querySelector('#editor .custom-toolbar-btn').parentElement
-      .dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));`);
-    assert.equal(await session.waitFor(`const t = document.querySelector('.toastui-editor-tooltip');
-      return t && getComputedStyle(t).display !== 'none' && t.textContent.trim();`), 'Toggle dark mode');
+  it('holds six groups in order, each button with one tooltip that says what it does in words', async () => {
+    await openPage();
+    const groups = await buttonWords();
+    // "Text color" is the colour syntax plugin's item, which it adds to the first group.
+    assert.deepEqual(groups.map((g) => g.map((b) => b.name)), [
+      ['Heading', 'Bold', 'Italic', 'Text color', 'Strikethrough'],
+      ['Horizontal line', 'Quote'],
+      ['Bulleted list', 'Numbered list', 'Task list', 'Indent', 'Outdent'],
+      ['Table', 'Image', 'Link'],
+      ['Inline code', 'Code block'],
+      ['Dark mode'],
+    ]);
+    for (const b of groups.flat()) {
+      // One source of tooltip: the editor's, with the button's own name; no title.
+      assert.deepEqual([b.shown, b.titled], [b.name, 0], b.name);
+    }
+    // The code-block button draws an icon of its own, not the editor's letters "CB".
+    assert.match(await session.exec(`return getComputedStyle(
+      document.querySelector('.toastui-editor-toolbar-icons.codeblock')).backgroundImage;`), /^url\("data:image\/svg\+xml/);
   });
 
   it('makes buttons with type, class, label, tooltip, accessible label and handler', async () => {
@@ -113,10 +126,16 @@ describe('toolbar', () => {
       const plain = makeBtn('M', 'Other');
       plain.click();
       const dark = document.querySelector('#editor .custom-toolbar-btn');
+      const before = [dark.textContent, dark.getAttribute('title'), dark.getAttribute('aria-label'), dark.type,
+        dark.getAttribute('aria-pressed')];
+      dark.click();
+      const after = [dark.textContent, dark.getAttribute('aria-pressed')];
+      dark.click();
       return { b: [b.tagName, b.type, b.className, b.textContent, b.title, b.getAttribute('aria-label'), clicks],
-        dark: [dark.textContent, dark.title, dark.getAttribute('aria-label'), dark.type] }`);
+        dark: before, pressed: after }`);
     assert.deepEqual(r.b, ['BUTTON', 'button', 'custom-toolbar-btn', 'L', 'Tip', 'Tip', 1]);
-    assert.deepEqual(r.dark, ['\u{1F319}', 'Toggle dark mode', 'Toggle dark mode', 'button']);
+    assert.deepEqual(r.dark, ['\u{1F319}', null, 'Dark mode', 'button', 'false']);
+    assert.deepEqual(r.pressed, ['\u2600\uFE0F', 'true']);
 
     const styles = await session.exec(`
       const pick = (el, keys) => { const cs = getComputedStyle(el); return keys.map((k) => cs.getPropertyValue(k)); };
@@ -130,6 +149,38 @@ describe('toolbar', () => {
       'rgba(0, 0, 0, 0)', 'none', 'pointer', '15px', '15px', 'top']);
     assert.deepEqual(styles.w, ['12px', 'rgb(153, 153, 153)', 'nowrap', '6px', '6px', '0px']);
     assert.equal(styles.tip, 'Word count');
+  });
+});
+
+describe('the editing mode switch', () => {
+  const state = () => session.exec(`
+    const group = document.getElementById('mode-switch');
+    const options = [...group.querySelectorAll('button')];
+    return { label: document.getElementById(group.getAttribute('aria-labelledby')).textContent, role: group.getAttribute('role'),
+      options: options.map((b) => [b.textContent, b.getAttribute('aria-pressed')]),
+      fontSize: parseFloat(getComputedStyle(options[0]).fontSize), markdown: editor.isMarkdownMode(),
+      editorsOwn: document.querySelector('.toastui-editor-mode-switch') !== null, dirty };`);
+
+  it('is a labelled pair of buttons in the status line that the mouse and the keyboard work', async () => {
+    await openPage();
+    let st = await state();
+    assert.deepEqual([st.label, st.role, st.editorsOwn], ['Editing', 'group', false]);
+    assert.deepEqual(st.options, [['Rich text', 'true'], ['Markdown', 'false']]);
+    assert.ok(st.fontSize >= 12, `font size ${st.fontSize}px`);
+
+    await session.click(await session.find('#mode-markdown'));
+    st = await state();
+    assert.deepEqual([st.markdown, st.options.map((o) => o[1]), st.dirty], [true, ['false', 'true'], false]);
+
+    // From the keyboard: the rich-text button takes the focus and Space presses it.
+    await session.exec(`document.getElementById('mode-wysiwyg').focus();`);
+    await session.keys([' ']);
+    st = await state();
+    assert.deepEqual([st.markdown, st.options.map((o) => o[1]), st.dirty], [false, ['true', 'false'], false]);
+
+    // A switch made elsewhere (the page's own scripts) shows too.
+    await session.exec(`editor.changeMode('markdown', true);`);
+    assert.deepEqual((await state()).options.map((o) => o[1]), ['false', 'true']);
   });
 });
 

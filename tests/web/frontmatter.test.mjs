@@ -419,7 +419,8 @@ describe('the bar', () => {
       const longName = [name.value.length, name.scrollWidth <= name.clientWidth];
       name.value = '';
       return { parts, fields, look, longName, font: getComputedStyle(bar).fontFamily };`);
-    assert.deepEqual(r.parts, ['fm-label:Name', 'fm-name', 'fm-label:Description', 'fm-desc', 'fm-note', 'fm-problem', 'sc-messages']);
+    assert.deepEqual(r.parts, ['fm-label:Name', 'fm-name', 'fm-label:Description', 'fm-desc', 'fm-note', 'fm-problem', 'fm-block',
+      'sc-messages']);
     assert.deepEqual(r.fields, [['INPUT', 'skill-name', 'off', false],
       ['TEXTAREA', 'When Claude should use this skill', 'off', true]]);
     assert.deepEqual(r.longName, [64, true]);

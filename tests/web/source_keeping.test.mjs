@@ -135,8 +135,8 @@ describe('line breaks inside a paragraph', () => {
 });
 
 describe('the two tabs', () => {
-  const tab = (name) => session.exec(`document.querySelector(
-    '.toastui-editor-mode-switch .tab-item:' + (arguments[0] === 'markdown' ? 'first-child' : 'last-child')).click();`, name);
+  const tab = (name) => session.exec(`document.getElementById(
+    arguments[0] === 'markdown' ? 'mode-markdown' : 'mode-wysiwyg').click();`, name);
 
   it('switching tabs without editing leaves the document clean and the source as it was', async () => {
     const text = await readFile(join(FIXTURES, 'release-notes.md'), 'utf8');

@@ -24,13 +24,17 @@ export function isDarkMode() {
 export function useDarkModeButton(button) {
   toggleButton = button;
   button.textContent = isDarkMode() ? SUN : MOON;
+  button.setAttribute('aria-pressed', String(isDarkMode()));
 }
 
 export function applyDarkMode(on) {
   document.documentElement.classList.toggle(PAGE_CLASS, !!on);
   const root = document.querySelector('#editor .toastui-editor-defaultUI');
   if (root) root.classList.toggle('toastui-editor-dark', !!on);
-  if (toggleButton) toggleButton.textContent = on ? SUN : MOON;
+  if (toggleButton) {
+    toggleButton.textContent = on ? SUN : MOON;
+    toggleButton.setAttribute('aria-pressed', String(!!on));
+  }
 }
 
 export function toggleDarkMode() {

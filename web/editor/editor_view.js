@@ -7,6 +7,7 @@ import { currentPath, dirty, editor, noteBodyEdit, setDirty } from './document_s
 import { documentText } from './document_text.js';
 import { keepNodeTableEmpty } from './node_table.js';
 import { spellingExclusions } from './spelling.js';
+import { DARK_MODE_WORDS, useToolbarWords } from './toolbar_words.js';
 import {
   installSourceKeeping, preparationPending, takeMarkdownTabStale,
 } from './source_keeping.js';
@@ -25,8 +26,11 @@ export function makeBtn(label, title, onClick) {
   return btn;
 }
 
-// The toolbar item of the page's own, handed to the editor when it is created.
-const darkModeBtn = makeBtn(MOON, 'Toggle dark mode', toggleDarkMode);
+// The toolbar item of the page's own, handed to the editor when it is created. The
+// toolbar shows the item's tooltip itself; a title on the button would add the web
+// view's own tooltip on top of it.
+const darkModeBtn = makeBtn(MOON, DARK_MODE_WORDS, toggleDarkMode);
+darkModeBtn.removeAttribute('title');
 useDarkModeButton(darkModeBtn);
 
 // The status line under the editor: the word count in both tabs (the toolbar folds
@@ -136,6 +140,7 @@ function schedulePosition() {
 
 export function createEditor() {
   const plugin = toastui.Editor.plugin;
+  useToolbarWords();
   return new toastui.Editor({
     el: document.getElementById('editor'),
     height: '100%',
@@ -143,13 +148,15 @@ export function createEditor() {
     initialEditType: 'wysiwyg',
     usageStatistics: false,
     initialValue: INITIAL_VALUE,
+    // The page's own switch in the status line (mode_switch.js) takes the tabs' place.
+    hideModeSwitch: true,
     toolbarItems: [
       ['heading', 'bold', 'italic', 'strike'],
       ['hr', 'quote'],
       ['ul', 'ol', 'task', 'indent', 'outdent'],
       ['table', 'image', 'link'],
       ['code', 'codeblock'],
-      [{ name: 'darkMode', tooltip: 'Toggle dark mode', el: darkModeBtn }],
+      [{ name: 'darkMode', tooltip: DARK_MODE_WORDS, el: darkModeBtn }],
     ],
     plugins: [
       // A fixed default size: "auto" follows the container, which grows with the chart.

@@ -51,26 +51,83 @@ function barValues() {
   return { name: fmName.value.trim(), description: fmDesc.value.trim() ? fmDesc.value : '' };
 }
 
-export function composeContent() {
-  const body = composeBody();
+// A value changes only when the field was edited into something else: a field left
+// as read keeps its value's exact bytes, even where trimming would alter it.
+function changedValues() {
   const values = barValues();
-  if (!fmRead.had) {
-    return values.name || values.description ? fmNewBlock(values, body) : body;
-  }
-  // A value changes only when the field was edited into something else: a field left
-  // as read keeps its value's exact bytes, even where trimming would alter it.
   const changed = {};
   if (fmName.value !== fmRead.name && values.name !== fmRead.name) changed.name = values.name;
   if (fmDesc.value !== fmRead.description && values.description !== fmRead.description) {
     changed.description = values.description;
   }
-  return fmRewriteBlock(fmRead, changed) + body;
+  return changed;
 }
 
+/// The block of a document that had one, as a save would write it now (the fields'
+/// edits in it); empty for a document without a block.
+export function fmComposedBlock() {
+  return fmRead.had ? fmRewriteBlock(fmRead, changedValues()) : '';
+}
+
+// Typed text of the whole-block view that is not applied yet: applied before the
+// document is composed, so that Save never writes less than the user sees.
+let flushPendingBlock = null;
+
+export function setFmPendingBlock(flush) {
+  flushPendingBlock = flush;
+}
+
+export function composeContent() {
+  if (flushPendingBlock) flushPendingBlock();
+  const body = composeBody();
+  const values = barValues();
+  if (!fmRead.had) {
+    return values.name || values.description ? fmNewBlock(values, body) : body;
+  }
+  return fmComposedBlock() + body;
+}
+
+// Told whenever the block that the bar keeps is replaced: `loaded` true when a
+// document (or none) was put in, false for an edit of the block itself.
+const blockListeners = [];
+
+export function onFmBlockChange(listener) {
+  blockListeners.push(listener);
+}
+
+function blockChanged(loaded) {
+  for (const listener of blockListeners) listener(loaded);
+}
+
+/// Replaces the block with `block` (a whole block as it would stand in the file, which
+/// must read back as exactly that block), as an edit: the name and description fields
+/// take its values, the other keys and the warning follow.
+export function fmSetBlock(block) {
+  fmRead = parseFrontmatter(block + fmRead.body);
+  fmOtherKeys = fmRead.otherKeys;
+  hadFrontmatter = fmRead.had;
+  repairUndo = null;
+  setDirty(true);
+  // The fields follow as after any replacement of their text, so that their own
+  // undo and the checks hear of it.
+  for (const [field, value] of [[fmName, fmRead.name], [fmDesc, fmRead.description]]) {
+    if (field.value === value) continue;
+    field.value = value;
+    field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertReplacementText' }));
+  }
+  fmFitDescription();
+  updateFmNote();
+  updateTitle();
+  blockChanged(false);
+}
+
+// The note opens the whole block for editing (frontmatter_block.js); it says how many
+// keys the bar does not show, and stays while the block is open.
 export function updateFmNote() {
   const n = fmOtherKeys.length;
   fmNote.textContent =
     n === 0 ? '' : n === 1 ? '+ 1 more key preserved' : '+ ' + n + ' more keys preserved';
+  fmNote.hidden = n === 0 && fmNote.getAttribute('aria-expanded') !== 'true';
   const error = fmRead.error;
   fmWarning.textContent = error ? skillProblem('invalid-yaml', { line: error.line, detail: error.message }).text : '';
   fmWarning.title = fmWarning.textContent;
@@ -98,6 +155,7 @@ export function fmRepairBlock() {
   repairUndo = { ...before, changes: changeCount };
   updateFmNote();
   updateTitle();
+  blockChanged(false);
   return true;
 }
 
@@ -110,6 +168,7 @@ export function fmUndoRepair() {
   repairUndo = null;
   updateFmNote();
   updateTitle();
+  blockChanged(false);
   return true;
 }
 
@@ -137,6 +196,7 @@ export function fmLoad(fm) {
   fmOtherKeys = fm.otherKeys;
   hadFrontmatter = fm.had;
   setBodyGap(fm.had ? /^(?:[ \t]*\r?\n)*/.exec(fm.body)[0] : '');
+  blockChanged(true);
   updateFmNote();
   fmFitDescription();
 }

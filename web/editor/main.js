@@ -30,6 +30,9 @@ import {
   fmRepairBlock, fmUndoRepair, onFmInput, updateFmNote, wireFrontmatter,
 } from './frontmatter.js';
 import { wireFieldUndo } from './field_undo.js';
+import {
+  fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
+} from './frontmatter_block.js';
 import { indentQuotedLines, readLineRule } from './frontmatter_lines.js';
 import { documentPlace, openLastDocument, rememberPlace, startRemembering } from './last_document.js';
 import {
@@ -38,6 +41,7 @@ import {
 } from './outline.js';
 import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
 import { closeNewSkill, createNewSkill, doNewSkill } from './new_skill.js';
+import { updateModeSwitch, wireModeSwitch } from './mode_switch.js';
 import { runSkillChecks, wireSkillChecks } from './skill_checks.js';
 import { doExportSkillZip } from './skill_export.js';
 import { skillLinks } from './skill_links.js';
@@ -105,10 +109,10 @@ export async function startLastDocument() {
 Object.assign(window, {
   makeBtn, countWords, updateWordCount, baseName, updateTitle, toggleDarkMode, createEditor,
   onEditorChange, replaceDocument, applyDarkMode, isDarkMode, loadDarkMode, cursorPosition,
-  updateCursorPosition, frPlaceDialog,
+  updateCursorPosition, frPlaceDialog, updateModeSwitch,
   fmUnquote, parseFrontmatter, fmIsPlainSafe, fmDoubleQuoted, fmSetYamlValue, fmSetLineValue,
   fmRewriteBlock, fmNewBlock, readLineRule, indentQuotedLines, fmRepairContent, fmRepairBlock,
-  fmUndoRepair,
+  fmUndoRepair, fmShowBlock, fmBlockOpen, fmApplyBlockText, fmBlockProblems, fmRestoreLineBreaks,
   composeContent, updateFmNote, fmFitDescription, fmLoad, fmClear, applyFmVisibility,
   applyInitialFmVisibility, onFmInput, wireFrontmatter, wireFieldUndo,
   doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,
@@ -137,11 +141,13 @@ Object.defineProperties(window, {
 // handler exists, so the page starts clean.
 setEditor(createEditor());
 wireEditor();
+wireModeSwitch();
 loadDarkMode();
 
 wireFindReplace();
 listenToNative();
 wireFrontmatter();
+wireFrontmatterBlock();
 wireSkillChecks();
 wireMessageBar();
 wireLinks();

@@ -91,6 +91,14 @@ export function currentSkillProblems(body = editor ? documentText() : '') {
   return lintSkillParts({ fm: fmRead, name, description, body, folder: place.folder, missing });
 }
 
+/// The frontmatter's problems of a block read on its own (parseFrontmatter), with the
+/// name and description it holds, as the checks name them for the open document.
+export function frontmatterProblems(fm) {
+  const { folder } = placeOf(currentPath);
+  return lintSkillParts({ fm, name: fm.name.trim(), description: fm.description, body: '', folder })
+    .filter((p) => p.field !== 'body');
+}
+
 function show(problems) {
   for (const list of Object.values(lists)) list.replaceChildren();
   for (const p of problems) {

@@ -1,0 +1,201 @@
+// The whole frontmatter block as YAML text, for the keys that the bar's two fields do
+// not show: the note "+ N more keys preserved" opens it under the fields. The text is
+// checked as the user types, with the skill checks' own messages, and applied when the
+// user leaves it or presses Ctrl+Enter; the name and description fields then follow.
+// A block left untouched is written back byte for byte; an edited one keeps the bytes
+// and line breaks of every line the user did not change.
+import { setDirty } from './document_state.js';
+import { updateTitle } from './editor_view.js';
+import { wireFieldUndo } from './field_undo.js';
+import {
+  fmComposedBlock, fmRead, fmSetBlock, onFmBlockChange, setFmPendingBlock, updateFmNote,
+} from './frontmatter.js';
+import { parseFrontmatter } from './frontmatter_text.js';
+import { frontmatterProblems, scheduleSkillChecks } from './skill_checks.js';
+
+// Shown (and not applied) when the typed text would close the block early.
+export const BLOCK_MARKER_TEXT = 'A line that begins with \u201C---\u201D would end the frontmatter there; indent it or remove it.';
+const MAX_ROWS = 16;
+
+const fmNote = document.getElementById('fm-note');
+const view = document.getElementById('fm-block');
+const text = document.getElementById('fm-block-text');
+const problemList = document.getElementById('fm-block-problems');
+const doneButton = document.getElementById('fm-block-done');
+
+// The block that the text was made from (parseFrontmatter of it alone) and the text
+// as shown then: typing that returns to it applies nothing.
+let base = null;
+let shown = '';
+// The field's own undo history (field_undo.js).
+let textHistory = null;
+
+export function fmBlockOpen() {
+  return !view.hidden;
+}
+
+// The lines of `content` with the line break that ends each ('' for the last).
+function linesOf(content) {
+  const lines = [];
+  let at = 0;
+  for (const m of content.matchAll(/\r?\n/g)) {
+    lines.push({ text: content.slice(at, m.index), end: m[0] });
+    at = m.index + m[0].length;
+  }
+  lines.push({ text: content.slice(at), end: '' });
+  return lines;
+}
+
+/// The block content for `typed` (the text as the field holds it, LF line breaks)
+/// made from `content`: the unchanged lines at the start and at the end keep their own
+/// bytes and line breaks; the lines between take `eol`.
+export function fmRestoreLineBreaks(content, typed, eol) {
+  const before = linesOf(content);
+  const after = typed.split('\n');
+  let head = 0;
+  while (head < before.length && head < after.length && before[head].text === after[head]) head++;
+  let tail = 0;
+  while (tail < before.length - head && tail < after.length - head
+    && before[before.length - 1 - tail].text === after[after.length - 1 - tail]) tail++;
+  const lines = [
+    ...before.slice(0, head),
+    ...after.slice(head, after.length - tail).map((t) => ({ text: t, end: eol })),
+    ...before.slice(before.length - tail),
+  ];
+  // The content's last line ends without a break; one that is no longer last takes
+  // the block's own, and the new last line gives up its break.
+  const last = lines.length - 1;
+  return lines.map((l, i) => l.text + (i === last ? '' : l.end || eol)).join('');
+}
+
+// The block that `typed` makes, or null when the text cannot stand between the
+// markers (a line of its own would close the block before its end).
+function blockFor(typed) {
+  const content = fmRestoreLineBreaks(base.content, typed, base.eol);
+  const block = base.block.slice(0, base.contentAt) + content + base.block.slice(base.contentAt + base.content.length);
+  return parseFrontmatter(block + fmRead.body).block === block ? block : null;
+}
+
+/// The problems of the typed text as the skill checks name them (only those of the
+/// frontmatter), or the one that stops it from being applied.
+export function fmBlockProblems(typed = text.value) {
+  const block = blockFor(typed);
+  if (block === null) return [{ rule: 'block-marker', severity: 'error', field: 'block', text: BLOCK_MARKER_TEXT }];
+  return frontmatterProblems(parseFrontmatter(block));
+}
+
+function showProblems() {
+  const problems = fmBlockProblems();
+  text.toggleAttribute('aria-invalid', problems.length > 0);
+  // The bar's own warning line already names a block as read that is not valid YAML.
+  const untouched = text.value === shown;
+  problemList.replaceChildren(...problems.filter((p) => !(untouched && p.rule === 'invalid-yaml')).map((p) => {
+    const item = document.createElement('li');
+    item.className = `sc-problem sc-${p.severity}`;
+    item.dataset.rule = p.rule;
+    item.textContent = p.text;
+    item.title = p.text;
+    return item;
+  }));
+}
+
+function fitRows() {
+  text.rows = Math.min(MAX_ROWS, Math.max(3, text.value.split('\n').length));
+}
+
+// Takes the block as a save would write it now as what the text is compared with.
+function rebase() {
+  base = parseFrontmatter(fmComposedBlock());
+  shown = base.content.replace(/\r\n/g, '\n');
+}
+
+// Shows the block as a save would write it now.
+function fill() {
+  rebase();
+  text.value = shown;
+  textHistory.reset();
+  fitRows();
+  showProblems();
+}
+
+/// Applies the typed text when it differs from what was shown and can stand as the
+/// block; true when the block now holds it.
+export function fmApplyBlockText() {
+  if (!fmBlockOpen() || text.value === shown) return true;
+  const block = blockFor(text.value);
+  if (block === null) return false;
+  fmSetBlock(block);
+  scheduleSkillChecks();
+  // The text now is the block; the field's undo history stays.
+  rebase();
+  if (text.value !== shown) text.value = shown;
+  return true;
+}
+
+/// Opens or closes the view; closing applies the typed text first, and the view stays
+/// open (false) while the text cannot be applied, so that no typing is lost.
+export function fmShowBlock(show) {
+  if (!show && fmBlockOpen() && !fmApplyBlockText()) return false;
+  view.hidden = !show;
+  fmNote.setAttribute('aria-expanded', String(!!show));
+  if (show) fill();
+  updateFmNote();
+  return true;
+}
+
+// Closes the view and gives the keyboard back to the note that opened it (or, when the
+// note is gone with the last other key, to the description).
+function closeToNote() {
+  if (!fmShowBlock(false)) {
+    text.focus();
+    return;
+  }
+  (fmNote.hidden ? document.getElementById('fm-desc') : fmNote).focus();
+}
+
+export function wireFrontmatterBlock() {
+  textHistory = wireFieldUndo(text);
+  fmNote.addEventListener('click', () => {
+    if (fmBlockOpen()) closeToNote();
+    else {
+      fmShowBlock(true);
+      text.focus();
+    }
+  });
+  doneButton.addEventListener('click', closeToNote);
+  text.addEventListener('input', () => {
+    // Typed text is an unsaved change even before it is applied.
+    setDirty(true);
+    updateTitle();
+    fitRows();
+    showProblems();
+  });
+  text.addEventListener('blur', () => fmApplyBlockText());
+  text.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' && (e.ctrlKey || e.metaKey) && !e.shiftKey && !e.altKey) {
+      e.preventDefault();
+      fmApplyBlockText();
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      closeToNote();
+    }
+  });
+  // Anything that writes the document takes the typed text along.
+  setFmPendingBlock(() => {
+    if (fmBlockOpen()) fmApplyBlockText();
+  });
+  onFmBlockChange((loaded) => {
+    if (loaded) {
+      view.hidden = true;
+      fmNote.setAttribute('aria-expanded', 'false');
+    } else if (fmBlockOpen() && text.value === shown) {
+      fill();
+    }
+  });
+  // The fields' edits show in the text while it has nothing of its own typed.
+  for (const id of ['fm-name', 'fm-desc']) {
+    document.getElementById(id).addEventListener('input', () => {
+      if (fmBlockOpen() && text.value === shown && document.activeElement !== text) fill();
+    });
+  }
+}
