@@ -1,6 +1,7 @@
 #include "shell/gtk_shell.h"
 
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,7 +71,13 @@ void toggle_full_screen(GtkWindow* window) {
 
 gboolean run_posted(gpointer data) {
   auto* task = static_cast<std::function<void()>*>(data);
-  (*task)();
+  try {
+    (*task)();
+  } catch (const std::exception& e) {
+    g_warning("a task on the main thread failed: %s", e.what());
+  } catch (...) {
+    g_warning("a task on the main thread failed");
+  }
   return G_SOURCE_REMOVE;
 }
 
@@ -94,7 +101,8 @@ GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
     : app_(app),
       automation_(automation),
       recovery_(open_recovery_store()),
-      commands_{*this, pending, &document_watch_, recovery_.get()},
+      scans_(*this),
+      commands_{*this, pending, &document_watch_, recovery_.get(), &scans_},
       file_watcher_([this] {
         if (auto change = document_watch_.look()) emit("file-changed", *change);
       }) {
@@ -211,9 +219,13 @@ Status GtkShell::create_window(const WindowSpec& spec) {
 }
 
 void GtkShell::on_window_destroy(GtkWidget* widget, gpointer self) {
-  auto& windows = static_cast<GtkShell*>(self)->windows_;
-  std::erase_if(windows,
-                [widget](const auto& entry) { return GTK_WIDGET(entry.second.window) == widget; });
+  auto* shell = static_cast<GtkShell*>(self);
+  std::erase_if(shell->windows_, [shell, widget](const auto& entry) {
+    if (GTK_WIDGET(entry.second.window) != widget) return false;
+    // Only the settings page scans; its scan ends with its window.
+    if (entry.first == "settings") shell->scans_.cancel();
+    return true;
+  });
 }
 
 bool GtkShell::has_window(std::string_view label) {
