@@ -237,6 +237,7 @@ class Scan {
   }
 
   void read_jobs() {
+    if (options_.thread_start) options_.thread_start();
     std::string text;  // one buffer per reader, reused
     for (;;) {
       Job job;

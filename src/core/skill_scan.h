@@ -40,6 +40,9 @@ struct SkillScanOptions {
   // reach the user quickly however slow the walk is.
   std::chrono::milliseconds batch_wait{40};
   SkillFileReader read_file;  // empty: read_skill_file
+  // Run first on each thread that the scan starts (and by SkillScans on its own), so
+  // that the platform can make background work yield to the user interface.
+  std::function<void()> thread_start;
 };
 
 // Receives each batch on the walking thread, records in walk order.

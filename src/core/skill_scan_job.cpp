@@ -91,6 +91,7 @@ void SkillScans::start(std::vector<std::string> roots, std::string stream, Reply
         weak.lock()->shell.emit("skill-scan", payload);
       });
     };
+    if (options.thread_start) options.thread_start();
     try {
       scan_skill_stream(roots, options, post_batch, &run->stop);
     } catch (const std::exception&) {

@@ -1,5 +1,8 @@
 #include "shell/gtk_shell.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -89,6 +92,15 @@ void delete_posted(gpointer data) {
 
 namespace {
 
+// A streamed skill scan is background work: its threads run at a lower priority, so
+// that the windows keep drawing and answering while it reads thousands of files. (On
+// Linux a thread's nice value is its own.)
+SkillScanOptions background_scan_options() {
+  SkillScanOptions options;
+  options.thread_start = [] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10); };
+  return options;
+}
+
 std::unique_ptr<RecoveryStore> open_recovery_store() {
   auto folder = RecoveryStore::default_folder();
   if (!folder) return nullptr;
@@ -101,7 +113,7 @@ GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
     : app_(app),
       automation_(automation),
       recovery_(open_recovery_store()),
-      scans_(*this),
+      scans_(*this, background_scan_options()),
       commands_{*this, pending, &document_watch_, recovery_.get(), &scans_},
       file_watcher_([this] {
         if (auto change = document_watch_.look()) emit("file-changed", *change);
