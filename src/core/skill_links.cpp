@@ -168,6 +168,8 @@ std::vector<SkillLink> skill_links(std::string_view body) {
       continue;
     }
     if (fence != 0) continue;
+    // Both "](" and "]:" need a "]": most lines of a body have none.
+    if (line.find(']') == std::string_view::npos) continue;
     const std::string plain = without_code_spans(line);
     found.clear();
     destinations(plain, found);
