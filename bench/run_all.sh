@@ -16,6 +16,7 @@ section "scan_skills: a generated tree, against GNU find doing the same walk"
 build/scan_skills_bench
 section "scan_skills: skill collections (40 skills a project, long descriptions), against GNU find"
 build/scan_skills_bench 60 5 collections
+build/scan_skills_bench library
 section "start-up to a ready editor page, against MiniBrowser on the same page"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/startup_bench.mjs build/penrook
 section "Save as PDF of about 20 pages, against WebKit's vector print-to-PDF"
@@ -28,3 +29,4 @@ section "The web process's memory over 500 opened documents"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/open_memory_bench.mjs build/penrook 500
 section "the skill list over 10,000 skills: first paint and Install, against drawing every card"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/skill_list_bench.mjs
+xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- node bench/skill_list_bench.mjs library

@@ -5,10 +5,15 @@
 // also reads and parses every SKILL.md and checks whether it is installed.
 //
 // Usage: scan_skills_bench [projects per root (default 60)] [repetitions (default 9)] [shape]
+//        scan_skills_bench library [skills (default 27000)] [repetitions (default 5)]
 //
 // With the shape "collections" each project is a skill collection as real ones are:
 // 40 skills, each with a folded description of several lines, more keys and a body of
 // a few hundred lines, so reading and parsing weigh as they do there.
+//
+// "library" walks the generated library of bench/skill_tree.h (27,000 skills shaped like
+// the public collections) with the scan_skills command itself, checks included, and
+// also times the first batch of the streamed scan and the memory of a whole scan.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,13 +23,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/commands.h"
 #include "core/skill_catalogue.h"
 #include "core/skill_lint.h"
+#include "core/skill_scan.h"
+#include "skill_tree.h"
 
 extern char** environ;
 
@@ -185,9 +196,134 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The commands need a shell; the one-answer scan asks nothing of it.
+class NoShell final : public penrook::Shell {
+ public:
+  void emit(std::string_view, const std::string&) override {}
+  bool has_window(std::string_view) override { return false; }
+  penrook::Status create_window(const penrook::WindowSpec&) override { return {}; }
+  penrook::Status show_window(std::string_view) override { return {}; }
+  penrook::Status close_window(std::string_view) override { return {}; }
+  penrook::Status focus_window(std::string_view) override { return {}; }
+  penrook::Status install_menu_bar(const penrook::MenuBar&) override { return {}; }
+  void open_url(const std::string&) override {}
+  void show_folder(const std::string&) override {}
+  void watch_file(const std::optional<std::string>&) override {}
+  void post_to_main(std::function<void()> task) override { task(); }
+};
+
+// Runs the one-answer scan_skills command, as a page calls it.
+penrook::Result<std::string> scan_command(const std::vector<std::string>& roots) {
+  NoShell shell;
+  penrook::PendingFile pending;
+  penrook::CommandContext context{shell, pending};
+  std::string args = "{\"roots\":[";
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    if (i > 0) args += ',';
+    args += '"' + roots[i] + '"';  // generated paths need no escaping
+  }
+  args += "]}";
+  return penrook::run_command(context, "scan_skills", args);
+}
+
+// Resident and peak resident size of this process, in KiB.
+long status_kib(const char* key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+  }
+  return -1;
+}
+
+// The memory of one scan_skills command in a fresh child: its peak during the scan
+// against what the process holds after it, the answer included. Prints the figures.
+void measure_memory(const std::vector<std::string>& roots) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
+    const long before = status_kib("VmRSS:");
+    auto answer = scan_command(roots);
+    const long after = status_kib("VmRSS:"), peak = status_kib("VmHWM:");
+    std::printf(
+        "  memory: before %ld KiB, peak during the scan %ld KiB, after it %ld KiB "
+        "(answer %zu KiB held): peak / after = %.2f\n",
+        before, peak, after, answer ? answer->size() / 1024 : 0,
+        static_cast<double>(peak) / static_cast<double>(after));
+    std::fflush(stdout);
+    ::_exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+int library_bench(long skills, int reps) {
+  std::string tmpl = (fs::temp_directory_path() / "penrook-bench-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) return 1;
+  const fs::path base = tmpl;
+  ::setenv("HOME", (base / "home").c_str(), 1);
+  std::printf("Generating a library of %ld skills in %s ...\n", skills, base.c_str());
+  const auto made = penrook::bench::make_skill_tree(base / "library", {skills, 31});
+  const std::vector<std::string> roots = {(base / "library").string()};
+  // Every tenth skill installed, so the installed check runs its full course for them.
+  const auto found = penrook::scan_skills(roots);
+  for (std::size_t i = 0; i < found.size(); i += 10)
+    if (!penrook::install_skill(found[i].dir, found[i].name).ok()) return 1;
+  std::printf(
+      "Tree: %ld folders, %ld files, %ld links; %ld skills (%ld MB), %ld relative links "
+      "(%ld broken)\n",
+      made.folders, made.files, made.links, made.skills, made.skill_bytes >> 20, made.skill_links,
+      made.broken_links);
+
+  const long find_count = count_find_results(roots, base);
+  if (find_count != made.skills || static_cast<long>(found.size()) != made.skills) {
+    std::printf("Mismatch: made %ld, find %ld, scan_skills %zu\n", made.skills, find_count,
+                found.size());
+    return 1;
+  }
+
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  std::vector<double> ours, theirs, first;
+  for (int i = 0; i < reps; ++i) {
+    auto start = Clock::now();
+    auto answer = scan_command(roots);
+    ours.push_back(ms_since(start));
+    if (!answer) return 1;
+
+    start = Clock::now();
+    run_find(roots, null_fd);
+    theirs.push_back(ms_since(start));
+
+    // The streamed scan: the time to its first batch, which the page shows at once.
+    start = Clock::now();
+    double first_ms = -1;
+    penrook::scan_skill_stream(roots, {}, [&](std::vector<penrook::ScannedSkill>&&) {
+      if (first_ms < 0) first_ms = ms_since(start);
+    });
+    first.push_back(first_ms);
+  }
+  ::close(null_fd);
+  const double ours_med = median(ours), theirs_med = median(theirs);
+  std::printf("%d repetitions, warm cache, %ld records\n", reps, made.skills);
+  std::printf("  penrook scan_skills command (checks, JSON): median %8.2f ms   best %8.2f ms\n",
+              ours_med, *std::min_element(ours.begin(), ours.end()));
+  std::printf("  GNU find:                                   median %8.2f ms   best %8.2f ms\n",
+              theirs_med, *std::min_element(theirs.begin(), theirs.end()));
+  std::printf("  ratio scan_skills / find (median): %.2f\n", ours_med / theirs_med);
+  std::printf("  streamed scan, first batch after: median %.2f ms\n", median(first));
+  measure_memory(roots);
+
+  std::error_code ec;
+  fs::remove_all(base, ec);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "library") {
+    return library_bench(argc > 2 ? std::atol(argv[2]) : 27000,
+                         argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
+  }
   const int projects = argc > 1 ? std::atoi(argv[1]) : 60;
   const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
   collections = argc > 3 && std::string(argv[3]) == "collections";

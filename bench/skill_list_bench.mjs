@@ -8,15 +8,83 @@
 //     painted (the cost each Install used to pay again).
 //
 //   xvfb-run -a node bench/skill_list_bench.mjs [skills] [rounds]
-import { resolve } from 'node:path';
+//
+// With "library" it runs the built program over the generated library of
+// bench/skill_tree.h (27,000 skills) and times, in the same run and the same window:
+//   - ours: Search until the first cards are painted, with the scan streaming its
+//     records, and the longest the page went without a frame during that scan;
+//   - peer: the one-answer scan_skills over the same folders until its answer reaches
+//     the page (the earliest the list could be painted without streaming).
+//
+//   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
+//     node bench/skill_list_bench.mjs library [skills] [rounds]
+import { execFileSync } from 'node:child_process';
+import { join, resolve } from 'node:path';
 
 const root = resolve(new URL('..', import.meta.url).pathname);
 process.env.PENROOK_ROOT ??= root;
 const { startBrowser, stopBrowser } = await import('../tests/web/lib/page.mjs');
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
+
+if (process.argv[2] === 'library') {
+  await libraryBench(Number(process.argv[3] || 27000), Number(process.argv[4] || 3));
+  process.exit(0);
+}
+
+async function libraryBench(skills, rounds) {
+  process.env.PENROOK_BINARY ??= join(root, 'build', 'penrook');
+  const { invoke, launchProgram, makeHome, switchToPage } = await import('../tests/app/lib/app.mjs');
+  const { editorWindow, keys } = await import('../tests/app/lib/desktop.mjs');
+  const home = makeHome();
+  const library = join(home.home, 'library');
+  const made = JSON.parse(execFileSync(join(root, 'build', 'make_skill_tree'), [library, String(skills)]));
+  let session;
+  try {
+    let program;
+    ({ session, program } = await launchProgram({ home }));
+    await invoke(session, 'set_settings', { settings: { sources: [library], recent: [], show_frontmatter: true } });
+    await keys(await editorWindow({ program }), 'ctrl+comma');
+    await switchToPage(session, 'settings.html', '!!document.querySelector("#sources .source")');
+    const rows = { first: [], gap: [], done: [], peer: [] };
+    for (let r = 0; r < rounds; r++) {
+      const times = await session.execAsync(`
+        const count = document.getElementById('count');
+        const frame = () => new Promise((done) => requestAnimationFrame(done));
+        await frame();
+        // Frames during the scan: the longest gap is the longest the page could not answer.
+        let gap = 0;
+        let last = performance.now();
+        let scanning = true;
+        (async () => { while (scanning) { await frame(); const now = performance.now(); gap = Math.max(gap, now - last); last = now; } })();
+        const t = performance.now();
+        document.getElementById('search').click();
+        let first = -1;
+        while (!/^[0-9,]+ skills? · /.test(count.textContent)) {
+          await frame();
+          if (first < 0 && document.querySelector('#skills .skill')) first = performance.now() - t;
+        }
+        const done = performance.now() - t;
+        scanning = false;
+        const p = performance.now();
+        await window.penrook.invoke('scan_skills', { roots: [arguments[0]] });
+        const peer = performance.now() - p;
+        return { first, gap, done, peer };`, library);
+      for (const k of Object.keys(rows)) rows[k].push(times[k]);
+    }
+    const row = (label, xs) => console.log(`${label.padEnd(66)}${median(xs).toFixed(1).padStart(10)}`);
+    console.log(`${made.skills.toLocaleString('en-US')} skills in ${made.folders.toLocaleString('en-US')} folders, ${rounds} rounds${''.padEnd(16)}${'ms (median)'.padStart(10)}`);
+    row('ours: Search to the first cards painted (streamed scan)', rows.first);
+    row('ours: longest time without a frame during the scan', rows.gap);
+    row('ours: Search to the count line (scan over, list complete)', rows.done);
+    row('peer: one-answer scan_skills until its answer reaches the page', rows.peer);
+  } finally {
+    await session?.close();
+    home.remove();
+  }
+}
 
 const count = Number(process.argv[2] || 10000);
 const rounds = Number(process.argv[3] || 5);
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 
 const { server, session } = await startBrowser();
 try {

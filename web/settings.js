@@ -4,12 +4,13 @@
 import { invoke } from './shared/bridge_client.js';
 import { loadInstalled, removeEntry, renderInstalled } from './settings/installed_skills.js';
 import { button, errorText, isRecord, placeholder, setStatus, text } from './settings/page_parts.js';
+import { byCost, costText, installedCostText, skillCost } from './settings/skill_cost.js';
 import {
   askReplace, cardState, filteredSkills, install, installChanged, openSkill, refilter, renderCount, renderSkills,
-  search, showInFiles, uninstall,
+  search, showInFiles, stopScan, uninstall,
 } from './settings/skill_list.js';
 import {
-  addFolder, load, removeFolder, renderSources, save, sourcesChanged, withSourceList,
+  addFolder, load, removeFolder, renderSources, save, sourcesChanged, whenSourcesChange, withSourceList,
 } from './settings/source_folders.js';
 
 // The page's functions on `window`, for scripts that drive the page from outside.
@@ -17,12 +18,16 @@ Object.assign(window, {
   invoke, errorText, isRecord, withSourceList, setStatus, placeholder, button, load, save,
   renderSources, removeFolder, addFolder, sourcesChanged, search, text, renderSkills, install,
   uninstall, installChanged, cardState, filteredSkills, renderCount, loadInstalled,
-  renderInstalled, openSkill, showInFiles, askReplace, removeEntry,
+  renderInstalled, openSkill, showInFiles, askReplace, removeEntry, stopScan, skillCost, costText,
+  installedCostText, byCost,
 });
 
 document.getElementById('add-folder').addEventListener('click', addFolder);
 document.getElementById('search').addEventListener('click', search);
 document.getElementById('filter').addEventListener('input', refilter);
 document.getElementById('installed-only').addEventListener('change', refilter);
+document.getElementById('sort').addEventListener('change', refilter);
+// A scan of the folders that were listed is no answer for the folders that are.
+whenSourcesChange(() => stopScan('Search stopped: the source folders changed.'));
 load();
 loadInstalled();

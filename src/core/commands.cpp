@@ -20,6 +20,7 @@
 #include "core/skill_archive.h"
 #include "core/skill_catalogue.h"
 #include "core/skill_lint.h"
+#include "core/skill_scan.h"
 #include "core/strict_json.h"
 #include "core/ui_state.h"
 #include "core/url_opener.h"
@@ -54,7 +55,7 @@ constexpr ArgSpec kIdArg[] = {{"id", ArgType::kText}};
 constexpr ArgSpec kWriteBinaryArgs[] = {{"path", ArgType::kText}, {"data", ArgType::kByteList}};
 constexpr ArgSpec kUrlArg[] = {{"url", ArgType::kText}};
 constexpr ArgSpec kSettingsArg[] = {{"settings", ArgType::kSettings}};
-constexpr ArgSpec kRootsArg[] = {{"roots", ArgType::kTextList}};
+constexpr ArgSpec kScanArgs[] = {{"roots", ArgType::kTextList}, {"stream", ArgType::kOptionalText}};
 constexpr ArgSpec kInstallArgs[] = {
     {"dir", ArgType::kText}, {"name", ArgType::kText}, {"replace", ArgType::kOptionalFlag}};
 constexpr ArgSpec kDirArg[] = {{"dir", ArgType::kText}};
@@ -238,12 +239,15 @@ Result<std::string> set_dark_mode(CommandContext& context, DecodedArgs& args) {
   return null_or(save_ui_state(state));
 }
 
+// The whole list at once; each skill carries the problems that the skill checks find in
+// its file. (A scan with "stream" is started by start_command.)
 Result<std::string> run_scan_skills(CommandContext&, DecodedArgs& args) {
-  // Each skill carries the problems that the skill checks find in its folder.
-  return skills_to_json(scan_skills(args.text_list(0)), [](const SkillInfo& skill) {
-    auto problems = lint_skill_folder(skill.dir);
-    return problems ? skill_problems_to_json(*problems) : std::string("[]");
-  });
+  return scanned_skills_to_json(scan_skills_checked(args.text_list(0)));
+}
+
+Result<std::string> cancel_skill_scan(CommandContext& context, DecodedArgs&) {
+  if (context.scans) context.scans->cancel();
+  return kNull;
 }
 
 Result<std::string> run_install_skill(CommandContext&, DecodedArgs& args) {
@@ -295,7 +299,7 @@ Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args
   return null_or(show_skill_folder(context.shell, args.text(0)));
 }
 
-const std::array<Command, 28> kCommands = {{
+const std::array<Command, 29> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -308,7 +312,8 @@ const std::array<Command, 28> kCommands = {{
     {"set_dark_mode", kDarkModeArg, set_dark_mode},
     {"set_outline_width", kWidthArg, set_outline_width},
     {"set_last_document", kLastDocumentArgs, set_last_document},
-    {"scan_skills", kRootsArg, run_scan_skills},
+    {"scan_skills", kScanArgs, run_scan_skills},
+    {"cancel_skill_scan", {}, cancel_skill_scan},
     {"install_skill", kInstallArgs, run_install_skill},
     {"uninstall_skill", kNameArg, run_uninstall_skill},
     {"lint_skill", kDirArg, lint_skill},
@@ -345,6 +350,22 @@ Result<std::string> run_command(CommandContext& context, std::string_view name,
   } catch (...) {
     return Error{"command '" + std::string(name) + "' failed"};
   }
+}
+
+void start_command(CommandContext& context, std::string_view name, std::string_view args_json,
+                   CommandReply reply) {
+  if (name == "scan_skills" && context.scans) {
+    try {
+      auto args = decode_arguments(name, kScanArgs, args_json);
+      if (args && args->optional_text(1)) {
+        context.scans->start(args->text_list(0), *args->optional_text(1), reply);
+        return;
+      }
+    } catch (const std::exception&) {
+      // No thread to scan on: answered below as the one-answer command.
+    }
+  }
+  reply(run_command(context, name, args_json));
 }
 
 }  // namespace penrook

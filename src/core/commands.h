@@ -2,6 +2,7 @@
 // page may call, looked up by its exact name, its arguments decoded before it runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "core/recovery_store.h"
 #include "core/result.h"
 #include "core/shell.h"
+#include "core/skill_scan_job.h"
 
 namespace penrook {
 
@@ -20,6 +22,8 @@ struct CommandContext {
   DocumentWatch* watch = nullptr;
   // Where unsaved text is kept against a crash; without it, nothing is kept.
   RecoveryStore* recovery = nullptr;
+  // Runs streamed skill scans; without it, a streamed scan answers at once, whole.
+  SkillScans* scans = nullptr;
 };
 
 // Runs the command `name` with the JSON text of its argument object (an empty text
@@ -27,5 +31,12 @@ struct CommandContext {
 // the command's error text. Never throws.
 Result<std::string> run_command(CommandContext& context, std::string_view name,
                                 std::string_view args_json);
+
+// Runs the command as run_command does and hands its answer to `reply`: at once, except
+// for a streamed scan (scan_skills with "stream"), whose answer comes later on the main
+// thread, once the scan has ended or was cancelled. Never throws.
+using CommandReply = std::function<void(Result<std::string>)>;
+void start_command(CommandContext& context, std::string_view name, std::string_view args_json,
+                   CommandReply reply);
 
 }  // namespace penrook

@@ -17,7 +17,7 @@
 #include "core/home_folder.h"
 #include "core/io_error.h"
 #include "core/lower_case.h"
-#include "core/skill_frontmatter.h"
+#include "core/skill_scan.h"
 #include "core/strict_json.h"
 #include "core/unique_fd.h"
 #include "core/utf8.h"
@@ -25,8 +25,6 @@
 namespace penrook {
 
 namespace {
-
-constexpr int kMaxDepth = 12;
 
 // ---- Paths -----------------------------------------------------------------------------
 
@@ -36,112 +34,6 @@ std::string join(std::string_view folder, std::string_view name) {
   out += name;
   return out;
 }
-
-bool is_pruned_folder(const char* name) {
-  return std::strcmp(name, ".git") == 0 || std::strcmp(name, "node_modules") == 0;
-}
-
-struct CloseDir {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-using DirHandle = std::unique_ptr<DIR, CloseDir>;
-
-// Reads a whole regular file, opened relative to its folder without following a
-// link; anything that turns out not to be a regular file is refused before a read
-// could block on it.
-bool read_regular_file(int dir_fd, const char* name, std::string& out) {
-  const UniqueFd fd(
-      ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) return false;
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return read_to_end(fd.get(), static_cast<std::size_t>(st.st_size), out).ok();
-}
-
-// ---- Scan ------------------------------------------------------------------------------
-
-class Walker {
- public:
-  Walker(std::vector<SkillInfo>& out, std::string skills) : out_(out), skills_(std::move(skills)) {}
-
-  void walk_root(const std::string& root) {
-    if (has_nul(root)) return;  // no such folder can exist
-    // The root is opened by its path, so a root that is a link to a folder counts.
-    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    path_ = root;
-    walk(fd, 0);
-  }
-
- private:
-  // Lists the open folder `fd` (whose path is path_) at `depth`; takes over `fd`.
-  void walk(int fd, int depth) {
-    DirHandle dir(::fdopendir(fd));
-    if (!dir) {
-      ::close(fd);
-      return;
-    }
-    const std::size_t path_size = path_.size();
-    while (const dirent* entry = ::readdir(dir.get())) {
-      const char* name = entry->d_name;
-      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-      unsigned char type = entry->d_type;
-      if (type == DT_UNKNOWN) {
-        struct stat st;
-        if (::fstatat(::dirfd(dir.get()), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-      }
-      if (type == DT_DIR) {
-        if (depth + 1 > kMaxDepth || is_pruned_folder(name)) continue;
-        const int child =
-            ::openat(::dirfd(dir.get()), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0) continue;
-        if (!path_.empty() && path_.back() != '/') path_ += '/';
-        path_ += name;
-        walk(child, depth + 1);
-        path_.resize(path_size);
-      } else if (type == DT_REG && is_skill_file_name(name)) {
-        read_skill(::dirfd(dir.get()), name, depth);
-      }
-    }
-  }
-
-  void read_skill(int dir_fd, const char* file_name, int depth) {
-    if (!read_regular_file(dir_fd, file_name, text_) || !is_valid_utf8(text_)) return;
-    SkillFrontmatter fm = read_skill_frontmatter(text_);
-
-    // A root keeps its text as passed, less one final "/"; "/" itself stays.
-    std::string_view dir = path_;
-    if (depth == 0 && dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
-
-    SkillInfo info;
-    if (fm.name.empty()) {
-      const auto own_name = last_path_component(dir);
-      if (!own_name) return;
-      info.name = utf8_lossy(*own_name);
-    } else {
-      info.name = std::move(fm.name);
-    }
-    info.description = std::move(fm.description);
-    info.installed = is_installed(info.name);
-    info.dir = utf8_lossy(dir);
-    out_.push_back(std::move(info));
-  }
-
-  // The link for `name` is a symbolic link that leads to the folder being listed.
-  bool is_installed(const std::string& name) const {
-    if (skills_.empty()) return false;
-    const std::string link = join(skills_, name);
-    struct stat st;
-    if (has_nul(link) || ::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-    return same_canonical_path(link, path_);
-  }
-
-  std::vector<SkillInfo>& out_;
-  std::string skills_;
-  std::string path_;  // the folder being listed, as bytes
-  std::string text_;  // buffer for the SKILL.md being read
-};
 
 }  // namespace
 
@@ -203,25 +95,11 @@ std::string skill_sort_key(std::string_view name) {
 }
 
 std::vector<SkillInfo> scan_skills(const std::vector<std::string>& roots) {
+  SkillScanOptions options;
+  options.checks = false;
   std::vector<SkillInfo> found;
-  // Without a skills folder no skill counts as installed.
-  const auto skills = skills_folder();
-  Walker walker(found, skills ? *skills : std::string());
-  for (const std::string& root : roots) walker.walk_root(root);
-
-  std::vector<std::string> keys;
-  keys.reserve(found.size());
-  for (const SkillInfo& s : found) keys.push_back(skill_sort_key(s.name));
-  std::vector<std::size_t> order(found.size());
-  std::iota(order.begin(), order.end(), 0);
-  // Byte order of UTF-8 is code point order.
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-
-  std::vector<SkillInfo> sorted;
-  sorted.reserve(found.size());
-  for (std::size_t i : order) sorted.push_back(std::move(found[i]));
-  return sorted;
+  for (ScannedSkill& s : scan_skills_checked(roots, options)) found.push_back(std::move(s.info));
+  return found;
 }
 
 Status install_skill(const std::string& dir, const std::string& name, bool replace) {

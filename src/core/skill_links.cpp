@@ -1,5 +1,6 @@
 #include "core/skill_links.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -167,6 +168,8 @@ std::vector<SkillLink> skill_links(std::string_view body) {
       continue;
     }
     if (fence != 0) continue;
+    // Both "](" and "]:" need a "]": most lines of a body have none.
+    if (line.find(']') == std::string_view::npos) continue;
     const std::string plain = without_code_spans(line);
     found.clear();
     destinations(plain, found);
@@ -186,6 +189,19 @@ std::vector<std::string> missing_skill_files(const std::string& dir,
     struct stat st;
     const std::string full = dir + (dir.ends_with('/') ? "" : "/") + (below ? *below : "");
     if (!below || below->empty() || has_nul(full) || ::stat(full.c_str(), &st) != 0) {
+      missing.push_back(path);
+    }
+  }
+  return missing;
+}
+
+std::vector<std::string> missing_skill_files_at(int dir_fd, const std::vector<std::string>& paths) {
+  std::vector<std::string> missing;
+  for (const std::string& path : paths) {
+    const std::optional<std::string> below = resolve_below(path);
+    struct stat st;
+    if (!below || below->empty() || has_nul(*below) ||
+        ::fstatat(dir_fd, below->c_str(), &st, 0) != 0) {
       missing.push_back(path);
     }
   }

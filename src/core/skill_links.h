@@ -27,4 +27,8 @@ std::vector<SkillLink> skill_links(std::string_view body);
 std::vector<std::string> missing_skill_files(const std::string& dir,
                                              const std::vector<std::string>& paths);
 
+// The same, looked up relative to the open folder `dir_fd`, as a scan that holds the
+// folder open does without resolving its path again.
+std::vector<std::string> missing_skill_files_at(int dir_fd, const std::vector<std::string>& paths);
+
 }  // namespace penrook

@@ -133,8 +133,12 @@ std::size_t count_code_points(std::string_view text) {
 }
 
 std::vector<SkillProblem> lint_skill_text(std::string_view text, const SkillPlace& place) {
+  return lint_skill_text(text, read_skill_frontmatter(text), place);
+}
+
+std::vector<SkillProblem> lint_skill_text(std::string_view text, const SkillFrontmatter& fm,
+                                          const SkillPlace& place) {
   std::vector<SkillProblem> out;
-  const SkillFrontmatter fm = read_skill_frontmatter(text);
   if (!fm.has_block) {
     out.push_back(skill_problem("no-frontmatter", {}));
   } else {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/skill_frontmatter.h"
 #include "core/skill_links.h"
 
 namespace penrook {
@@ -45,6 +46,11 @@ struct SkillPlace {
 
 // The problems of a skill file's text (UTF-8), errors and warnings in rule order.
 std::vector<SkillProblem> lint_skill_text(std::string_view text, const SkillPlace& place);
+
+// The same for text whose frontmatter has been read already (read_skill_frontmatter of
+// `text`), so that a scan reads and parses each file once.
+std::vector<SkillProblem> lint_skill_text(std::string_view text, const SkillFrontmatter& fm,
+                                          const SkillPlace& place);
 
 // The problems of the skill in `dir`: its SKILL.md (that name, else one whose name
 // differs only in ASCII case) checked with the folder rule and the links resolved in

@@ -83,8 +83,11 @@ std::optional<std::string> handle_message(const BridgeTarget& target, JSCValue* 
     const auto command = string_property(message, "c");
     const auto args = string_property(message, "a");
     if (!command || !args) return error_reply("malformed bridge message");
-    auto result = run_command(target.commands, *command, *args);
-    return result ? ok_reply(*result) : error_reply(result.error());
+    // Most commands answer at once; a streamed scan answers when it ends.
+    start_command(target.commands, *command, *args, [handle](Result<std::string> result) {
+      handle->send(result ? ok_reply(*result) : error_reply(result.error()));
+    });
+    return std::nullopt;
   }
   if (*kind == "open" || *kind == "save") {
     const auto options = string_property(message, "o").value_or("{}");

@@ -1,6 +1,10 @@
 #include "shell/gtk_shell.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,7 +75,13 @@ void toggle_full_screen(GtkWindow* window) {
 
 gboolean run_posted(gpointer data) {
   auto* task = static_cast<std::function<void()>*>(data);
-  (*task)();
+  try {
+    (*task)();
+  } catch (const std::exception& e) {
+    g_warning("a task on the main thread failed: %s", e.what());
+  } catch (...) {
+    g_warning("a task on the main thread failed");
+  }
   return G_SOURCE_REMOVE;
 }
 
@@ -82,6 +92,15 @@ void delete_posted(gpointer data) {
 }  // namespace
 
 namespace {
+
+// A streamed skill scan is background work: its threads run at a lower priority, so
+// that the windows keep drawing and answering while it reads thousands of files. (On
+// Linux a thread's nice value is its own.)
+SkillScanOptions background_scan_options() {
+  SkillScanOptions options;
+  options.thread_start = [] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10); };
+  return options;
+}
 
 std::unique_ptr<RecoveryStore> open_recovery_store() {
   auto folder = RecoveryStore::default_folder();
@@ -95,7 +114,8 @@ GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
     : app_(app),
       automation_(automation),
       recovery_(open_recovery_store()),
-      commands_{*this, pending, &document_watch_, recovery_.get()},
+      scans_(*this, background_scan_options()),
+      commands_{*this, pending, &document_watch_, recovery_.get(), &scans_},
       file_watcher_([this] {
         if (auto change = document_watch_.look()) emit("file-changed", *change);
       }) {
@@ -219,9 +239,13 @@ Status GtkShell::create_window(const WindowSpec& spec) {
 }
 
 void GtkShell::on_window_destroy(GtkWidget* widget, gpointer self) {
-  auto& windows = static_cast<GtkShell*>(self)->windows_;
-  std::erase_if(windows,
-                [widget](const auto& entry) { return GTK_WIDGET(entry.second.window) == widget; });
+  auto* shell = static_cast<GtkShell*>(self);
+  std::erase_if(shell->windows_, [shell, widget](const auto& entry) {
+    if (GTK_WIDGET(entry.second.window) != widget) return false;
+    // Only the settings page scans; its scan ends with its window.
+    if (entry.first == "settings") shell->scans_.cancel();
+    return true;
+  });
 }
 
 bool GtkShell::has_window(std::string_view label) {

@@ -16,6 +16,7 @@
 #include "core/pending_file.h"
 #include "core/recovery_store.h"
 #include "core/shell.h"
+#include "core/skill_scan_job.h"
 #include "shell/file_watcher.h"
 #include "shell/gobject_ptr.h"
 #include "shell/signal_connection.h"
@@ -72,6 +73,7 @@ class GtkShell final : public Shell {
   DocumentWatch document_watch_;
   // Nothing when no folder for recovery copies can be found (no home folder).
   std::unique_ptr<RecoveryStore> recovery_;
+  SkillScans scans_;
   CommandContext commands_;
   FileWatcher file_watcher_;
   // Declared after what their handlers use, so that they are disconnected first.

@@ -1,6 +1,8 @@
 // The skill library in the built program: two skills that claim one name, a link in
-// ~/.claude/skills whose folder has gone, and opening a skill from its card.
+// ~/.claude/skills whose folder has gone, and opening a skill from its card; and a
+// generated library of a few thousand skills whose cards come in while the scan runs.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { lstatSync, mkdirSync, readFileSync, readlinkSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -125,5 +127,67 @@ describe('skill library', () => {
     await until(() => xdotool('getwindowfocus') === editor.id, { timeout: 10000, what: 'the editor window in front' });
     await session.switchTo(mainHandle);
     await session.waitFor('return window.currentPath === arguments[0]', { timeout: 20000 }, join(first, 'SKILL.md'));
+  });
+});
+
+describe('a library of thousands of skills', () => {
+  const SKILLS = 4000;
+  let home;
+  let session;
+  let library;
+
+  before(async () => {
+    home = makeHome();
+    library = join(home.home, 'library');
+    const made = JSON.parse(execFileSync(join(process.env.PENROOK_BUILD || 'build', 'make_skill_tree'), [library, String(SKILLS)]));
+    assert.equal(made.skills, SKILLS);
+    requireAtspi();
+    let program;
+    ({ session, program } = await launchProgram({ home }));
+    assert.deepEqual(await invoke(session, 'set_settings', { settings: { sources: [library], recent: [], show_frontmatter: true } }),
+      { ok: null });
+    await keys(await editorWindow({ program }), 'ctrl+comma');
+    await switchToPage(session, 'settings.html', '!!document.querySelector("#sources .source")');
+  });
+  after(async () => {
+    await session?.close();
+    home?.remove();
+  });
+
+  test('cards come while the scan runs; Install on one of them works; the list ends as the whole answer', async () => {
+    // At each batch, once the page has painted it (the frame after the page's own
+    // repaint), note what the page shows, and install the first card painted while the
+    // scan still runs.
+    await session.exec(`
+      window.__seen = [];
+      window.penrook.listen('skill-scan', () => requestAnimationFrame(() => requestAnimationFrame(() => {
+        const count = document.getElementById('count').textContent;
+        const cards = document.querySelectorAll('#skills .skill');
+        window.__seen.push([count, cards.length]);
+        if (window.__installing === undefined && cards.length > 0 && count.startsWith('Scanning… ')) {
+          window.__installing = [cards[0].querySelector('.dir').textContent, cards[0].querySelector('.name').textContent, count];
+          [...cards[0].querySelectorAll('.actions button')].find((b) => b.textContent === 'Install').click();
+        }
+      })));`);
+    await session.click(await session.find('#search'));
+    await session.waitFor('return /^[0-9,]+ skills · /.test(document.getElementById("count").textContent)', { timeout: 120000 });
+
+    const seen = await session.exec('return window.__seen;');
+    assert.ok(seen.length > 1, `batches: ${seen.length}`);
+    assert.ok(seen.some(([count, cards]) => /^Scanning… [1-9][0-9,]* skills so far$/.test(count) && cards > 0), JSON.stringify(seen));
+    const [dir, name, countAtClick] = await session.exec('return window.__installing;');
+    assert.match(countAtClick, /^Scanning… [1-9]/);
+    await session.waitFor(`return [...document.querySelectorAll('#skills .skill')].some((c) =>
+      c.querySelector('.dir').textContent === arguments[0] && c.querySelector('.installed'))`, { timeout: 20000 }, dir);
+    assert.equal(readlinkSync(join(home.skillsDir, name)), dir);
+
+    // The page's list is the one-answer scan's, record for record.
+    const answer = await invoke(session, 'scan_skills', { roots: [library] });
+    const shown = await session.exec('return window.filteredSkills().map((k) => [k.name, k.dir, k.installed, k.problems]);');
+    assert.equal(shown.length, SKILLS);
+    assert.deepEqual(shown, answer.ok.map((k) => [k.name, k.dir, k.installed, k.problems]));
+    assert.equal(await session.exec('return document.getElementById("count").textContent'), '4,000 skills · 1 installed');
+    assert.match(await session.exec('return document.getElementById("cost").textContent'),
+      /^Installed skills: 1 · about [0-9,]+ tokens of name and description in every conversation$/);
   });
 });

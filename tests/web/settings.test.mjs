@@ -283,7 +283,7 @@ describe('search', () => {
     await open({ commands: { get_settings: { result: record(['/a', '/b']) }, scan_skills: { hold: true } } });
     await click('#search');
     await until('v.skillsNote === "Searching…"');
-    assert.deepEqual((await lastCall('scan_skills')).args, { roots: ['/a', '/b'] });
+    assert.deepEqual((await lastCall('scan_skills')).args, { roots: ['/a', '/b'], stream: 'scan-1' });
     await s.exec('window.__release("scan_skills", { result: arguments[0] });', found);
     await until('v.skills.length === 3');
     assert.deepEqual((await view()).skills, [
@@ -385,6 +385,132 @@ describe('install and remove', () => {
   }
 });
 
+describe('results as they come', () => {
+  const emitBatch = (stream, batch) => s.exec('window.__emit("skill-scan", { stream: arguments[0], skills: arguments[1] });', stream, batch);
+  const names = async () => (await view()).skills.map((k) => k.name);
+  async function startScan(sources = ['/a']) {
+    await open({ commands: { get_settings: { result: record(sources) }, scan_skills: { hold: true } } });
+    await click('#search');
+    await s.waitFor('return window.__held("scan_skills") === 1;');
+    return (await lastCall('scan_skills')).args.stream;
+  }
+
+  test('cards come in as batches arrive, sorted as the whole answer is; the count line ends the progress line', async () => {
+    const stream = await startScan();
+    assert.equal((await view()).count, 'Scanning… 0 skills so far');
+    await emitBatch(stream, [skill('pdf', '/a/pdf'), skill('Alpha', '/a/Alpha', true)]);
+    await until('v.skills.length === 2');
+    assert.deepEqual([await names(), (await view()).count], [['Alpha', 'pdf'], 'Scanning… 2 skills so far']);
+    // A batch of another scan (one replaced earlier) is not this list's.
+    await emitBatch('scan-0', [skill('stale', '/old/stale')]);
+    // Names equal but for case keep the order found; the rest sort in among the cards.
+    await emitBatch(stream, [skill('beta', '/a/beta'), skill('alpha', '/a/x/alpha'), skill('Ünï', '/a/u')]);
+    await until('v.skills.length === 5');
+    assert.deepEqual(await names(), ['Alpha', 'alpha', 'beta', 'pdf', 'Ünï']);
+    assert.equal((await view()).count, 'Scanning… 5 skills so far');
+    await s.exec('window.__release("scan_skills", { result: { count: 5, cancelled: false } });');
+    await until('v.count === "5 skills · 1 installed"');
+    assert.deepEqual(await names(), ['Alpha', 'alpha', 'beta', 'pdf', 'Ünï']);
+    assert.deepEqual(await s.exec('return window.__rejections;'), []);
+  });
+
+  test('a second Search replaces the running scan; late records of the first are dropped', async () => {
+    const first = await startScan();
+    await emitBatch(first, [skill('one', '/a/one')]);
+    await until('v.skills.length === 1');
+    await click('#search');
+    await s.waitFor('return window.__held("scan_skills") === 2;');
+    const second = (await lastCall('scan_skills')).args.stream;
+    assert.notEqual(second, first);
+    await until('v.skillsNote === "Searching…"');
+    await emitBatch(first, [skill('late', '/a/late')]);
+    await s.exec('window.__release("scan_skills", { result: { count: 2, cancelled: true } });');
+    await emitBatch(second, [skill('two', '/a/two')]);
+    await until('v.skills.length === 1 && v.skills[0].name === "two"');
+    await s.exec('window.__release("scan_skills", { result: { count: 1, cancelled: false } });');
+    await until('v.count === "1 skill · 0 installed"');
+    assert.deepEqual(await names(), ['two']);
+  });
+
+  test('changing the folders stops the scan; what came stays', async () => {
+    const stream = await startScan(['/a', '/b']);
+    await emitBatch(stream, [skill('kept', '/a/kept')]);
+    await until('v.skills.length === 1');
+    await click('#sources .x');
+    await until('v.count === "1 skill · 0 installed"');
+    assert.ok((await commands()).includes('cancel_skill_scan'));
+    assert.equal((await view()).status, 'Search stopped: the source folders changed.');
+    await emitBatch(stream, [skill('after', '/a/after')]);
+    await s.exec('window.__release("scan_skills", { result: { count: 1, cancelled: true } });');
+    assert.deepEqual(await names(), ['kept']);
+  });
+
+  test('Install during a scan keeps its card through later batches', async () => {
+    await open({ commands: { get_settings: { result: record(['/a']) }, scan_skills: { hold: true }, install_skill: { hold: true } } });
+    await click('#search');
+    await s.waitFor('return window.__held("scan_skills") === 1;');
+    const stream = (await lastCall('scan_skills')).args.stream;
+    await emitBatch(stream, [skill('pdf', '/a/pdf')]);
+    await until('v.skills.length === 1');
+    await click('#skills .skill .actions button');
+    await until('v.skills[0].actions[0] === "[Installing…]"');
+    await emitBatch(stream, [skill('alpha', '/a/alpha'), skill('zip', '/a/zip')]);
+    await until('v.skills.length === 3');
+    assert.deepEqual((await view()).skills.map((k) => k.actions), [['Install'], ['[Installing…]'], ['Install']]);
+    await s.exec('window.__release("install_skill", { result: null });');
+    await until('v.skills[1].actions.length === 2');
+    assert.equal((await view()).count, 'Scanning… 3 skills so far');
+    await s.exec('window.__release("scan_skills", { result: { count: 3, cancelled: false } });');
+    await until('v.count === "3 skills · 1 installed"');
+    assert.deepEqual((await view()).skills[1].actions, ['[✓ Installed]', 'Remove']);
+  });
+});
+
+describe('what installed skills cost', () => {
+  const found = [
+    skill('big', '/a/big', true, 'x'.repeat(400)),
+    skill('mid', '/a/mid', true, 'y'.repeat(40)),
+    skill('none', '/a/none', false, 'z'.repeat(1000)),
+    skill('small', '/a/small', true, '日本語😀'),
+    // The same name from another folder is the same link: counted once.
+    skill('small', '/b/small', true, '日本語😀'),
+  ];
+  const sizes = () => s.exec('return Array.from(document.querySelectorAll("#skills .skill .size"), (e) => e.textContent);');
+  const cost = () => s.exec('return document.getElementById("cost").textContent;');
+  const sortBy = (value) => s.exec(`const e = document.getElementById('sort');
+    e.value = arguments[0]; e.dispatchEvent(new Event('change'));`, value);
+
+  test('each card gives its size and tokens; the line above sums the installed names', async () => {
+    await open({ commands: { get_settings: { result: record(['/a']) }, scan_skills: { result: found } } });
+    assert.equal(await cost(), '');
+    await click('#search');
+    await until('v.skills.length === 5');
+    assert.deepEqual(await sizes(), [
+      '400 characters · about 101 tokens', '40 characters · about 11 tokens', '1,000 characters · about 251 tokens',
+      '4 characters · about 3 tokens', '4 characters · about 3 tokens',
+    ]);
+    // 101 + 11 + 3 = 115 tokens, said as an estimate.
+    assert.equal(await cost(), 'Installed skills: 3 · about 120 tokens of name and description in every conversation');
+    await click('#skills .skill:nth-child(2) .actions button:last-child'); // Remove "mid"
+    await until('v.skills[1].actions.length === 1');
+    assert.equal(await cost(), 'Installed skills: 2 · about 100 tokens of name and description in every conversation');
+  });
+
+  test('"Installed only" sorts by cost on request, and by name again', async () => {
+    await open({ commands: { get_settings: { result: record(['/a']) }, scan_skills: { result: [...found].reverse() } } });
+    await click('#search');
+    await until('v.skills.length === 5');
+    assert.equal(await s.exec('return document.getElementById("sort").hidden;'), true);
+    await click('#installed-only');
+    await until('v.skills.length === 4');
+    assert.equal(await s.exec('return document.getElementById("sort").hidden;'), false);
+    await sortBy('cost');
+    assert.deepEqual((await view()).skills.map((k) => k.dir), ['/a/big', '/a/mid', '/b/small', '/a/small']);
+    await sortBy('name');
+    assert.deepEqual((await view()).skills.map((k) => k.dir), ['/b/small', '/a/small', '/a/mid', '/a/big']);
+  });
+});
+
 describe('finding skills', () => {
   // Records with Unicode names and quotes in their descriptions.
   const records = [
@@ -438,7 +564,7 @@ describe('finding skills', () => {
     await s.exec(`window.__setCommand('scan_skills', { result: Array.from({ length: 10000 }, (_, i) => ({
       name: 'skill-' + String(i).padStart(5, '0'), description: 'About ' + i, dir: '/a/s' + i, installed: i % 1000 === 0 })) });`);
     await click('#search');
-    await until('v.count !== ""');
+    await until('v.count.endsWith("installed")');
     const v = await view();
     assert.equal(v.count, '10,000 skills · 10 installed');
     const built = v.skills.length;

@@ -1,9 +1,10 @@
 // The skill list: the records a scan of the source folders found, as cards that can
 // install, replace or remove each skill's link.
-import { invoke } from '../shared/bridge_client.js';
+import { invoke, listen } from '../shared/bridge_client.js';
 import { problemsBadge } from '../shared/skill_badge.js';
 import { installedEntry, loadInstalled } from './installed_skills.js';
 import { button, errorText, isRecord, placeholder, setStatus, text } from './page_parts.js';
+import { byCost, costText, installedCostText } from './skill_cost.js';
 import { settings } from './source_folders.js';
 
 const skillsEl = document.getElementById('skills');
@@ -19,6 +20,8 @@ const BATCH = 40; // cards built per step; more than a screen's worth
 const filterEl = document.getElementById('filter');
 const installedOnlyEl = document.getElementById('installed-only');
 const countEl = document.getElementById('count');
+const costEl = document.getElementById('cost');
+const sortEl = document.getElementById('sort');
 let shown = []; // the records that pass the filter, in list order
 let built = 0; // how many of `shown` have a card
 const cards = new Map(); // record -> its card element
@@ -26,6 +29,7 @@ const cards = new Map(); // record -> its card element
 // speaks of the name's installation (a failed install or remove) rather than of the folder.
 const notes = new Map();
 let searched = false; // the list shows the result of a search, not the opening note
+let listShown = false; // the list holds cards (not a placeholder)
 let sentinel = null;
 let observer = null;
 
@@ -49,10 +53,13 @@ function matchesFilter(skill, needle) {
   return skill.__hay.includes(needle);
 }
 
+// The records the list shows: those that pass the filter; with "Installed only", the
+// installed ones, by cost when that order is chosen.
 export function filteredSkills() {
   const needle = filterEl.value.trim().toLowerCase();
   const onlyInstalled = installedOnlyEl.checked;
-  return skills.filter((k) => matchesFilter(k, needle) && (!onlyInstalled || k.installed));
+  const passing = skills.filter((k) => matchesFilter(k, needle) && (!onlyInstalled || k.installed));
+  return onlyInstalled && sortEl.value === 'cost' ? byCost(passing) : passing;
 }
 
 const number = (n) => n.toLocaleString('en-US');
@@ -65,7 +72,91 @@ function countText() {
 }
 
 export function renderCount() {
-  countEl.textContent = skills.length === 0 ? '' : countText();
+  if (scanning) {
+    countEl.textContent = 'Scanning… ' + number(skills.length) + (skills.length === 1 ? ' skill' : ' skills') + ' so far';
+  } else {
+    countEl.textContent = skills.length === 0 ? '' : countText();
+  }
+  costEl.textContent = installedCostText(skills);
+}
+
+// ---- The scan: records as they come ---------------------------------------------------
+// The native part sends a streamed scan's records as "skill-scan" events, each batch in
+// the order of its walk, and answers the call once the scan has ended. The page keeps
+// its list sorted as the one-answer scan sorts (by the lower-case name, by code point;
+// equal names in the order found), so the finished list is that answer. A bridge that
+// answers with the whole list at once is taken at its word.
+
+let scanning = null; // the token of the scan whose records the list takes, or null
+let scanSerial = 0;
+let listening = null; // the promise of the event subscription
+let arrivalsPending = false; // a repaint for new records is asked for
+
+const sortKeys = new WeakMap(); // record -> its lower-case name
+
+function sortKey(skill) {
+  let key = sortKeys.get(skill);
+  if (key === undefined) {
+    key = text(skill.name).toLowerCase();
+    sortKeys.set(skill, key);
+  }
+  return key;
+}
+
+// Compares by code point, as the native sort compares UTF-8 bytes.
+function compareKeys(a, b) {
+  const n = Math.min(a.length, b.length);
+  for (let i = 0; i < n; i++) {
+    const x = a.codePointAt(i);
+    const y = b.codePointAt(i);
+    if (x !== y) return x - y;
+    if (x > 0xffff) i++;
+  }
+  return a.length - b.length;
+}
+
+// Merges sorted `incoming` into sorted `list`; on equal keys what was there first stays first.
+function mergeSorted(list, incoming) {
+  const out = new Array(list.length + incoming.length);
+  let i = 0;
+  let j = 0;
+  let k = 0;
+  while (i < list.length && j < incoming.length) {
+    out[k++] = compareKeys(sortKey(incoming[j]), sortKey(list[i])) < 0 ? incoming[j++] : list[i++];
+  }
+  while (i < list.length) out[k++] = list[i++];
+  while (j < incoming.length) out[k++] = incoming[j++];
+  return out;
+}
+
+function onScanBatch(message) {
+  const payload = message && message.payload;
+  if (!scanning || !isRecord(payload) || payload.stream !== scanning || !Array.isArray(payload.skills)) return;
+  const batch = payload.skills.filter(isRecord).sort((a, b) => compareKeys(sortKey(a), sortKey(b)));
+  skills = mergeSorted(skills, batch);
+  // One repaint per frame however many batches arrive in it.
+  if (!arrivalsPending) {
+    arrivalsPending = true;
+    requestAnimationFrame(() => {
+      arrivalsPending = false;
+      showArrivals();
+    });
+  }
+}
+
+function listenToScans() {
+  if (!listening) listening = listen('skill-scan', onScanBatch);
+  return listening;
+}
+
+/// Stops the running scan and says why: the records that came stay, no more come.
+export function stopScan(reason) {
+  if (!scanning) return;
+  scanning = null;
+  invoke('cancel_skill_scan', {}).catch(() => {});
+  if (reason) setStatus(reason);
+  if (listShown) showArrivals();
+  else renderSkills();
 }
 
 export async function search() {
@@ -74,20 +165,73 @@ export async function search() {
     setStatus('Add at least one source folder first.');
     return;
   }
-  skillsEl.replaceChildren(placeholder('Searching…'));
-  let found;
-  try {
-    found = await invoke('scan_skills', { roots: settings.sources.slice() });
-    if (!Array.isArray(found)) found = [];
-  } catch (e) {
-    setStatus('Scan failed: ' + errorText(e));
-    found = [];
-  }
-  skills = found.filter(isRecord);
+  // A second Search replaces the running scan: the native part cancels it when the
+  // next one starts, and its late records no longer match the token.
+  const serial = ++scanSerial;
+  const token = 'scan-' + serial;
+  scanning = token;
+  skills = [];
   searched = true;
   notes.clear();
-  await loadInstalled();
-  renderSkills();
+  skillsEl.replaceChildren(placeholder('Searching…'));
+  listShown = false;
+  renderCount();
+  // Cards show the state of their name's link from the first one on.
+  await Promise.all([loadInstalled(), listenToScans()]);
+  if (scanSerial !== serial || scanning !== token) return;
+  let answer;
+  try {
+    answer = await invoke('scan_skills', { roots: settings.sources.slice(), stream: token });
+  } catch (e) {
+    if (scanning !== token) return;
+    setStatus('Scan failed: ' + errorText(e));
+    answer = [];
+  }
+  if (scanning !== token) return; // stopped, or replaced by a later search
+  scanning = null;
+  if (Array.isArray(answer)) {
+    skills = answer.filter(isRecord);
+    renderSkills();
+  } else if (listShown) {
+    showArrivals(); // the cards built during the scan stay, an install in progress too
+  } else {
+    renderSkills();
+  }
+}
+
+// Puts the records that came since the last repaint on screen. Cards already built
+// stay as they are (a running install keeps its button), new ones go where they sort.
+function showArrivals() {
+  if (!searched) return;
+  if (!listShown) {
+    renderSkills();
+    return;
+  }
+  shown = filteredSkills();
+  if (shown.length === 0) {
+    renderSkills();
+    return;
+  }
+  const target = Math.min(shown.length, Math.max(built, BATCH));
+  const keep = new Set();
+  let at = skillsEl.firstChild;
+  for (let i = 0; i < target; i++) {
+    const skill = shown[i];
+    keep.add(skill);
+    const card = cards.get(skill) || buildCard(skill);
+    if (at === card) at = at.nextSibling;
+    else skillsEl.insertBefore(card, at);
+  }
+  // Cards pushed past the built part go; they are built again when scrolled to.
+  for (const [skill, card] of cards) {
+    if (!keep.has(skill)) {
+      card.remove();
+      cards.delete(skill);
+    }
+  }
+  built = target;
+  if (built < shown.length) followSentinel();
+  renderCount();
 }
 
 // Builds the list from the top for the current filter.
@@ -97,23 +241,37 @@ export function renderSkills() {
   skillsEl.replaceChildren();
   shown = filteredSkills();
   built = 0;
+  listShown = false;
   renderCount();
   if (skills.length === 0) {
-    skillsEl.appendChild(placeholder('No skills found in the source folders.'));
+    skillsEl.appendChild(placeholder(scanning ? 'Searching…' : 'No skills found in the source folders.'));
     return;
   }
   if (shown.length === 0) {
     skillsEl.appendChild(placeholder('No skills match.'));
     return;
   }
-  sentinel = document.createElement('div');
-  sentinel.className = 'more';
-  skillsEl.appendChild(sentinel);
+  listShown = true;
+  sentinel = null;
+  followSentinel();
   buildMore();
+}
+
+// Puts the sentinel after the cards and watches it, so that scrolling near the end
+// builds more.
+function followSentinel() {
+  if (!sentinel) {
+    sentinel = document.createElement('div');
+    sentinel.className = 'more';
+  }
+  if (sentinel.isConnected) return;
+  skillsEl.appendChild(sentinel);
   if (typeof IntersectionObserver === 'function') {
-    observer = new IntersectionObserver((seen) => {
-      if (seen.some((e) => e.isIntersecting)) buildMore();
-    }, { rootMargin: '600px 0px' });
+    if (!observer) {
+      observer = new IntersectionObserver((seen) => {
+        if (seen.some((e) => e.isIntersecting)) buildMore();
+      }, { rootMargin: '600px 0px' });
+    }
     observer.observe(sentinel);
   }
 }
@@ -157,7 +315,10 @@ function buildCard(skill) {
   const showButton = button('Show in Files', 'link');
   showButton.addEventListener('click', () => showInFiles(skill));
   tools.append(openButton, showButton);
-  info.append(name, desc, dir);
+  const size = document.createElement('div');
+  size.className = 'size';
+  size.textContent = costText(skill);
+  info.append(name, desc, size, dir);
 
   const state = cardState(skill);
   const entry = installedEntry(skill.name);
@@ -306,5 +467,6 @@ export async function showInFiles(skill) {
 
 // Filtering applies to the list a search made; before the first search there is none.
 export function refilter() {
+  sortEl.hidden = !installedOnlyEl.checked;
   if (searched) renderSkills();
 }

@@ -60,8 +60,16 @@ export function renderSources() {
 
 // The status line speaks of the folder list ("add a folder first", a failed scan of
 // the folders), so a change to the held list makes it stale.
+const changeListeners = [];
+
 export function sourcesChanged() {
   setStatus('');
+  for (const listener of changeListeners) listener();
+}
+
+// Runs `listener` whenever the held folder list changes.
+export function whenSourcesChange(listener) {
+  changeListeners.push(listener);
 }
 
 // A failed save is not reported: the held list keeps the change, the list on screen
