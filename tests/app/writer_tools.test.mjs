@@ -215,7 +215,7 @@ describe('the outline', () => {
       const rich = await clickFifth(session);
       assert.deepEqual(rich, { text: 'Options', inView: true, current: 'Options' });
 
-      await session.click(await session.find('.toastui-editor-mode-switch .tab-item:first-child'));
+      await session.click(await session.find('#mode-markdown'));
       await until(() => session.exec('return editor.isMarkdownMode()'), { what: 'the Markdown tab' });
       assert.deepEqual((await entries(session)).map(([level, text]) => [level, text]), HEADINGS);
       await session.click(await session.find('#outline-list li:nth-child(1) .outline-entry'));
