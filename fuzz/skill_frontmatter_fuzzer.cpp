@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the skill catalogue's frontmatter reader and checks what
 // must hold for any input: no crash or leak, the same reading every time, UTF-8 in
-// gives UTF-8 out, and where the line rule reads a value, a one-line piece of the input.
+// gives UTF-8 out, and where the line rule reads a value, no more text than the input
+// holds (a quoted value runs across lines and is unescaped, so it is no longer a piece
+// of one line; an escape never writes more than twice its own length).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,9 +18,8 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-void check_line_piece(std::string_view input, std::string_view value) {
-  check(input.find(value) != std::string_view::npos);
-  check(value.find('\n') == std::string_view::npos);
+void check_line_rule_value(std::string_view input, std::string_view value) {
+  check(value.size() <= 2 * input.size());
 }
 
 bool same(const penrook::SkillFrontmatter& a, const penrook::SkillFrontmatter& b) {
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fm.has_block) {
     check(fm.name.empty() && fm.description.empty() && fm.other_keys == 0 && !fm.yaml_error);
   } else if (fm.yaml_error) {
-    check_line_piece(input, fm.name);
-    check_line_piece(input, fm.description);
+    check_line_rule_value(input, fm.name);
+    check_line_rule_value(input, fm.description);
     check(fm.yaml_error->line >= 2);
   }
   // libyaml refuses broken input and decodes escapes only to scalar values.
