@@ -202,8 +202,10 @@ describe('the text of the whole block', () => {
     assert.equal(st.problems.length, 1, st.problems.join(' | '));
     assert.equal(await session.exec('return composeContent();'), before);
     // Closing it keeps it open with the typed text, rather than losing the typing.
+    // Clicked by script: the skill checks' messages can still arrive under the bar and
+    // move the buttons between a pointer click's aim and its press.
     for (const close of ['#fm-block-done', '#fm-note']) {
-      await session.click(await session.find(close));
+      await session.exec('document.querySelector(arguments[0]).click(); return true', close);
       st = await viewState();
       assert.deepEqual([st.open, st.focus, st.problems.length], [true, 'fm-block-text', 1], close);
       assert.match(st.text, /\nextra: 1$/, close);
