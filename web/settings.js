@@ -6,11 +6,11 @@ import { loadInstalled, removeEntry, renderInstalled } from './settings/installe
 import { button, errorText, isRecord, placeholder, setStatus, text } from './settings/page_parts.js';
 import { byCost, costText, installedCostText, skillCost } from './settings/skill_cost.js';
 import {
-  askReplace, cardState, filteredSkills, install, installChanged, openSkill, refilter, renderCount, renderSkills,
-  search, showInFiles, stopScan, uninstall,
+  askReplace, cardState, filteredSkills, install, installChanged, listenForSkillChanges, openSkill, refilter,
+  refreshSkills, renderCount, renderSkills, search, showInFiles, sourcesMoved, stopScan, uninstall,
 } from './settings/skill_list.js';
 import {
-  addFolder, load, removeFolder, renderSources, save, sourcesChanged, whenSourcesChange, withSourceList,
+  addFolder, load, removeFolder, renderSources, save, settings, sourcesChanged, whenSourcesChange, withSourceList,
 } from './settings/source_folders.js';
 
 // The page's functions on `window`, for scripts that drive the page from outside.
@@ -19,7 +19,7 @@ Object.assign(window, {
   renderSources, removeFolder, addFolder, sourcesChanged, search, text, renderSkills, install,
   uninstall, installChanged, cardState, filteredSkills, renderCount, loadInstalled,
   renderInstalled, openSkill, showInFiles, askReplace, removeEntry, stopScan, skillCost, costText,
-  installedCostText, byCost,
+  installedCostText, byCost, refreshSkills,
 });
 
 document.getElementById('add-folder').addEventListener('click', addFolder);
@@ -27,7 +27,12 @@ document.getElementById('search').addEventListener('click', search);
 document.getElementById('filter').addEventListener('input', refilter);
 document.getElementById('installed-only').addEventListener('change', refilter);
 document.getElementById('sort').addEventListener('change', refilter);
-// A scan of the folders that were listed is no answer for the folders that are.
-whenSourcesChange(() => stopScan('Search stopped: the source folders changed.'));
-load();
-loadInstalled();
+// A scan of the folders that were listed is no answer for the folders that are: the
+// list is made again for the new set.
+whenSourcesChange(sourcesMoved);
+listenForSkillChanges();
+// The folders are known, so the window lists their skills as it opens.
+load().then(() => {
+  if (settings.sources.length > 0) search();
+  else loadInstalled();
+});

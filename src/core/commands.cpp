@@ -83,6 +83,12 @@ Result<std::string> read_file(CommandContext& context, DecodedArgs& args) {
 // A save never replaces content that PenRook has not seen: just before the rename, the
 // file must still hold what was last read or written there (or be gone: then nothing
 // is overwritten), unless the caller says to overwrite (the user chose so).
+// A skill was made or its SKILL.md written: windows that list skills (the settings
+// window) catalogue their folders again rather than show a stale list.
+void tell_skills_changed(CommandContext& context, const std::string& path) {
+  context.shell.emit("skills-changed", "{\"path\":" + json::quote(path) + "}");
+}
+
 Result<std::string> write_file(CommandContext& context, DecodedArgs& args) {
   const std::string& path = args.text(0);
   const std::string& contents = args.text(1);
@@ -100,6 +106,7 @@ Result<std::string> write_file(CommandContext& context, DecodedArgs& args) {
       replace_file(path, contents.data(), contents.size(), system_replace_steps(), unchanged);
   if (!written) return Error{written.error()};
   if (context.watch) context.watch->saw(path, stamp_of(contents));
+  if (std::filesystem::path(path).filename() == "SKILL.md") tell_skills_changed(context, path);
   return kNull;
 }
 
@@ -275,9 +282,10 @@ Result<std::string> run_missing_skill_files(CommandContext&, DecodedArgs& args) 
   return out + "]";
 }
 
-Result<std::string> run_create_skill(CommandContext&, DecodedArgs& args) {
+Result<std::string> run_create_skill(CommandContext& context, DecodedArgs& args) {
   auto path = create_skill(args.text(0), args.text(1), args.text(2));
   if (!path) return Error{path.error()};
+  tell_skills_changed(context, *path);
   return json::quote(*path);
 }
 

@@ -203,14 +203,32 @@ describe('settings window', () => {
     await settingsPage();
     await session.waitFor('return document.querySelectorAll("#sources .source").length === 1', { timeout: 20000 });
     assert.equal(await text(session, '#sources .source .path'), source);
-    assert.equal(await text(session, '#skills'), 'Click Search to catalogue skills from your source folders.');
-    // The installed state comes from the links themselves.
-    await session.click(await session.find('#search'));
+    // The folders are known, so their skills are listed without a Search; the installed
+    // state comes from the links themselves.
     await session.waitFor('return document.querySelectorAll("#skills .skill").length === 3', { timeout: 30000 });
     assert.deepEqual((await skillCards(session)).map((c) => [c.name, c.actions]), [
       ['changelog', ['[✓ Installed]', 'Remove']],
       ['pdf-tools', ['Install']],
       ['Writer', []],
+    ]);
+  });
+
+  test('a skill made with New Skill in a source folder shows in the open settings window', async () => {
+    await session.switchTo(mainHandle);
+    await keys(editor, 'ctrl+shift+n');
+    await session.waitFor(`const d = document.getElementById('ns-dialog');
+      return !!d && !d.hidden && document.getElementById('ns-parent').value === arguments[0];`, { timeout: 20000 }, source);
+    await session.type(await session.find('#ns-name'), 'csv-tools');
+    await session.type(await session.find('#ns-desc'), 'Cleans CSV files. Use when the user has a messy CSV.');
+    await session.click(await session.find('#ns-create'));
+    await session.waitFor('return currentPath === arguments[0]', { timeout: 20000 }, join(source, 'csv-tools', 'SKILL.md'));
+    await settingsPage();
+    await session.waitFor('return document.querySelectorAll("#skills .skill").length === 4', { timeout: 30000 });
+    assert.deepEqual((await skillCards(session)).map((c) => [c.name, c.desc, c.dir]), [
+      ['changelog', '(no description)', `${source}/archive/2025/misc/changelog`],
+      ['csv-tools', 'Cleans CSV files. Use when the user has a messy CSV.', `${source}/csv-tools`],
+      ['pdf-tools', 'Reads and fills PDF forms.', `${source}/team/pdf`],
+      ['Writer', 'Drafts and edits prose.', `${source}/writing`],
     ]);
   });
 
@@ -221,9 +239,11 @@ describe('settings window', () => {
       { timeout: 20000 });
     await until(() => readFileSync(home.settingsFile, 'utf8').includes('"sources": []'),
       { timeout: 10000, what: 'the settings file to lose the folder' });
+    // The new skill opened in the editor went to the top of the recent list.
+    const made = join(source, 'csv-tools', 'SKILL.md');
     assert.equal(readFileSync(home.settingsFile, 'utf8'),
-      `{\n  "sources": [],\n  "recent": [\n    "${recentFile}"\n  ],\n  "show_frontmatter": false\n}`);
-    // Search without folders says so and leaves the list as it was.
+      `{\n  "sources": [],\n  "recent": [\n    "${made}",\n    "${recentFile}"\n  ],\n  "show_frontmatter": false\n}`);
+    // The folder's cards went with it; Search without folders says so and leaves the list as it was.
     const before = await text(session, '#skills');
     await session.click(await session.find('#search'));
     await session.waitFor('return document.getElementById("status").textContent !== ""', { timeout: 10000 });

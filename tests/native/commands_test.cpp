@@ -111,6 +111,28 @@ TEST_F(Commands, WriteFileWritesTheUtf8OfContents) {
   EXPECT_EQ(read_text(doc("out.md")), "caf\xC3\xA9\r\n\xF0\x9F\x98\x80 no newline");
 }
 
+// The settings window lists skills; it hears of each skill made or SKILL.md written,
+// and of nothing else.
+TEST_F(Commands, WritingASkillFileOrMakingASkillTellsTheWindows) {
+  ASSERT_TRUE(run("write_file", "{\"path\":" + q(doc("notes.md")) + ",\"contents\":\"x\"}").ok());
+  ASSERT_TRUE(
+      run("write_file", "{\"path\":" + q(doc("SKILL.md.bak")) + ",\"contents\":\"x\"}").ok());
+  EXPECT_TRUE(shell.emitted.empty());
+  ASSERT_TRUE(run("write_file", "{\"path\":" + q(doc("SKILL.md")) + ",\"contents\":\"x\"}").ok());
+  ASSERT_TRUE(run("create_skill", "{\"parent\":" + q(tmp.path().string()) +
+                                      ",\"name\":\"made\",\"description\":\"Does a thing.\"}")
+                  .ok());
+  const std::string made = (tmp.path() / "made" / "SKILL.md").string();
+  EXPECT_EQ(testing::events(shell),
+            (testing::Events{{"skills-changed", json({{"path", doc("SKILL.md")}}).dump()},
+                             {"skills-changed", json({{"path", made}}).dump()}}));
+  // A failed write tells nothing.
+  shell.emitted.clear();
+  EXPECT_FALSE(
+      run("write_file", "{\"path\":" + q(doc("no/SKILL.md")) + ",\"contents\":\"x\"}").ok());
+  EXPECT_TRUE(shell.emitted.empty());
+}
+
 TEST_F(Commands, WriteFileWithEmptyContentsEmptiesTheFile) {
   write_text(doc("out.md"), "old");
   ASSERT_TRUE(run("write_file", "{\"path\":" + q(doc("out.md")) + ",\"contents\":\"\"}").ok());

@@ -49,7 +49,7 @@ const record = (sources, extra = {}) => ({ sources, recent: [], show_frontmatter
 const skill = (name, dir, installed = false, description = `About ${name}.`) => ({ name, description, dir, installed });
 
 describe('layout', () => {
-  test('header, sections and texts at load; no scan runs', async () => {
+  test('header, sections and texts at load; the folders are catalogued at once', async () => {
     await open({ commands: { get_settings: { result: record(['/home/u/skills', '/srv/team skills']) } } });
     assert.equal(await s.title(), 'PenRook Settings');
     const page = await s.exec(`
@@ -77,9 +77,38 @@ describe('layout', () => {
     });
     const v = await view();
     assert.deepEqual(v.sources, ['/home/u/skills', '/srv/team skills']);
-    assert.equal(v.skillsNote, 'Click Search to catalogue skills from your source folders.');
+    await until('v.skillsNote !== "Searching…"');
+    assert.equal((await view()).skillsNote, 'No skills found in the source folders.');
     assert.equal(v.status, '');
-    assert.deepEqual(await calls(), [{ command: 'get_settings', args: null }, { command: 'list_installed_skills', args: null }]);
+    assert.deepEqual(await calls(), [
+      { command: 'get_settings', args: null },
+      { command: 'list_installed_skills', args: null },
+      { command: 'scan_skills', args: { roots: ['/home/u/skills', '/srv/team skills'], stream: 'scan-1' } },
+    ]);
+  });
+
+  test('without folders the opening note stays and no scan runs', async () => {
+    await open({ commands: { get_settings: { result: record([]) } } });
+    await runSettled(s);
+    assert.equal((await view()).skillsNote, 'Click Search to catalogue skills from your source folders.');
+    assert.deepEqual(await commands(), ['get_settings']);
+  });
+
+  test('a long path on a card or in the folder list breaks after a slash, not inside a name', async () => {
+    const path = '/home/someone/Projects/skill-collections/anthropic-official/document-skills/pdf-form-filler';
+    await open({ commands: { get_settings: { result: record([path]) }, scan_skills: { result: [skill('pdf', path)] } } });
+    await until('v.skills.length === 1');
+    await s.exec('document.body.style.width = "300px";');
+    for (const css of ['#skills .skill .dir', '#sources .source .path']) {
+      // Each piece (a name and its slash) with the top and the height it takes.
+      const pieces = await s.exec(`return Array.from(document.querySelector(arguments[0]).children).map((e) => {
+        const r = e.getBoundingClientRect(); return [e.textContent, Math.round(r.top), Math.round(r.height)]; });`, css);
+      assert.equal(pieces.map((p) => p[0]).join(''), path);
+      assert.equal(await s.exec('return document.querySelector(arguments[0]).textContent;', css), path);
+      assert.ok(new Set(pieces.map((p) => p[1])).size > 2, `${css} wraps: ${JSON.stringify(pieces)}`);
+      const lineHeight = pieces[0][2];
+      for (const [piece, , height] of pieces) assert.equal(height, lineHeight, `${css}: "${piece}" is on one line`);
+    }
   });
 
   // A page with a folder, an installed skill and one that is not.
@@ -188,7 +217,7 @@ describe('source folders', () => {
         assert.deepEqual((await lastCall('set_settings')).args, { settings: record(expected) });
       } else {
         await runSettled(s);
-        assert.deepEqual(await commands(), ['get_settings']);
+        assert.deepEqual(await commands(), ['get_settings', 'scan_skills']); // the scan at load only
       }
       assert.deepEqual((await view()).sources, expected || ['/a']);
     });
@@ -240,7 +269,8 @@ describe('source folders', () => {
     await open({ commands: { get_settings: { results: [{ result: atLoad }, { result: later }] } }, dialog: { open: ['/b'] } });
     await click('#add-folder');
     await until('v.sources.length === 2');
-    assert.deepEqual(await commands(), ['get_settings', 'get_settings', 'set_settings']);
+    const settingsCalls = async () => (await commands()).filter((c) => c.endsWith('_settings'));
+    assert.deepEqual(await settingsCalls(), ['get_settings', 'get_settings', 'set_settings']);
     assert.deepEqual((await lastCall('set_settings')).args, { settings: { ...later, sources: ['/a', '/b'] } });
     await click('#sources .x');
     await until('v.sources.length === 1');
@@ -260,18 +290,30 @@ describe('source folders', () => {
 });
 
 describe('search', () => {
-  test('without folders it asks for one and leaves the skill list as it was', async () => {
+  test('the last folder removed takes its cards; Search then asks for a folder', async () => {
     await open({ commands: { get_settings: { result: record(['/a']) }, scan_skills: { result: [skill('pdf', '/a/pdf')] } } });
-    await click('#search');
     await until('v.skills.length === 1');
     await click('#sources .x');
-    await until('v.sourcesNote !== ""');
+    await until('v.sourcesNote !== "" && v.skills.length === 0');
     await click('#search');
     await until('v.status !== ""');
     const v = await view();
     assert.equal(v.status, 'Add at least one source folder first.');
-    assert.deepEqual(v.skills.map((k) => k.name), ['pdf']);
+    assert.equal(v.skillsNote, 'Click Search to catalogue skills from your source folders.');
+    assert.equal(v.count, '');
     assert.equal((await commands()).filter((c) => c === 'scan_skills').length, 1);
+  });
+
+  test('a folder added is catalogued with the others at once', async () => {
+    await open({
+      commands: { get_settings: { result: record(['/a']) }, scan_skills: { results: [
+        { result: [skill('pdf', '/a/pdf')] }, { result: [skill('pdf', '/a/pdf'), skill('zip', '/b/zip')] }] } },
+      dialog: { open: ['/b'] },
+    });
+    await until('v.skills.length === 1');
+    await click('#add-folder');
+    await until('v.skills.length === 2');
+    assert.deepEqual((await lastCall('scan_skills')).args.roots, ['/a', '/b']);
   });
 
   test('shows "Searching…", then one card per record in the order received', async () => {
@@ -281,7 +323,6 @@ describe('search', () => {
       skill('alpha', '/b/deep/alpha', false, ''),
     ];
     await open({ commands: { get_settings: { result: record(['/a', '/b']) }, scan_skills: { hold: true } } });
-    await click('#search');
     await until('v.skillsNote === "Searching…"');
     assert.deepEqual((await lastCall('scan_skills')).args, { roots: ['/a', '/b'], stream: 'scan-1' });
     await s.exec('window.__release("scan_skills", { result: arguments[0] });', found);
@@ -310,10 +351,41 @@ describe('search', () => {
   }
 });
 
+describe('a skill made or saved elsewhere in PenRook', () => {
+  const changed = (path) => s.exec('window.__emit("skills-changed", { path: arguments[0] });', path);
+  test('a skill inside a folder is listed without a Search; the cards stay until the new list is in', async () => {
+    await open({ commands: {
+      get_settings: { result: record(['/a']) },
+      scan_skills: { results: [{ result: [skill('pdf', '/a/pdf')] }, { hold: true }] },
+      open_skill: { error: 'No SKILL.md in /a/pdf' },
+    } });
+    await until('v.skills.length === 1');
+    await s.exec(`Array.from(document.querySelectorAll('#skills .skill .tools button'))
+      .find((b) => b.textContent === 'Open').click();`);
+    await until('v.skills[0].msg !== ""');
+    await changed('/elsewhere/new/SKILL.md');
+    await changed('/ab/SKILL.md'); // a sibling whose name starts like the folder's
+    await runSettled(s);
+    assert.equal((await commands()).filter((c) => c === 'scan_skills').length, 1);
+    await changed('/a/new/SKILL.md');
+    await s.waitFor('return window.__held("scan_skills") === 1;');
+    const stream = (await lastCall('scan_skills')).args.stream;
+    await s.exec('window.__emit("skill-scan", { stream: arguments[0], skills: arguments[1] });', stream,
+      [skill('pdf', '/a/pdf'), skill('new', '/a/new')]);
+    await runSettled(s);
+    let v = await view();
+    assert.deepEqual([v.skills.map((k) => k.name), v.count, v.skillsNote], [['pdf'], '1 skill · 0 installed', '']);
+    await s.exec('window.__release("scan_skills", { result: { count: 2, cancelled: false } });');
+    await until('v.skills.length === 2');
+    v = await view();
+    assert.deepEqual(v.skills.map((k) => [k.name, k.msg]), [['new', ''], ['pdf', 'Open failed: No SKILL.md in /a/pdf']]);
+    assert.equal(v.count, '2 skills · 0 installed');
+  });
+});
+
 describe('install and remove', () => {
   async function openWith(found, commandsBesides = {}) {
     await open({ commands: { get_settings: { result: record(['/a']) }, scan_skills: { result: found }, ...commandsBesides } });
-    await click('#search');
     await until(`v.skills.length === ${found.length}`);
   }
 
@@ -390,7 +462,6 @@ describe('results as they come', () => {
   const names = async () => (await view()).skills.map((k) => k.name);
   async function startScan(sources = ['/a']) {
     await open({ commands: { get_settings: { result: record(sources) }, scan_skills: { hold: true } } });
-    await click('#search');
     await s.waitFor('return window.__held("scan_skills") === 1;');
     return (await lastCall('scan_skills')).args.stream;
   }
@@ -432,22 +503,26 @@ describe('results as they come', () => {
     assert.deepEqual(await names(), ['two']);
   });
 
-  test('changing the folders stops the scan; what came stays', async () => {
+  test('changing the folders starts the scan over for the new set; late records of the old are dropped', async () => {
     const stream = await startScan(['/a', '/b']);
-    await emitBatch(stream, [skill('kept', '/a/kept')]);
+    await emitBatch(stream, [skill('gone', '/a/gone')]);
     await until('v.skills.length === 1');
-    await click('#sources .x');
-    await until('v.count === "1 skill · 0 installed"');
+    await click('#sources .x'); // removes /a
+    await s.waitFor('return window.__held("scan_skills") === 2;');
     assert.ok((await commands()).includes('cancel_skill_scan'));
-    assert.equal((await view()).status, 'Search stopped: the source folders changed.');
+    const next = await lastCall('scan_skills');
+    assert.deepEqual(next.args.roots, ['/b']);
+    await until('v.skillsNote === "Searching…"');
     await emitBatch(stream, [skill('after', '/a/after')]);
-    await s.exec('window.__release("scan_skills", { result: { count: 1, cancelled: true } });');
+    await s.exec('window.__release("scan_skills", { result: { count: 2, cancelled: true } });');
+    await emitBatch(next.args.stream, [skill('kept', '/b/kept')]);
+    await s.exec('window.__release("scan_skills", { result: { count: 1, cancelled: false } });');
+    await until('v.count === "1 skill · 0 installed"');
     assert.deepEqual(await names(), ['kept']);
   });
 
   test('Install during a scan keeps its card through later batches', async () => {
     await open({ commands: { get_settings: { result: record(['/a']) }, scan_skills: { hold: true }, install_skill: { hold: true } } });
-    await click('#search');
     await s.waitFor('return window.__held("scan_skills") === 1;');
     const stream = (await lastCall('scan_skills')).args.stream;
     await emitBatch(stream, [skill('pdf', '/a/pdf')]);
@@ -482,8 +557,6 @@ describe('what installed skills cost', () => {
 
   test('each card gives its size and tokens; the line above sums the installed names', async () => {
     await open({ commands: { get_settings: { result: record(['/a']) }, scan_skills: { result: found } } });
-    assert.equal(await cost(), '');
-    await click('#search');
     await until('v.skills.length === 5');
     assert.deepEqual(await sizes(), [
       '400 characters · about 101 tokens', '40 characters · about 11 tokens', '1,000 characters · about 251 tokens',
@@ -652,15 +725,17 @@ describe('the link of a name', () => {
 describe('messages go when what they speak of changes', () => {
   // The status line speaks of the folder list: a change to the list takes it away, a
   // cancelled dialog changes nothing and leaves it.
+  const failTwice = { results: [{ error: 'denied' }, { error: 'denied' }, { result: [] }] };
   const folderChanges = [
     ['"add a folder first", then a folder added', [], {}, ['/b'], '#add-folder',
       'Add at least one source folder first.', ''],
     ['"add a folder first", then the dialog cancelled', [], {}, [null], '#add-folder',
       'Add at least one source folder first.', 'Add at least one source folder first.'],
-    ['a failed scan, then a folder removed', ['/a', '/b'], { scan_skills: { error: 'denied' } }, [], '#sources .x',
+    // The scan at load and the Search fail; the scan of the changed folders finds nothing.
+    ['a failed scan, then a folder removed', ['/a', '/b'], { scan_skills: failTwice }, [], '#sources .x',
       'Scan failed: denied', ''],
     ['a failed scan, then a folder added whose save fails', ['/a'],
-      { scan_skills: { error: 'denied' }, set_settings: { error: 'read-only' } }, ['/b'], '#add-folder',
+      { scan_skills: failTwice, set_settings: { error: 'read-only' } }, ['/b'], '#add-folder',
       'Scan failed: denied', ''],
   ];
   for (const [name, sources, more, answers, css, before, after] of folderChanges) {

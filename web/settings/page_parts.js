@@ -35,3 +35,17 @@ export function button(label, className) {
   b.textContent = label;
   return b;
 }
+
+// Puts a path in `el` so that a line breaks after a slash rather than inside a folder's
+// name (not even at its hyphens): each name and its slash is one piece that wraps
+// inside only when it is longer than a whole line.
+export function showPath(el, path) {
+  const parts = text(path).split('/');
+  el.replaceChildren();
+  parts.forEach((part, i) => {
+    const piece = document.createElement('span');
+    piece.className = 'seg';
+    piece.textContent = i < parts.length - 1 ? part + '/' : part;
+    if (piece.textContent) el.append(piece);
+  });
+}

@@ -3,11 +3,12 @@
 import { invoke, listen } from '../shared/bridge_client.js';
 import { problemsBadge } from '../shared/skill_badge.js';
 import { installedEntry, loadInstalled } from './installed_skills.js';
-import { button, errorText, isRecord, placeholder, setStatus, text } from './page_parts.js';
+import { button, errorText, isRecord, placeholder, setStatus, showPath, text } from './page_parts.js';
 import { byCost, costText, installedCostText } from './skill_cost.js';
 import { settings } from './source_folders.js';
 
 const skillsEl = document.getElementById('skills');
+const OPENING_NOTE = 'Click Search to catalogue skills from your source folders.';
 
 let skills = [];
 
@@ -29,6 +30,8 @@ const cards = new Map(); // record -> its card element
 // speaks of the name's installation (a failed install or remove) rather than of the folder.
 const notes = new Map();
 let searched = false; // the list shows the result of a search, not the opening note
+// While a refresh runs, its records gather here instead of on screen.
+let quietRecords = null;
 let listShown = false; // the list holds cards (not a placeholder)
 let sentinel = null;
 let observer = null;
@@ -72,7 +75,7 @@ function countText() {
 }
 
 export function renderCount() {
-  if (scanning) {
+  if (scanning && !quietRecords) {
     countEl.textContent = 'Scanning… ' + number(skills.length) + (skills.length === 1 ? ' skill' : ' skills') + ' so far';
   } else {
     countEl.textContent = skills.length === 0 ? '' : countText();
@@ -133,6 +136,10 @@ function onScanBatch(message) {
   const payload = message && message.payload;
   if (!scanning || !isRecord(payload) || payload.stream !== scanning || !Array.isArray(payload.skills)) return;
   const batch = payload.skills.filter(isRecord).sort((a, b) => compareKeys(sortKey(a), sortKey(b)));
+  if (quietRecords) {
+    quietRecords = mergeSorted(quietRecords, batch);
+    return;
+  }
   skills = mergeSorted(skills, batch);
   // One repaint per frame however many batches arrive in it.
   if (!arrivalsPending) {
@@ -153,6 +160,7 @@ function listenToScans() {
 export function stopScan(reason) {
   if (!scanning) return;
   scanning = null;
+  quietRecords = null;
   invoke('cancel_skill_scan', {}).catch(() => {});
   if (reason) setStatus(reason);
   if (listShown) showArrivals();
@@ -170,6 +178,7 @@ export async function search() {
   const serial = ++scanSerial;
   const token = 'scan-' + serial;
   scanning = token;
+  quietRecords = null;
   skills = [];
   searched = true;
   notes.clear();
@@ -307,7 +316,7 @@ function buildCard(skill) {
   desc.textContent = text(skill.description) || '(no description)';
   const dir = document.createElement('div');
   dir.className = 'dir';
-  dir.textContent = text(skill.dir);
+  showPath(dir, skill.dir);
   const tools = document.createElement('div');
   tools.className = 'tools';
   const openButton = button('Open', 'link');
@@ -445,6 +454,76 @@ export async function uninstall(skill) {
   installChanged(skill.name);
   await loadInstalled();
   redrawCards(sameName(skill));
+}
+
+// Catalogues the folders again without taking the list away meanwhile: the cards stay
+// as they are until the whole new answer is in, then the list is redrawn from it where
+// the user was, each card keeping what it said. Before any list is shown, or while a
+// Search runs, it is a plain Search.
+export async function refreshSkills() {
+  if (settings.sources.length === 0) return;
+  if (!searched || scanning) {
+    await search();
+    return;
+  }
+  const serial = ++scanSerial;
+  const token = 'scan-' + serial;
+  scanning = token;
+  quietRecords = [];
+  let answer;
+  try {
+    await listenToScans();
+    answer = await invoke('scan_skills', { roots: settings.sources.slice(), stream: token });
+  } catch (e) {
+    answer = null; // the list shown stays; the next change or Search tries again
+  }
+  if (scanning !== token) return;
+  scanning = null;
+  const fresh = Array.isArray(answer) ? answer.filter(isRecord) : answer ? quietRecords : null;
+  quietRecords = null;
+  if (!fresh) return;
+  const said = new Map();
+  for (const [k, note] of notes) said.set(recordKey(k), note);
+  notes.clear();
+  for (const k of fresh) if (said.has(recordKey(k))) notes.set(k, said.get(recordKey(k)));
+  skills = fresh;
+  await loadInstalled();
+  const scroller = document.scrollingElement;
+  const top = scroller ? scroller.scrollTop : 0;
+  renderSkills();
+  if (scroller) scroller.scrollTop = top;
+}
+
+const recordKey = (skill) => text(skill.dir) + '\u0000' + text(skill.name);
+
+// The folders to catalogue changed: the list is of the new set, at once; with no
+// folder left it goes back to the opening note.
+export function sourcesMoved() {
+  stopScan();
+  if (settings.sources.length > 0) {
+    search();
+    return;
+  }
+  skills = [];
+  searched = false;
+  notes.clear();
+  listShown = false;
+  skillsEl.replaceChildren(placeholder(OPENING_NOTE));
+  renderCount();
+}
+
+// Skills made or written elsewhere in PenRook (New Skill, a saved SKILL.md) show here
+// without a Search, when they lie in one of the source folders.
+function onSkillsChanged(message) {
+  const payload = message && message.payload;
+  const path = isRecord(payload) && typeof payload.path === 'string' ? payload.path : null;
+  const inside = (root) => path.startsWith(root.endsWith('/') ? root : root + '/');
+  if (path && !settings.sources.some(inside)) return;
+  refreshSkills();
+}
+
+export function listenForSkillChanges() {
+  return listen('skills-changed', onSkillsChanged);
 }
 
 export async function openSkill(skill) {

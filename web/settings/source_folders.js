@@ -1,7 +1,7 @@
 // The skill source folders: the `sources` list of the settings record, shown, added to
 // and removed from.
 import { dialogOpen, invoke } from '../shared/bridge_client.js';
-import { button, isRecord, placeholder, setStatus } from './page_parts.js';
+import { button, isRecord, placeholder, setStatus, showPath } from './page_parts.js';
 
 const sourcesEl = document.getElementById('sources');
 
@@ -49,7 +49,7 @@ export function renderSources() {
     item.className = 'source';
     const shownPath = document.createElement('span');
     shownPath.className = 'path';
-    shownPath.textContent = path;
+    showPath(shownPath, path);
     const remove = button('×', 'x');
     remove.title = 'Remove';
     remove.addEventListener('click', () => removeFolder(path));
