@@ -2,7 +2,7 @@
 // it with Tab and Shift+Tab, and Install, Remove and the Replace question are answered
 // by keys, with their effect on ~/.claude/skills checked on disk.
 import assert from 'node:assert/strict';
-import { lstatSync, mkdirSync, readlinkSync, symlinkSync, writeFileSync } from 'node:fs';
+import { lstatSync, mkdirSync, readdirSync, readlinkSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, launchProgram, makeHome, switchToPage, until } from './lib/app.mjs';
@@ -50,6 +50,10 @@ describe('settings window by keyboard', () => {
     // The name "fmt" is held by the other copy, so its card asks before it replaces.
     mkdirSync(home.skillsDir, { recursive: true });
     symlinkSync(join(elsewhere, 'fmt'), join(home.skillsDir, 'fmt'));
+    // An entry named "caf" and the Latin-1 byte of "é" (not UTF-8), and one whose name
+    // is spelt like that byte's escape: the two must stay apart on screen and on Remove.
+    symlinkSync(join(elsewhere, 'fmt'), Buffer.concat([Buffer.from(join(home.skillsDir, 'caf')), Buffer.from([0xe9])]));
+    symlinkSync(join(elsewhere, 'fmt'), join(home.skillsDir, 'caf\\xE9'));
 
     ({ session, program } = await launchProgram({ home }));
     assert.deepEqual(await invoke(session, 'set_settings', { settings: { sources: [source], recent: [], show_frontmatter: true } }),
@@ -108,5 +112,18 @@ describe('settings window by keyboard', () => {
     await press('Return');
     await until(async () => (await focused()) === 'Remove fmt', { timeout: 20000, what: 'Remove fmt to take the keyboard' });
     assert.equal(readlinkSync(link), join(source, 'fmt'));
+  });
+
+  test('an entry whose name is not UTF-8 shows escaped, and its Remove removes just that entry', async () => {
+    const entries = () => readdirSync(home.skillsDir, { encoding: 'buffer' }).map((n) => n.toString('latin1')).sort();
+    assert.deepEqual(entries(), ['caf\\xE9', 'caf\xE9', 'fmt']);
+    const shown = await session.exec('return [...document.querySelectorAll("#installed .entry .name")].map((e) => e.textContent)');
+    assert.deepEqual(shown, ['caf\\\\xE9', 'caf\\xE9', 'fmt']);
+    await tabTo('Remove caf\\xE9');
+    await press('Return');
+    await until(() => entries().length === 2, { timeout: 20000, what: 'the entry to go' });
+    assert.deepEqual(entries(), ['caf\\xE9', 'fmt']);
+    assert.deepEqual(await session.exec('return [...document.querySelectorAll("#installed .entry .name")].map((e) => e.textContent)'),
+      ['caf\\\\xE9', 'fmt']);
   });
 });
