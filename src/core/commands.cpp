@@ -10,6 +10,7 @@
 #include <span>
 
 #include "core/arguments.h"
+#include "core/byte_escape.h"
 #include "core/documents.h"
 #include "core/file_replace.h"
 #include "core/installed_skills.h"
@@ -59,7 +60,8 @@ constexpr ArgSpec kScanArgs[] = {{"roots", ArgType::kTextList}, {"stream", ArgTy
 constexpr ArgSpec kInstallArgs[] = {
     {"dir", ArgType::kText}, {"name", ArgType::kText}, {"replace", ArgType::kOptionalFlag}};
 constexpr ArgSpec kDirArg[] = {{"dir", ArgType::kText}};
-constexpr ArgSpec kNameArg[] = {{"name", ArgType::kText}};
+constexpr ArgSpec kUninstallArgs[] = {{"name", ArgType::kText},
+                                      {"escaped", ArgType::kOptionalFlag}};
 constexpr ArgSpec kSkillPathsArgs[] = {{"dir", ArgType::kText}, {"paths", ArgType::kTextList}};
 constexpr ArgSpec kCreateSkillArgs[] = {
     {"parent", ArgType::kText}, {"name", ArgType::kText}, {"description", ArgType::kText}};
@@ -261,8 +263,13 @@ Result<std::string> run_install_skill(CommandContext&, DecodedArgs& args) {
   return null_or(install_skill(args.text(0), args.text(1), args.flag(2)));
 }
 
+// With "escaped", the name is an entry's name as list_installed_skills wrote it, so an
+// entry whose name is not UTF-8 is removed by its exact bytes.
 Result<std::string> run_uninstall_skill(CommandContext&, DecodedArgs& args) {
-  return null_or(uninstall_skill(args.text(0)));
+  if (!args.flag(1)) return null_or(uninstall_skill(args.text(0)));
+  const auto name = unescape_bytes(args.text(0));
+  if (!name) return Error{"Invalid skill name."};
+  return null_or(uninstall_skill(*name));
 }
 
 // The skill author's tools: the checks of a skill folder, the existence of the files
@@ -323,7 +330,7 @@ const std::array<Command, 29> kCommands = {{
     {"scan_skills", kScanArgs, run_scan_skills},
     {"cancel_skill_scan", {}, cancel_skill_scan},
     {"install_skill", kInstallArgs, run_install_skill},
-    {"uninstall_skill", kNameArg, run_uninstall_skill},
+    {"uninstall_skill", kUninstallArgs, run_uninstall_skill},
     {"lint_skill", kDirArg, lint_skill},
     {"missing_skill_files", kSkillPathsArgs, run_missing_skill_files},
     {"create_skill", kCreateSkillArgs, run_create_skill},

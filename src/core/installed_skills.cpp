@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/byte_escape.h"
 #include "core/file_io.h"
 #include "core/skill_catalogue.h"
 #include "core/strict_json.h"
-#include "core/utf8.h"
 
 namespace penrook {
 
@@ -64,10 +64,10 @@ std::vector<InstalledEntry> list_installed_skills(const std::string& folder) {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string path = join(folder, name);
-    InstalledEntry entry{utf8_lossy(name), kind_of(path), {}};
+    InstalledEntry entry{name, kind_of(path), {}};
     if (entry.kind == InstalledKind::kSkill || entry.kind == InstalledKind::kDangling ||
         entry.kind == InstalledKind::kNoSkill) {
-      entry.target = utf8_lossy(read_link(path).value_or(""));
+      entry.target = read_link(path).value_or("");
     }
     out.push_back(std::move(entry));
   }
@@ -96,13 +96,13 @@ std::string installed_to_json(const std::string& folder,
   for (const InstalledEntry& e : entries) {
     if (out.size() > 1) out += ',';
     out += "{\"name\":";
-    json::append_string(out, e.name);
+    json::append_string(out, escape_bytes(e.name));
     out += ",\"kind\":";
     json::append_string(out, installed_kind_name(e.kind));
     out += ",\"target\":";
-    json::append_string(out, e.target);
+    json::append_string(out, escape_bytes(e.target));
     out += ",\"path\":";
-    json::append_string(out, utf8_lossy(join(folder, e.name)));
+    json::append_string(out, escape_bytes(join(folder, e.name)));
     out += '}';
   }
   out += ']';

@@ -17,23 +17,24 @@ enum class InstalledKind {
 };
 
 struct InstalledEntry {
-  std::string name;  // the entry's name in the skills folder
+  std::string name;  // the entry's name in the skills folder, its exact bytes
   InstalledKind kind;
-  std::string target;  // a link's text as stored; empty for anything but a link
+  std::string target;  // a link's text as stored (bytes); empty for anything but a link
 
   bool operator==(const InstalledEntry&) const = default;
 };
 
 // Every entry of `folder` except "." and "..", sorted by name (byte order). A folder
-// that is missing or cannot be listed gives an empty list. Names and targets that
-// are not UTF-8 are made readable with U+FFFD.
+// that is missing or cannot be listed gives an empty list.
 std::vector<InstalledEntry> list_installed_skills(const std::string& folder);
 
 // "skill", "dangling", "no-skill", "folder", "other".
 const char* installed_kind_name(InstalledKind kind);
 
 // Compact JSON: an array of {"name", "kind", "target", "path"} objects, where
-// "path" is the entry's own path inside `folder`.
+// "path" is the entry's own path inside `folder`. Each text is in the escaped form
+// of escape_bytes, so a name that is not UTF-8 is shown as what it is and comes back
+// (to uninstall_skill with "escaped") as exactly its bytes.
 std::string installed_to_json(const std::string& folder,
                               const std::vector<InstalledEntry>& entries);
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -418,6 +419,58 @@ TEST_F(Commands, ListInstalledSkillsNamesEveryEntry) {
        {"path", (skills / "w").string()}},
   });
   EXPECT_EQ(json::parse(*run("list_installed_skills", "{}")), expected);
+}
+
+// Names are bytes: each entry is listed under its escaped form (valid JSON whatever the
+// bytes), and that form given back with "escaped" removes exactly that entry.
+TEST_F(Commands, InstalledEntriesAreNamedAndRemovedByTheirBytes) {
+  const fs::path skills = tmp.path() / "home" / ".claude" / "skills";
+  fs::create_directories(skills);
+  struct Entry {
+    const char* what;
+    std::string bytes;  // the name on disk
+    std::string shown;  // the name in the list
+  };
+  const Entry kEntries[] = {
+      {"ascii", "pdf-tools", "pdf-tools"},
+      {"cjk", "\xE6\x96\x87\xE6\x9B\xB8", "\xE6\x96\x87\xE6\x9B\xB8"},
+      {"cyrillic", "\xD0\xBD\xD0\xB0\xD0\xB2", "\xD0\xBD\xD0\xB0\xD0\xB2"},
+      {"arabic", "\xD9\x85\xD9\x87\xD8\xA7", "\xD9\x85\xD9\x87\xD8\xA7"},
+      {"latin-1", "caf\xE9", "caf\\xE9"},
+      {"latin-1 spelt as its escape", "caf\\xE9", "caf\\\\xE9"},
+      {"U+FFFD, what a lossy list would show for latin-1", "caf\xEF\xBF\xBD", "caf\xEF\xBF\xBD"},
+  };
+  for (const Entry& e : kEntries) fs::create_symlink(tmp.path() / "gone", skills / e.bytes);
+
+  auto listed = run("list_installed_skills", "");
+  ASSERT_TRUE(listed.ok()) << listed.error();
+  std::vector<std::string> names;
+  for (const json& entry : json::parse(*listed)) names.push_back(entry["name"]);
+  std::vector<std::string> expected;
+  for (const Entry& e : kEntries) expected.push_back(e.shown);
+  std::sort(expected.begin(), expected.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+
+  std::size_t left = std::size(kEntries);
+  for (const Entry& e : kEntries) {
+    SCOPED_TRACE(e.what);
+    EXPECT_EQ(*run("uninstall_skill", json{{"name", e.shown}, {"escaped", true}}.dump()), "null");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(skills / e.bytes)));
+    EXPECT_EQ(json::parse(*run("list_installed_skills", "")).size(), --left);
+  }
+}
+
+TEST_F(Commands, UninstallRefusesAnEscapedNameThatIsNotTheCanonicalForm) {
+  const fs::path skills = tmp.path() / "home" / ".claude" / "skills";
+  fs::create_directories(skills);
+  fs::create_symlink(tmp.path() / "gone", skills / "A");
+  for (const char* name : {"\\x41", "a\\", "\\n", "x/\\xFF", "..\\xFF"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(run("uninstall_skill", json{{"name", name}, {"escaped", true}}.dump()).error(),
+              "Invalid skill name.");
+  }
+  EXPECT_TRUE(fs::is_symlink(skills / "A"));
 }
 
 TEST_F(Commands, OpenSkillAsksTheEditorWindowAndBringsItForward) {

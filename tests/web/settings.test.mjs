@@ -147,17 +147,19 @@ describe('layout', () => {
         ].map(([sel, prop]) => sel + ' ' + prop + ': ' + css(sel, prop)),
       };`);
     assert.deepEqual(styles.vars, ['#65a30d', '#3f6212', '#f7fee7', '#e5eecb', '#6b7280']);
+    // The Search button and the folder paths take darker greens of the family: white on
+    // #65a30d and #9aa77e on white fall short of AA contrast.
     assert.deepEqual(styles.rows, [
       'body font-size: 14px', 'body color: rgb(31, 41, 55)', 'body margin-top: 0px',
       'header background-color: rgb(247, 254, 231)', 'header border-bottom-color: rgb(229, 238, 203)', 'header padding-left: 20px',
       'header h1 font-size: 17px', 'header h1 color: rgb(63, 98, 18)',
       'section h2 text-transform: uppercase', 'section h2 font-size: 13px', '.row h2 margin-bottom: 0px', '.row justify-content: space-between',
-      '#search background-color: rgb(101, 163, 13)', '#search border-top-left-radius: 8px',
+      '#search background-color: rgb(77, 124, 15)', '#search border-top-left-radius: 8px',
       '#add-folder background-color: rgb(255, 255, 255)', '#add-folder color: rgb(63, 98, 18)',
       '.source background-color: rgb(250, 253, 243)', '.path font-size: 12.5px',
       '.x color: rgb(107, 114, 128)', '.x font-size: 16px',
       '.skill border-top-left-radius: 10px', '.skill .name color: rgb(63, 98, 18)', '.skill .desc -webkit-line-clamp: 2',
-      '.skill .dir color: rgb(154, 167, 126)', '.skill .dir font-size: 11px', '.actions flex-shrink: 0',
+      '.skill .dir color: rgb(107, 122, 69)', '.skill .dir font-size: 11px', '.actions flex-shrink: 0',
       '.installed background-color: rgb(236, 252, 203)', '.installed cursor: default', '.btn.small padding-top: 5px',
       '#status color: rgb(185, 28, 28)', '#status min-height: 16px',
     ]);
@@ -631,6 +633,36 @@ describe('finding skills', () => {
     assert.equal((await view()).skills.length, 4);
   });
 
+  // A removed skill is no longer installed, so "Installed only" no longer lists it,
+  // whether its card's Remove or the installed section's removed it.
+  const drops = [
+    ['from its card', '#skills .skill:nth-child(1) .ghost'],
+    ['from the installed section', '#installed .entry:nth-child(1) button'],
+  ];
+  for (const [where, css] of drops) {
+    test(`installed only: a skill removed ${where} leaves the list`, async () => {
+      await open({ commands: {
+        get_settings: { result: record(['/a', '/b']) }, scan_skills: { result: records },
+        list_installed_skills: { result: [
+          { name: 'Ünïcode-Ğuide', kind: 'skill', target: '/a/uni', path: '/h/Ünïcode-Ğuide' },
+          { name: 'xlsx', kind: 'skill', target: '/b/ÉTÉ/xlsx', path: '/h/xlsx' },
+        ] },
+      } });
+      await click('#search');
+      await until('v.skills.length === 4');
+      await click('#installed-only');
+      await until('v.skills.length === 2');
+      await s.exec("window.__setCommand('list_installed_skills', { result: [{ name: 'xlsx', kind: 'skill', target: '/b/ÉTÉ/xlsx', path: '/h/xlsx' }] });");
+      await click(css);
+      await until('v.skills.length === 1');
+      assert.deepEqual((await view()).skills.map((k) => k.name), ['xlsx']);
+      assert.equal((await view()).count, '1 of 4 skills · 1 installed');
+      await click('#skills .skill .ghost');
+      await until('v.skills.length === 0');
+      assert.equal((await view()).skillsNote, 'No skills match.');
+    });
+  }
+
   test('10,000 records: the first screen is built, not every card; scrolling builds more', async () => {
     await open({ commands: { get_settings: { result: record(['/a']) } } });
     // Made in the page: a list this long does not fit in the page's address.
@@ -704,7 +736,26 @@ describe('the link of a name', () => {
     await s.exec("window.__setCommand('list_installed_skills', { result: arguments[0] });", installed.filter((e) => e.name !== 'gone'));
     await click('#installed .entry.dangling button');
     await until('v.installed.length === 3 && v.skills[1].actions[0] === "Install"');
-    assert.deepEqual((await lastCall('uninstall_skill')).args, { name: 'gone' });
+    assert.deepEqual((await lastCall('uninstall_skill')).args, { name: 'gone', escaped: true });
+  });
+
+  // Entry names come escaped from the native part: \xNN for a byte that is not UTF-8,
+  // \\ for a backslash. The escaped name is shown and sent back as it came; a
+  // name with a backslash still belongs to the card of that name.
+  test('entry names that are not plain text: shown escaped, removed by their escaped name', async () => {
+    const odd = [entry('caf\\xE9', 'skill', '/x/caf\\xE9'), entry('caf\\\\xE9', 'dangling', '/old'), entry('w\\\\x', 'skill', '/b/w')];
+    await open({ commands: {
+      get_settings: { result: record(['/a']) }, scan_skills: { result: [skill('w\\x', '/a/w')] },
+      list_installed_skills: { result: odd },
+    } });
+    await click('#search');
+    await until('v.skills.length === 1 && v.installed.length === 3');
+    const v = await view();
+    assert.deepEqual(v.installed.map((e) => e[0]), ['caf\\xE9', 'caf\\\\xE9', 'w\\\\x']);
+    assert.deepEqual(v.skills[0].actions, ['Replace']);
+    await click('#installed .entry:nth-child(2) button');
+    await s.waitFor("return window.__calls.some((c) => c.command === 'uninstall_skill')");
+    assert.deepEqual((await lastCall('uninstall_skill')).args, { name: 'caf\\\\xE9', escaped: true });
   });
 
   const tools = [
@@ -844,7 +895,7 @@ describe('the problems of a skill', () => {
     assert.deepEqual(badges, [
       null,
       ['⚠ 2', `Error: ${problems[0].text}\nWarning: ${problems[1].text}`, 'skill-problems has-errors', 'rgb(185, 28, 28)'],
-      ['⚠ 1', `Warning: ${problems[1].text}`, 'skill-problems has-warnings', 'rgb(161, 98, 7)'],
+      ['⚠ 1', `Warning: ${problems[1].text}`, 'skill-problems has-warnings', 'rgb(146, 64, 14)'],
       null,
     ]);
   });

@@ -7,9 +7,22 @@ import { installChanged, redrawCards } from './skill_list.js';
 const installedEl = document.getElementById('installed');
 
 let installedEntries = []; // from list_installed_skills
-let entryByName = new Map();
+let entryByName = new Map(); // by the name as a skill record spells it
 
 export const installedEntry = (name) => entryByName.get(text(name));
+
+// Entry names come in the native escaped form: a backslash is "\\" and a byte that is
+// not UTF-8 is "\xNN". The name as text, to match the cards' names; null for a name
+// that is not text at all (no skill record can carry it).
+export function entryText(escaped) {
+  let out = '';
+  for (let i = 0; i < escaped.length; i++) {
+    if (escaped[i] !== '\\') out += escaped[i];
+    else if (escaped[i + 1] === '\\') out += escaped[++i];
+    else return null;
+  }
+  return out;
+}
 
 const KIND_TEXT = {
   skill: 'link to a skill',
@@ -28,7 +41,11 @@ export async function loadInstalled() {
     list = null;
   }
   installedEntries = Array.isArray(list) ? list.filter(isRecord) : [];
-  entryByName = new Map(installedEntries.map((e) => [text(e.name), e]));
+  entryByName = new Map();
+  for (const e of installedEntries) {
+    const name = entryText(text(e.name));
+    if (name !== null) entryByName.set(name, e);
+  }
   renderInstalled();
 }
 
@@ -41,6 +58,7 @@ export function renderInstalled() {
   for (const entry of installedEntries) {
     const row = document.createElement('div');
     row.className = 'entry ' + text(entry.kind);
+    row.setAttribute('role', 'listitem');
     const name = document.createElement('span');
     name.className = 'name';
     name.textContent = text(entry.name);
@@ -53,7 +71,7 @@ export function renderInstalled() {
     row.append(name, kind, target);
     // Links may go; folders and files put there by other means are never touched.
     if (entry.kind === 'skill' || entry.kind === 'dangling' || entry.kind === 'no-skill') {
-      const remove = button('Remove', 'btn ghost small');
+      const remove = button('Remove', 'btn ghost small', 'Remove ' + text(entry.name));
       remove.addEventListener('click', () => removeEntry(entry, row));
       row.append(remove);
     }
@@ -66,7 +84,8 @@ export async function removeEntry(entry, row) {
   // The row speaks of this attempt only: an earlier failure's message goes.
   for (const old of row.querySelectorAll('.msg')) old.remove();
   try {
-    await invoke('uninstall_skill', { name: entry.name });
+    // The escaped name reaches exactly this entry, whatever bytes its name is made of.
+    await invoke('uninstall_skill', { name: entry.name, escaped: true });
   } catch (e) {
     const msg = document.createElement('div');
     msg.className = 'msg error';
@@ -75,8 +94,22 @@ export async function removeEntry(entry, row) {
     row.appendChild(msg);
     return;
   }
-  const affected = installChanged(entry.name);
+  const name = entryText(text(entry.name));
+  const affected = name === null ? [] : installChanged(name);
   for (const k of affected) k.installed = false;
+  const at = installedEntries.indexOf(entry);
+  const hadFocus = row.contains(document.activeElement);
   await loadInstalled();
   redrawCards(affected);
+  if (hadFocus) focusRowAt(at);
+}
+
+// The keyboard stays where the removed row was: on the row that took its place, else
+// on the last one, else on the list.
+function focusRowAt(index) {
+  const rows = installedEl.querySelectorAll('.entry');
+  const row = rows[Math.min(index, rows.length - 1)];
+  const target = row && row.querySelector('button');
+  if (target) target.focus();
+  else installedEl.focus();
 }

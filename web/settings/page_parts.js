@@ -24,15 +24,19 @@ export function setStatus(message) {
 export function placeholder(message) {
   const div = document.createElement('div');
   div.className = 'empty';
+  div.setAttribute('role', 'listitem'); // every placeholder stands in a list's place
   div.textContent = message;
   return div;
 }
 
-export function button(label, className) {
+/// A button; with `spokenName`, that is what a screen reader calls it ("Install
+/// pdf-tools" where the card shows "Install").
+export function button(label, className, spokenName) {
   const b = document.createElement('button');
   b.type = 'button';
   b.className = className;
   b.textContent = label;
+  if (spokenName) b.setAttribute('aria-label', spokenName);
   return b;
 }
 

@@ -272,6 +272,7 @@ function followSentinel() {
   if (!sentinel) {
     sentinel = document.createElement('div');
     sentinel.className = 'more';
+    sentinel.setAttribute('aria-hidden', 'true');
   }
   if (sentinel.isConnected) return;
   skillsEl.appendChild(sentinel);
@@ -305,6 +306,8 @@ function buildMore() {
 function buildCard(skill) {
   const card = document.createElement('div');
   card.className = 'skill';
+  card.setAttribute('role', 'listitem');
+  const skillName = text(skill.name);
 
   const info = document.createElement('div');
   info.className = 'info';
@@ -319,9 +322,9 @@ function buildCard(skill) {
   showPath(dir, skill.dir);
   const tools = document.createElement('div');
   tools.className = 'tools';
-  const openButton = button('Open', 'link');
+  const openButton = button('Open', 'link', 'Open ' + skillName);
   openButton.addEventListener('click', () => openSkill(skill));
-  const showButton = button('Show in Files', 'link');
+  const showButton = button('Show in Files', 'link', 'Show in Files: ' + skillName);
   showButton.addEventListener('click', () => showInFiles(skill));
   tools.append(openButton, showButton);
   const size = document.createElement('div');
@@ -353,17 +356,17 @@ function buildCard(skill) {
   const actions = document.createElement('div');
   actions.className = 'actions';
   if (state === 'own') {
-    const badge = button('✓ Installed', 'btn small installed');
+    const badge = button('✓ Installed', 'btn small installed', skillName + ' is installed');
     badge.disabled = true;
-    const remove = button('Remove', 'btn ghost small');
+    const remove = button('Remove', 'btn ghost small', 'Remove ' + skillName);
     remove.addEventListener('click', () => uninstall(skill));
     actions.append(badge, remove);
   } else if (state === 'other' || state === 'dangling') {
-    const replace = button('Replace', 'btn small replace');
+    const replace = button('Replace', 'btn small replace', 'Replace ' + skillName);
     replace.addEventListener('click', () => askReplace(skill, actions));
     actions.append(replace);
   } else if (state === 'none') {
-    const add = button('Install', 'btn small');
+    const add = button('Install', 'btn small', 'Install ' + skillName);
     add.addEventListener('click', () => install(skill, add));
     actions.append(add);
   }
@@ -375,13 +378,39 @@ function buildCard(skill) {
   return card;
 }
 
-// Redraws the built cards of these records in place; the others stay as they are.
-export function redrawCards(records) {
+// Whether the keyboard is on this record's card.
+const holdsFocus = (skill) => {
+  const card = cards.get(skill);
+  return !!card && card.contains(document.activeElement);
+};
+
+// Redraws the built cards of these records in place; the others stay as they are. The
+// card that had the keyboard (`focused`: its record) hands it on to its new actions,
+// so a keyboard user goes on from where the button was.
+export function redrawCards(records, focused = records.find(holdsFocus)) {
+  const at = focused ? shown.indexOf(focused) : -1;
+  const was = document.activeElement && document.activeElement.getAttribute('aria-label');
   for (const skill of records) {
     const old = cards.get(skill);
     if (old) old.replaceWith(buildCard(skill));
   }
+  // "Installed only" lists installed skills: one removed leaves the list.
+  if (installedOnlyEl.checked && records.some((k) => !k.installed)) showArrivals();
   renderCount();
+  if (focused) focusCard(cards.get(focused) || cardAt(at), was);
+}
+
+function cardAt(index) {
+  const all = skillsEl.querySelectorAll('.skill');
+  return index < 0 ? null : all[Math.min(index, all.length - 1)] || null;
+}
+
+// The same control where the card still has it (Open, Show in Files), else its first action.
+function focusCard(card, label) {
+  const same = card && label && Array.from(card.querySelectorAll('button')).find((b) => b.getAttribute('aria-label') === label);
+  const target = card && (same || card.querySelector('.actions button:not(:disabled)') || card.querySelector('button'));
+  if (target) target.focus();
+  else skillsEl.focus();
 }
 
 const sameName = (skill) => skills.filter((k) => text(k.name) === text(skill.name));
@@ -402,26 +431,41 @@ export function installChanged(name) {
   return records;
 }
 
-// Asks on the card itself before a link held by another folder is re-pointed.
+// Asks on the card itself before a link held by another folder is re-pointed. The
+// question takes the keyboard; Escape anywhere in it answers Cancel.
+let questionSerial = 0;
 export function askReplace(skill, actions) {
   const entry = installedEntry(skill.name);
   const confirmBox = document.createElement('div');
   confirmBox.className = 'confirm';
+  confirmBox.setAttribute('role', 'group');
   const question = document.createElement('span');
+  question.id = 'replace-question-' + ++questionSerial;
   question.textContent = 'Point “' + text(skill.name) + '” here instead of ' + text(entry && entry.target) + '?';
-  const yes = button('Replace', 'btn small');
+  confirmBox.setAttribute('aria-labelledby', question.id);
+  const yes = button('Replace', 'btn small', 'Replace ' + text(skill.name));
   const no = button('Cancel', 'btn ghost small');
+  const cancel = () => redrawCards([skill], skill);
   yes.addEventListener('click', () => install(skill, yes, true));
-  no.addEventListener('click', () => redrawCards([skill]));
+  no.addEventListener('click', cancel);
+  confirmBox.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape' || yes.disabled) return;
+    event.preventDefault();
+    event.stopPropagation();
+    cancel();
+  });
   confirmBox.append(question, yes, no);
   actions.replaceChildren(confirmBox);
+  yes.focus();
 }
 
 export async function install(skill, control, replace = false) {
+  const focused = holdsFocus(skill) ? skill : undefined;
   setStatus('');
   setNote(skill, '');
   control.disabled = true;
   control.textContent = replace ? 'Replacing…' : 'Installing…';
+  control.setAttribute('aria-label', control.textContent.slice(0, -1) + ' ' + text(skill.name) + '…');
   const args = { dir: skill.dir, name: skill.name };
   if (replace) args.replace = true;
   try {
@@ -429,7 +473,7 @@ export async function install(skill, control, replace = false) {
   } catch (e) {
     setNote(skill, 'Install failed: ' + errorText(e), true, true);
     await loadInstalled();
-    redrawCards(sameName(skill));
+    redrawCards(sameName(skill), focused);
     return;
   }
   // The name now leads here, and so to no other folder (a folder reached through two
@@ -437,23 +481,24 @@ export async function install(skill, control, replace = false) {
   for (const k of sameName(skill)) k.installed = k === skill || text(k.dir) === text(skill.dir);
   installChanged(skill.name);
   await loadInstalled();
-  redrawCards(sameName(skill));
+  redrawCards(sameName(skill), focused);
 }
 
 export async function uninstall(skill) {
+  const focused = holdsFocus(skill) ? skill : undefined;
   setStatus('');
   setNote(skill, '');
   try {
     await invoke('uninstall_skill', { name: skill.name });
   } catch (e) {
     setNote(skill, 'Remove failed: ' + errorText(e), true, true);
-    redrawCards([skill]);
+    redrawCards([skill], focused);
     return;
   }
   for (const k of sameName(skill)) k.installed = false;
   installChanged(skill.name);
   await loadInstalled();
-  redrawCards(sameName(skill));
+  redrawCards(sameName(skill), focused);
 }
 
 // Catalogues the folders again without taking the list away meanwhile: the cards stay

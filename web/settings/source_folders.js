@@ -47,10 +47,11 @@ export function renderSources() {
   for (const path of settings.sources) {
     const item = document.createElement('div');
     item.className = 'source';
+    item.setAttribute('role', 'listitem');
     const shownPath = document.createElement('span');
     shownPath.className = 'path';
     showPath(shownPath, path);
-    const remove = button('×', 'x');
+    const remove = button('×', 'x', 'Remove ' + path);
     remove.title = 'Remove';
     remove.addEventListener('click', () => removeFolder(path));
     item.append(shownPath, remove);

@@ -9,6 +9,8 @@ export function problemsBadge(problems) {
   badge.className = `skill-problems ${hasError ? 'has-errors' : 'has-warnings'}`;
   badge.textContent = `\u26A0 ${problems.length}`;
   badge.title = texts.join('\n');
+  // A span may not carry a name of its own; as an image it is read by its label.
+  badge.setAttribute('role', 'img');
   badge.setAttribute('aria-label',
     `${problems.length} ${problems.length === 1 ? 'problem' : 'problems'}: ${texts.join(' ')}`);
   return badge;
