@@ -199,8 +199,10 @@ export function openFindReplace(replaceMode) {
   dialog.hidden = false;
   dialog.classList.toggle('replace-mode', !!replaceMode);
   frPlaceDialog();
-  frEl('fr-tab-find').classList.toggle('active', !replaceMode);
-  frEl('fr-tab-replace').classList.toggle('active', !!replaceMode);
+  for (const [id, on] of [['fr-tab-find', !replaceMode], ['fr-tab-replace', !!replaceMode]]) {
+    frEl(id).classList.toggle('active', on);
+    frEl(id).setAttribute('aria-pressed', String(on));
+  }
   frSetStatus('');
   restartReplace();
   frCurrent = null;
