@@ -54,3 +54,53 @@ for (const dark of [false, true]) {
     }
   });
 }
+
+describe('the editor\'s own parts by keyboard', () => {
+  const TAB = '\uE004';
+  const ENTER = '\uE007';
+  const ESCAPE = '\uE00C';
+  const DOWN = '\uE015';
+  const shiftTab = () => session.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions: [
+    { type: 'keyDown', value: '\uE008' }, { type: 'keyDown', value: TAB },
+    { type: 'keyUp', value: TAB }, { type: 'keyUp', value: '\uE008' }] }] });
+  const focus = () => session.exec(`const el = document.activeElement;
+    return el.id || el.getAttribute('aria-label') || el.textContent.trim()`);
+  const inText = () => session.waitFor(`return document.activeElement.getAttribute('aria-label') === 'Document text'`);
+
+  it('Escape and then Tab or Shift+Tab leave the text, which keeps Tab for indenting', async () => {
+    await session.exec(`applyDarkMode(false); editor.changeMode('wysiwyg'); editor.moveCursorToStart();`);
+    await inText();
+    await session.keys([ESCAPE, TAB]);
+    assert.equal(await focus(), 'mode-wysiwyg');
+    await session.exec('editor.focus()');
+    await inText();
+    await session.keys([ESCAPE]);
+    await shiftTab();
+    assert.equal(await focus(), 'Dark mode');
+    const markdown = await session.exec('return editor.getMarkdown()');
+    await session.exec('editor.focus()');
+    await inText();
+    await session.keys([TAB]);
+    assert.equal(await focus(), 'Document text', 'a Tab alone stays in the text');
+    await session.exec('editor.setMarkdown(arguments[0], false); editor.moveCursorToStart();', markdown);
+  });
+
+  it('the heading list opens on Enter with the focus in it, takes arrow keys and Enter, and closes on Escape', async () => {
+    await inText();
+    await session.exec(`document.getElementById('fm-note').focus()`);
+    const state = () => session.exec(`const popup = document.querySelector('#editor .toastui-editor-popup');
+      return { open: popup.style.display !== 'none', focus: document.activeElement.getAttribute('aria-label')
+        || document.activeElement.textContent.trim(), role: document.activeElement.getAttribute('role') }`);
+    await session.keys([TAB, ENTER]);
+    await session.waitFor(`return document.activeElement.getAttribute('role') === 'menuitem'`);
+    assert.deepEqual(await state(), { open: true, focus: 'Heading 1', role: 'menuitem' });
+    await session.keys([DOWN]);
+    assert.deepEqual(await state(), { open: true, focus: 'Heading 2', role: 'menuitem' });
+    await session.keys([ESCAPE]);
+    assert.deepEqual(await state(), { open: false, focus: 'Heading', role: null });
+
+    await session.keys([ENTER, DOWN, ENTER]);
+    await session.waitFor(`return document.querySelector('#editor .toastui-editor-popup').style.display === 'none'`);
+    assert.match(await session.exec('return editor.getMarkdown()'), /^\s*## Release checklist\n/);
+  });
+});

@@ -1,6 +1,7 @@
 // The keyboard while one of the page's modal questions asks: it stays in the question.
 // Tab past the last button comes round to the first and Shift+Tab the other way, a
-// focus that leaves the box (a click on the shade around it) is brought back, and
+// focus that leaves the box (a click on the shade around it, a view that takes the
+// focus as it loads) is brought back, and
 // Escape answers the question's cancel wherever the focus is.
 
 function controls(box) {
@@ -9,8 +10,8 @@ function controls(box) {
 }
 
 // Holds the keyboard in `box` until the returned function is called; Escape calls
-// `onEscape`.
-export function holdFocus(box, onEscape) {
+// `onEscape`. A focus that leaves the box comes back to `home` (else the first control).
+export function holdFocus(box, onEscape, home = null) {
   const onKey = (event) => {
     if (event.key === 'Escape') {
       event.preventDefault();
@@ -29,8 +30,8 @@ export function holdFocus(box, onEscape) {
   };
   const keepIn = (event) => {
     if (box.contains(event.target)) return;
-    const first = controls(box)[0];
-    if (first) first.focus();
+    const back = home || controls(box)[0];
+    if (back) back.focus();
   };
   document.addEventListener('keydown', onKey, true);
   document.addEventListener('focusin', keepIn);

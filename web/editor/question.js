@@ -37,7 +37,7 @@ function show({ text, buttons, cancel }) {
     const focused = actions.querySelectorAll('button')[index];
     if (focused) focused.focus();
     // The box is modal: the keyboard stays in it while it asks.
-    release = holdFocus(box, () => finish(cancel));
+    release = holdFocus(box, () => finish(cancel), focused);
   });
 }
 

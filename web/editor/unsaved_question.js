@@ -39,7 +39,7 @@ export function askToSave(name) {
     for (const [id, answer] of Object.entries(buttons)) el(id).onclick = () => finish(answer);
     el('unsaved-save').focus();
     // The question is modal: the keyboard stays in it, and Escape answers Cancel.
-    release = holdFocus(dialog, () => finish('cancel'));
+    release = holdFocus(dialog, () => finish('cancel'), el('unsaved-save'));
   });
   return pending;
 }
