@@ -74,7 +74,14 @@ describe('the editor by keyboard', () => {
   }
   async function walk(key, count) {
     const stops = [];
-    for (let i = 0; i < count; i++) stops.push(await step(key));
+    for (let i = 0; i < count; i++) {
+      try {
+        stops.push(await step(key));
+      } catch (e) {
+        const at = await session.exec('return document.activeElement.id || document.activeElement.className');
+        throw new Error(`${key} after ${JSON.stringify(stops.map((s) => s.id))} left the focus on ${at}: ${e.message}`);
+      }
+    }
     return stops;
   }
   const focused = () => session.exec('return document.activeElement.id');
@@ -114,15 +121,14 @@ describe('the editor by keyboard', () => {
     const stops = await walk('Tab', 4);
     assert.deepEqual(stops.map((s) => s.id), ['fr-match-case', 'fr-whole-word', 'fr-previous', 'fr-next']);
     for (const s of stops) assert.ok(s.ring >= 3, `the focus ring of ${s.id} has a contrast of ${s.ring}`);
-    const shown = () => session.exec(`const r = CSS.highlights.get('fr-current');
-      return r ? [...r][0].startContainer.parentElement.textContent : null`);
+    // The first match is in the description, the next in the body.
     await press(win, 'Return');
-    await session.waitFor('return !!CSS.highlights.get("fr-current")', { timeout: 10000 });
-    const first = await shown();
+    await session.waitFor('const m = frCurrentMatch(); return m && m.scope === "description"', { timeout: 10000 });
     await press(win, 'space');
-    await session.waitFor(`const r = CSS.highlights.get('fr-current');
-      return r && [...r][0].startContainer.parentElement.textContent !== arguments[0]`, { timeout: 10000 }, first);
+    await session.waitFor('const m = frCurrentMatch(); return m && m.scope === "body" && m.text === "tag"', { timeout: 10000 });
     assert.equal(await focused(), 'fr-next', 'the focus stays on Find Next');
+    assert.equal(await session.exec('return document.getElementById("fm-desc").value.includes("tag is pushed")'), true,
+      'nothing was typed anywhere');
     // Shift+Tab back to the mode tabs and the close button, then Escape from a button.
     const back = await walk('shift+Tab', 5);
     assert.deepEqual(back.map((s) => s.id), ['fr-previous', 'fr-whole-word', 'fr-match-case', 'fr-find', 'fr-close']);

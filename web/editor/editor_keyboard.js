@@ -6,6 +6,7 @@
 // the keyboard. Escape in any popup closes it and goes back to the button that
 // opened it.
 import { editor } from './document_state.js';
+import { isTabKey } from './tab_key.js';
 
 let opener = null;  // the toolbar button that last had the focus or a click
 
@@ -66,7 +67,7 @@ let escaped = false;  // the last key in the text was Escape
 function onTextKey(event) {
   const text = document.querySelector('#editor .toastui-editor-main');
   if (!text || !text.contains(event.target)) return;
-  if (event.key === 'Tab' && escaped && !(event.ctrlKey || event.altKey || event.metaKey)) {
+  if (isTabKey(event) && escaped && !(event.ctrlKey || event.altKey || event.metaKey)) {
     const side = event.shiftKey ? Node.DOCUMENT_POSITION_PRECEDING : Node.DOCUMENT_POSITION_FOLLOWING;
     const beside = tabStops().filter((el) => !text.contains(el) && text.compareDocumentPosition(el) & side);
     const next = event.shiftKey ? beside.at(-1) : beside[0];

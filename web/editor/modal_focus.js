@@ -1,8 +1,9 @@
 // The keyboard while one of the page's modal questions asks: it stays in the question.
 // Tab past the last button comes round to the first and Shift+Tab the other way, a
 // focus that leaves the box (a click on the shade around it, a view that takes the
-// focus as it loads) is brought back, and
-// Escape answers the question's cancel wherever the focus is.
+// focus as it loads) is brought back, and Escape answers the question's cancel
+// wherever the focus is.
+import { isTabKey } from './tab_key.js';
 
 function controls(box) {
   return [...box.querySelectorAll('button, input, select, textarea')]
@@ -19,7 +20,7 @@ export function holdFocus(box, onEscape, home = null) {
       onEscape();
       return;
     }
-    if (event.key !== 'Tab') return;
+    if (!isTabKey(event)) return;
     const list = controls(box);
     if (!list.length) return;
     const at = list.indexOf(document.activeElement);
