@@ -63,6 +63,7 @@ function tabStops() {
 }
 
 let escaped = false;  // the last key in the text was Escape
+const MODIFIERS = ['Shift', 'Control', 'Alt', 'Meta'];
 
 function onTextKey(event) {
   const text = document.querySelector('#editor .toastui-editor-main');
@@ -77,7 +78,8 @@ function onTextKey(event) {
       next.focus();
     }
   }
-  escaped = event.key === 'Escape';
+  // Shift, pressed on the way to Shift+Tab, keeps the Escape before it.
+  if (!MODIFIERS.includes(event.key)) escaped = event.key === 'Escape';
 }
 
 export function wireEditorKeyboard() {
