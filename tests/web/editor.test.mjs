@@ -147,7 +147,8 @@ describe('toolbar', () => {
         tip: w.title }`);
     assert.deepEqual(styles.b, ['inline-flex', 'center', 'center', '32px', '32px', '0px', '0px',
       'rgba(0, 0, 0, 0)', 'none', 'pointer', '15px', '15px', 'top']);
-    assert.deepEqual(styles.w, ['12px', 'rgb(153, 153, 153)', 'nowrap', '6px', '6px', '0px']);
+    // The muted grey of the palette: #999 on white is too faint to read (2.8:1).
+    assert.deepEqual(styles.w, ['12px', 'rgb(107, 114, 128)', 'nowrap', '6px', '6px', '0px']);
     assert.equal(styles.tip, 'Word count');
   });
 });

@@ -621,7 +621,7 @@ test('the dialog follows dark mode', async () => {
       position: 'fixed', width: '320px', zIndex: '1000', radius: '10px',
       background: 'rgb(255, 255, 255)', text: 'rgb(31, 41, 55)', field: ['rgb(255, 255, 255)', 'rgb(31, 41, 55)'],
       activeTab: ['rgb(63, 98, 18)', 'rgb(247, 254, 231)', '600'],
-      primary: ['rgb(101, 163, 13)', 'rgb(255, 255, 255)'],
+      primary: ['rgb(77, 124, 15)', 'rgb(255, 255, 255)'],
       ghost: ['rgb(255, 255, 255)', 'rgb(63, 98, 18)'],
     });
     await s.exec('applyDarkMode(true)');
@@ -629,7 +629,7 @@ test('the dialog follows dark mode', async () => {
       position: 'fixed', width: '320px', zIndex: '1000', radius: '10px',
       background: 'rgb(31, 33, 36)', text: 'rgb(229, 231, 235)', field: ['rgb(18, 18, 18)', 'rgb(229, 231, 235)'],
       activeTab: ['rgb(190, 242, 100)', 'rgb(27, 32, 18)', '600'],
-      primary: ['rgb(101, 163, 13)', 'rgb(255, 255, 255)'],
+      primary: ['rgb(77, 124, 15)', 'rgb(255, 255, 255)'],
       ghost: ['rgb(31, 33, 36)', 'rgb(190, 242, 100)'],
     });
   } finally {

@@ -428,13 +428,15 @@ describe('the bar', () => {
     assert.deepEqual(r.look.bar, ['flex', 'center', '10px', '8px', '14px', 'rgb(247, 254, 231)',
       '1px', 'solid', 'rgb(229, 238, 203)', '13px']);
     assert.deepEqual(r.look.label, ['rgb(63, 98, 18)', '600', 'nowrap']);
+    // The borders, the focus border and the note are the palette's olives made dark
+    // enough to see: 3:1 for the borders, 4.5:1 for the note's text.
     for (const field of r.look.field) {
-      assert.deepEqual(field, ['5px', '9px', 'rgb(215, 227, 184)', '7px', 'rgb(255, 255, 255)', 'rgb(31, 41, 55)', '13px']);
+      assert.deepEqual(field, ['5px', '9px', 'rgb(127, 145, 87)', '7px', 'rgb(255, 255, 255)', 'rgb(31, 41, 55)', '13px']);
     }
     assert.deepEqual(r.look.desc, ['1', '120px']);
-    assert.deepEqual(r.look.note, ['fm-note', 'rgb(154, 167, 126)', '11.5px', 'nowrap']);
+    assert.deepEqual(r.look.note, ['fm-note', 'rgb(101, 115, 74)', '11.5px', 'nowrap']);
     for (const focus of r.look.focus) {
-      assert.deepEqual(focus, ['none', 'rgb(101, 163, 13)', 'rgba(101, 163, 13, 0.15) 0px 0px 0px 2px']);
+      assert.deepEqual(focus, ['none', 'rgb(77, 124, 15)', 'rgba(101, 163, 13, 0.15) 0px 0px 0px 2px']);
     }
   });
 

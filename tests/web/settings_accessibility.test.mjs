@@ -92,7 +92,7 @@ test('axe reports the former colours of the Search button and the folder paths',
     document.documentElement.style.setProperty('--faint', '#9aa77e'); return true;`);
   const contrast = (await runAxe(s)).filter((v) => v.id === 'color-contrast');
   assert.equal(contrast.length, 1);
-  const targets = contrast[0].targets.join(' | ');
+  const targets = contrast[0].nodes.map((n) => n.target).join(' | ');
   for (const part of ['#search', 'Install writer', '.dir']) assert.ok(targets.includes(part), targets);
 });
 

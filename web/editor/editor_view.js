@@ -257,9 +257,25 @@ function releaseViewHandlers() {
   }
 }
 
+// The editor makes its toolbar and its two editable texts without roles or names; a
+// screen reader hears them as the formatting toolbar and the document's text.
+function nameEditorParts() {
+  const toolbar = document.querySelector('#editor .toastui-editor-defaultUI-toolbar');
+  if (toolbar) {
+    toolbar.setAttribute('role', 'toolbar');
+    toolbar.setAttribute('aria-label', 'Formatting');
+  }
+  for (const [view, label] of [[editor.wwEditor.view, 'Document text'], [editor.mdEditor.view, 'Markdown source']]) {
+    view.setProps({
+      attributes: { ...view.props.attributes, role: 'textbox', 'aria-multiline': 'true', 'aria-label': label },
+    });
+  }
+}
+
 // Hooks the page into the editor once it exists: changes, tab switches that are not
-// edits, and the source-keeping Markdown writer.
+// edits, the source-keeping Markdown writer, and the names of its parts.
 export function wireEditor() {
+  nameEditorParts();
   // The rich tab holds each line of a paragraph as a paragraph of its own, but has no
   // place for a hard line break and would drop it, gluing the words on both sides
   // together; it keeps the break as a line break instead.

@@ -12,6 +12,7 @@ import {
   comparePlaces, findAll, matchesIn, queryPattern, scopeFields,
 } from './find_scope.js';
 import { setDocumentMarkdown } from './source_keeping.js';
+import { isTabKey } from './tab_key.js';
 
 // Where the next Replace starts looking: a scope ('name', 'description' or 'body')
 // and an offset into its text (the body's Markdown source).
@@ -133,7 +134,7 @@ function onDialogKey(e) {
   } else if (e.key === 'Enter' && plain && !e.shiftKey && e.target === frEl('fr-replace')) {
     e.preventDefault();
     frReplaceOne();
-  } else if (!isTextField(e.target) && !['Tab', ' ', 'Enter'].includes(e.key)) {
+  } else if (!isTextField(e.target) && !isTabKey(e) && ![' ', 'Enter'].includes(e.key)) {
     e.preventDefault();
   }
   e.stopPropagation();
@@ -199,8 +200,10 @@ export function openFindReplace(replaceMode) {
   dialog.hidden = false;
   dialog.classList.toggle('replace-mode', !!replaceMode);
   frPlaceDialog();
-  frEl('fr-tab-find').classList.toggle('active', !replaceMode);
-  frEl('fr-tab-replace').classList.toggle('active', !!replaceMode);
+  for (const [id, on] of [['fr-tab-find', !replaceMode], ['fr-tab-replace', !!replaceMode]]) {
+    frEl(id).classList.toggle('active', on);
+    frEl(id).setAttribute('aria-pressed', String(on));
+  }
   frSetStatus('');
   restartReplace();
   frCurrent = null;

@@ -16,6 +16,7 @@ import {
   updateTitle, updateWordCount, wireEditor,
 } from './editor_view.js';
 import { applyDarkMode, isDarkMode, loadDarkMode, toggleDarkMode } from './dark_mode.js';
+import { wireEditorKeyboard } from './editor_keyboard.js';
 import {
   buildPdfContainer, docHeaderHtml, doExportPdf, doPrint, escapeHtml, fillPrintArea,
   paginatePdfContainer, pdfDefaultName, pdfLinks, pdfTitle, renderDocHtml,
@@ -125,7 +126,7 @@ Object.assign(window, {
   showMessage, dismissMessage, askToSave, confirmDiscard, onCloseRequested,
   linkAction, linkedMarkdownPath, onLinkClick, namesRemoteContent, refreshRemoteBar,
   loadRemoteContent, reloadPath, onFileChanged, diskReload, diskKeepMine, askOverwrite,
-  askQuestion, keepRecoveryCopy, offerRecovery,
+  askQuestion, keepRecoveryCopy, offerRecovery, wireEditorKeyboard,
   outlineHeadings, outlineShown, refreshOutline, goToHeading, applyOutlineVisibility, loadOutline,
   documentPlace, rememberPlace, openLastDocument, startLastDocument,
   // Resolves once start-up has settled which document the page shows.
@@ -141,6 +142,7 @@ Object.defineProperties(window, {
 // handler exists, so the page starts clean.
 setEditor(createEditor());
 wireEditor();
+wireEditorKeyboard();
 wireModeSwitch();
 loadDarkMode();
 

@@ -1,7 +1,8 @@
 // A question in the page's own modal box, for what must be decided before going on
 // (overwrite a file changed on disk, recover unsaved text). One question at a time: a
-// second waits for the first. Escape, from anywhere
-// in the box, gives the question's cancel answer.
+// second waits for the first. Escape, from anywhere in the box, gives the question's
+// cancel answer.
+import { holdFocus } from './modal_focus.js';
 
 let queue = Promise.resolve();
 
@@ -15,15 +16,10 @@ function show({ text, buttons, cancel }) {
     el('question-text').textContent = text;
     const actions = el('question-actions');
     actions.replaceChildren();
-    let focused = null;
-    // The box is modal: the focus stays in it while it asks.
-    const keepFocus = (event) => {
-      if (!box.contains(event.target) && focused) focused.focus();
-    };
+    let release = () => {};
     const finish = (answer) => {
       box.hidden = true;
-      box.onkeydown = null;
-      document.removeEventListener('focusin', keepFocus);
+      release();
       actions.replaceChildren();
       resolve(answer);
     };
@@ -36,16 +32,12 @@ function show({ text, buttons, cancel }) {
       button.addEventListener('click', () => finish(b.answer));
       actions.append(button);
     }
-    box.onkeydown = (event) => {
-      if (event.key !== 'Escape') return;
-      event.preventDefault();
-      finish(cancel);
-    };
     box.hidden = false;
     const index = Math.max(0, buttons.findIndex((b) => b.focus));
-    focused = actions.querySelectorAll('button')[index] || null;
-    document.addEventListener('focusin', keepFocus);
+    const focused = actions.querySelectorAll('button')[index];
     if (focused) focused.focus();
+    // The box is modal: the keyboard stays in it while it asks.
+    release = holdFocus(box, () => finish(cancel), focused);
   });
 }
 

@@ -21,14 +21,19 @@ const row = document.createElement('div');
 row.id = 'sc-messages';
 row.className = 'sc-messages';
 const lists = {};
+const LIST_NAMES = { name: 'Name checks', description: 'Description checks', other: 'Frontmatter checks' };
 for (const part of ['name', 'description', 'other']) {
   const list = document.createElement('ul');
   list.id = `sc-${part}`;
   list.className = 'sc-list';
   list.setAttribute('role', 'status');
+  list.setAttribute('aria-label', LIST_NAMES[part]);
   lists[part] = list;
   row.append(list);
 }
+// A screen reader reads a field's problems with the field.
+fmName.setAttribute('aria-describedby', 'sc-name');
+fmDesc.setAttribute('aria-describedby', 'sc-description');
 
 // The problems last shown, for scripts that drive the page.
 export let skillProblems = [];

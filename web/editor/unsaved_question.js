@@ -9,6 +9,7 @@
 import { hasBridge } from '../shared/bridge_client.js';
 import { currentPath, dirty } from './document_state.js';
 import { baseName } from './editor_view.js';
+import { holdFocus } from './modal_focus.js';
 
 let pending = null;  // the open question's promise, so that two asks share one dialog
 let saveDocument = async () => false;
@@ -27,21 +28,18 @@ export function askToSave(name) {
   dialog.hidden = false;
   pending = new Promise((resolve) => {
     const buttons = { 'unsaved-save': 'save', 'unsaved-discard': 'discard', 'unsaved-cancel': 'cancel' };
+    let release = () => {};
     const finish = (answer) => {
       dialog.hidden = true;
+      release();
       for (const id of Object.keys(buttons)) el(id).onclick = null;
-      dialog.onkeydown = null;
       pending = null;
       resolve(answer);
     };
     for (const [id, answer] of Object.entries(buttons)) el(id).onclick = () => finish(answer);
-    dialog.onkeydown = (event) => {
-      if (event.key === 'Escape') {
-        event.preventDefault();
-        finish('cancel');
-      }
-    };
     el('unsaved-save').focus();
+    // The question is modal: the keyboard stays in it, and Escape answers Cancel.
+    release = holdFocus(dialog, () => finish('cancel'), el('unsaved-save'));
   });
   return pending;
 }
