@@ -27,15 +27,19 @@ async function firstFrames(darkMode) {
   let session;
   try {
     ({ session, program } = await launchProgram({ home }));
+    // Each window is read alone for its first seconds: the X server keeps no picture of
+    // the part of a window that another one covers.
     const editor = await editorWindow();
+    await sleep(SECONDS_READ * 1000 + 500);
     await keys(editor, 'ctrl+comma');
     const settings = await until(() => xWindows().find((w) => w.name === 'PenRook Settings'),
       { timeout: 30000, what: 'the settings window' });
     await switchToPage(session, 'settings.html');
-    // Each window is read for its first seconds; the settings window mapped last.
     await sleep(SECONDS_READ * 1000 + 500);
     const frames = await watch.stop();
-    return { editor: frames[editor.id], settings: frames[settings.id], all: frames };
+    // Named for the messages: the two the test opened, the others by their size.
+    const name = (id, f) => (id === editor.id ? 'editor' : id === settings.id ? 'settings' : `${f[0].width}×${f[0].height}`);
+    return Object.fromEntries(Object.entries(frames).map(([id, f]) => [name(id, f), f]));
   } finally {
     await watch.stop().catch(() => {});
     if (program) await program.quit(await editorWindow().catch(() => null));
@@ -46,30 +50,33 @@ async function firstFrames(darkMode) {
 
 const describeFrames = (frames) => frames.map((f) => `${f.ms}ms:${f.mean}`).join(' ');
 
+// The editor and the settings window were read from their mapping on, for the whole
+// time, often enough to catch a flash; the splash screen was read too.
+function assertReadWhole(windows) {
+  assert.equal(Object.keys(windows).length, 3, Object.keys(windows).join(', '));
+  for (const name of ['editor', 'settings']) {
+    const frames = windows[name] || [];
+    assert.ok(frames.length >= 20 && frames.at(-1).ms >= (SECONDS_READ - 0.5) * 1000, `${name}: ${describeFrames(frames)}`);
+  }
+}
+
 describe('the first frames of every window', () => {
-  test('are dark with dark mode saved, from the splash to the settings window', async () => {
-    const { editor, settings, all } = await firstFrames(true);
-    for (const [name, frames] of [['editor', editor], ['settings', settings]]) {
-      // Read from its mapping on, for the whole time, often enough to catch a flash.
-      assert.ok(frames && frames.length >= 20, `${name}: ${frames?.length} frames`);
-      assert.ok(frames.at(-1).ms >= (SECONDS_READ - 0.5) * 1000, `${name}: ${describeFrames(frames)}`);
-    }
-    // The splash screen and any window that came and went are held to the same.
-    const windows = Object.values(all);
-    assert.ok(windows.length >= 3, `${windows.length} windows read`);
-    for (const frames of windows) {
-      const light = frames.filter((f) => f.mean >= LIGHT);
-      assert.deepEqual(light, [], `a light frame among ${describeFrames(frames)}`);
-      assert.ok(frames.at(-1).mean < 0.3, `settled dark: ${describeFrames(frames.slice(-3))}`);
+  test('are dark with dark mode saved: the splash screen, the editor and the settings window', async () => {
+    const windows = await firstFrames(true);
+    assertReadWhole(windows);
+    const light = Object.fromEntries(Object.entries(windows).map(([name, f]) => [name, f.filter((x) => x.mean >= LIGHT).length]));
+    assert.ok(Object.values(light).every((n) => n === 0), `light frames: ${JSON.stringify(light)}\n${
+      Object.entries(windows).map(([name, f]) => `${name}: ${describeFrames(f)}`).join('\n')}`);
+    for (const [name, frames] of Object.entries(windows)) {
+      assert.ok(frames.at(-1).mean < 0.3, `${name} settles dark: ${describeFrames(frames.slice(-3))}`);
     }
   });
 
-  test('are light with light mode saved', async () => {
-    const { editor, settings, all } = await firstFrames(false);
-    assert.ok(Object.keys(all).length >= 3, `${Object.keys(all).length} windows read`);
-    for (const frames of [editor, settings]) {
-      assert.ok(frames.length >= 20);
-      assert.ok(frames.at(-1).mean > 0.75, `settled light: ${describeFrames(frames.slice(-3))}`);
+  test('are light with light mode saved, so the reading sees light where there is light', async () => {
+    const windows = await firstFrames(false);
+    assertReadWhole(windows);
+    for (const [name, frames] of Object.entries(windows)) {
+      assert.ok(frames.at(-1).mean > 0.75, `${name} settles light: ${describeFrames(frames.slice(-3))}`);
     }
   });
 });
