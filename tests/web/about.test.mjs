@@ -116,7 +116,8 @@ describe('About page', () => {
       const unchanged = { where: before, marker: 1, errors: [] };
       await s.click(link);
       assert.deepEqual(await state(), unchanged);
-      assert.deepEqual(await s.exec('return window.__calls || null;'), expected);
+      // (Besides the stored look, which the page reads at start.)
+      assert.deepEqual(await s.exec(`return window.__calls ? __calls.filter((c) => c.command !== 'get_ui_state') : null;`), expected);
       // A middle click neither navigates nor opens another window.
       await s.press(link, 1);
       assert.deepEqual(await state(), unchanged);
