@@ -2,6 +2,7 @@
 // skills into ~/.claude/skills. Everything goes through the page bridge; without it
 // the page still loads, with an empty folder list.
 import { invoke } from './shared/bridge_client.js';
+import { followTheme } from './shared/theme.js';
 import { loadInstalled, removeEntry, renderInstalled } from './settings/installed_skills.js';
 import { button, errorText, isRecord, placeholder, setStatus, text } from './settings/page_parts.js';
 import { byCost, costText, installedCostText, skillCost } from './settings/skill_cost.js';
@@ -22,6 +23,7 @@ Object.assign(window, {
   installedCostText, byCost, refreshSkills,
 });
 
+followTheme();
 document.getElementById('add-folder').addEventListener('click', addFolder);
 document.getElementById('search').addEventListener('click', search);
 document.getElementById('filter').addEventListener('input', refilter);

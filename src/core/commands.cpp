@@ -240,12 +240,17 @@ Result<std::string> set_last_document(CommandContext&, DecodedArgs& args) {
   return null_or(save_ui_state(state));
 }
 
-// The choice shows in the windows' own parts at once, stored or not.
+// The choice shows in the windows' own parts and in every open page at once, stored or
+// not. The pages hear of it after the save, so that a page that asks for the stored
+// choice once it has heard gets the new one.
 Result<std::string> set_dark_mode(CommandContext& context, DecodedArgs& args) {
-  context.shell.use_dark_theme(args.flag(0));
+  const bool dark = args.flag(0);
+  context.shell.use_dark_theme(dark);
   UiState state = load_ui_state();
-  state.dark_mode = args.flag(0);
-  return null_or(save_ui_state(state));
+  state.dark_mode = dark;
+  const Status saved = save_ui_state(state);
+  context.shell.emit("set_dark_mode", dark ? "true" : "false");
+  return null_or(saved);
 }
 
 // The whole list at once; each skill carries the problems that the skill checks find in

@@ -13,6 +13,7 @@
 #include "core/app_uri.h"
 #include "core/menu_dispatch.h"
 #include "core/spelling.h"
+#include "core/ui_state.h"
 #include "core/url_opener.h"
 #include "shell/bridge.h"
 #include "shell/close_guard.h"
@@ -20,6 +21,7 @@
 #include "shell/editing_command.h"
 #include "shell/file_manager.h"
 #include "shell/menu_bar.h"
+#include "shell/page_theme.h"
 #include "shell/remote_content.h"
 #include "shell/rounded_backdrop.h"
 #include "shell/toplevel_window.h"
@@ -195,12 +197,16 @@ Status GtkShell::create_window(const WindowSpec& spec) {
   if (!spec.framed) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
 
   WebKitWebView* view = create_web_view();
+  // Settled afresh for every window, so that one opened later takes the look the editor
+  // shows by then.
+  const bool dark = page_starts_dark(load_ui_state(), read_desktop_theme());
+  start_page_theme(view, dark);
   // The content size: the minimum where one is given, the exact size for fixed windows.
   if (!spec.resizable)
     gtk_widget_set_size_request(GTK_WIDGET(view), spec.width, spec.height);
   else if (spec.min_width && spec.min_height)
     gtk_widget_set_size_request(GTK_WIDGET(view), *spec.min_width, *spec.min_height);
-  if (!spec.framed) give_rounded_backdrop(window, view);
+  if (!spec.framed) give_rounded_backdrop(window, view, dark);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
 
@@ -294,8 +300,11 @@ void GtkShell::open_url(const std::string& url) {
 
 // GTK draws the menu bar, the file dialogs and the window frames in the theme's dark
 // variant while the application prefers it. Where the desktop forces a theme (GTK_THEME),
-// that theme stays.
+// that theme stays. The views' grounds follow too, for the strips a resize uncovers
+// before the pages repaint; the splash keeps the card it was made with.
 void GtkShell::use_dark_theme(bool dark) {
+  for (auto& [label, w] : windows_)
+    if (label != kSplashWindow.label) set_page_ground(w.view, dark);
   GtkSettings* settings = gtk_settings_get_default();
   if (!settings) return;
   g_object_set(settings, "gtk-application-prefer-dark-theme", static_cast<gboolean>(dark), nullptr);

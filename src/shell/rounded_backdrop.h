@@ -11,7 +11,7 @@ namespace penrook::shell {
 // visual: outside the rounded card it stays see-through, and the web view is made
 // transparent so that the page's own rounded body lies on the window's card. Without a
 // compositor nothing can be see-through, and window and web view are one square of the
-// tint.
-void give_rounded_backdrop(GtkWindow* window, WebKitWebView* view);
+// tint. The card is the dark page's while `dark`.
+void give_rounded_backdrop(GtkWindow* window, WebKitWebView* view, bool dark);
 
 }  // namespace penrook::shell

@@ -8,8 +8,8 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileText, launchProgram, makeHome, until, writtenFile } from './lib/app.mjs';
-import { editorWindow } from './lib/desktop.mjs';
+import { fileText, launchProgram, makeHome, switchToPage, until, writtenFile } from './lib/app.mjs';
+import { editorWindow, keys } from './lib/desktop.mjs';
 
 // Whether the page and the editor are dark, once the stored choice has been read.
 const looks = (session) => session.waitFor(`
@@ -103,6 +103,28 @@ describe('dark mode', () => {
         await barTurns(win, true);
         await session.click(await session.find('#editor .custom-toolbar-btn'));
         await barTurns(win, false);
+      });
+    } finally {
+      fresh.remove();
+    }
+  });
+
+  test('the open settings window follows each toggle in the editor', async () => {
+    const fresh = makeHome();
+    try {
+      await run(fresh, {}, async (session) => {
+        const editorHandle = await session.windowHandle();
+        await keys(await editorWindow(), 'ctrl+comma');
+        const settingsHandle = await switchToPage(session, 'settings.html');
+        const settingsDark = () => session.exec(`return document.documentElement.classList.contains('theme-dark');`);
+        assert.equal(await settingsDark(), false);
+        for (const dark of [true, false]) {
+          await session.switchTo(editorHandle);
+          await session.exec('toggleDarkMode();');
+          await session.switchTo(settingsHandle);
+          await until(async () => (await settingsDark()) === dark, { timeout: 10000, what: `the settings page ${dark ? 'dark' : 'light'}` });
+        }
+        await session.switchTo(editorHandle);
       });
     } finally {
       fresh.remove();

@@ -112,16 +112,35 @@ TEST_F(UiStateFile, SetDarkModeCreatesTheFolderAndReadsBack) {
   EXPECT_FALSE(fs::exists(folder / "settings.json"));
 }
 
-TEST_F(UiStateFile, SetDarkModeTellsTheShellEvenWhenTheChoiceCannotBeStored) {
+TEST_F(UiStateFile, SetDarkModeTellsTheShellAndEveryPageEvenWhenTheChoiceCannotBeStored) {
   ASSERT_EQ(*run("set_dark_mode", R"({"dark_mode":true})"), "null");
   ASSERT_EQ(*run("set_dark_mode", R"({"dark_mode":false})"), "null");
   fs::remove(folder / "state.json");
   fs::create_directories(folder / "state.json");
   EXPECT_FALSE(run("set_dark_mode", R"({"dark_mode":true})").ok());
   EXPECT_EQ(shell.dark_themes, (std::vector<bool>{true, false, true}));
+  const testing::Events told{
+      {"set_dark_mode", "true"}, {"set_dark_mode", "false"}, {"set_dark_mode", "true"}};
+  EXPECT_EQ(testing::events(shell), told);
   // A refused argument changes nothing.
   EXPECT_FALSE(run("set_dark_mode", R"({"dark_mode":1})").ok());
   EXPECT_EQ(shell.dark_themes.size(), 3u);
+  EXPECT_EQ(shell.emitted.size(), 3u);
+}
+
+// A page that asks for the stored choice on hearing of a new one must get the new one.
+TEST_F(UiStateFile, SetDarkModeTellsThePagesOnlyOnceTheChoiceIsStored) {
+  struct StoredAtEmit : testing::FakeShell {
+    std::vector<std::optional<bool>> stored;
+    void emit(std::string_view, const std::string&) override {
+      stored.push_back(load_ui_state().dark_mode);
+    }
+  } pages;
+  PendingFile pending;
+  CommandContext context{pages, pending};
+  ASSERT_EQ(*run_command(context, "set_dark_mode", R"({"dark_mode":true})"), "null");
+  ASSERT_EQ(*run_command(context, "set_dark_mode", R"({"dark_mode":false})"), "null");
+  EXPECT_EQ(pages.stored, (std::vector<std::optional<bool>>{true, false}));
 }
 
 TEST_F(UiStateFile, LeavesTheSettingsFileByteForByte) {

@@ -116,7 +116,8 @@ describe('About page', () => {
       const unchanged = { where: before, marker: 1, errors: [] };
       await s.click(link);
       assert.deepEqual(await state(), unchanged);
-      assert.deepEqual(await s.exec('return window.__calls || null;'), expected);
+      // (Besides the stored look, which the page reads at start.)
+      assert.deepEqual(await s.exec(`return window.__calls ? __calls.filter((c) => c.command !== 'get_ui_state') : null;`), expected);
       // A middle click neither navigates nor opens another window.
       await s.press(link, 1);
       assert.deepEqual(await state(), unchanged);
@@ -211,4 +212,76 @@ describe('splash screen', () => {
       assert.deepEqual(seen, { errors: [], moves });
     });
   }
+});
+
+describe('the dark look of About and the splash screen', () => {
+  // The contrast ratio (WCAG 2) of each element's text on the page's ground, in the look
+  // the page shows.
+  const contrasts = (selectors) => s.exec(`
+    const rgb = (c) => c.match(/[\\d.]+/g).slice(0, 3).map(Number);
+    const lum = (c) => {
+      const [r, g, b] = rgb(c).map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const ground = lum(getComputedStyle(document.body).backgroundColor);
+    return Object.fromEntries(arguments[0].map((sel) => {
+      const text = lum(getComputedStyle(document.querySelector(sel)).color);
+      const ratio = (Math.max(text, ground) + 0.05) / (Math.min(text, ground) + 0.05);
+      return [sel, Math.round(ratio * 100) / 100];
+    }));`, selectors);
+  const isDarkGround = () => s.exec(`
+    const [r, g, b] = getComputedStyle(document.body).backgroundColor.match(/\\d+/g).map(Number);
+    return document.documentElement.classList.contains('theme-dark') && Math.max(r, g, b) < 48;`);
+
+  const pages = [
+    ['About', 'about.html', ['.name .first', '.name .second', '.meta', '#version', '#date', '.link', '.notice']],
+    ['the splash screen', 'splashscreen.html', ['.name .first', '.name .second', 'body']],
+  ];
+  for (const [name, page, texts] of pages) {
+    test(`${name} starts dark when the shell says so, every text at AA contrast`, async () => {
+      await s.navigate(servers.release.url(page, { startDark: true }));
+      await s.waitFor('return document.readyState === "complete"');
+      assert.equal(await isDarkGround(), true);
+      const ratios = await contrasts(texts);
+      assert.deepEqual(Object.entries(ratios).filter(([, r]) => r < 4.5), [], JSON.stringify(ratios));
+    });
+  }
+
+  const openAt = async (fake) => {
+    await openAbout(servers.release, fake);
+    await runSettled(s);
+  };
+  const dark = () => s.exec(`return document.documentElement.classList.contains('theme-dark');`);
+
+  test('About follows each choice the editor announces, whatever it started with', async () => {
+    await openAt({ startDark: false, commands: { get_ui_state: { result: { dark_mode: false } } } });
+    assert.equal(await dark(), false);
+    await runSettled(s, `__emit('set_dark_mode', true)`);
+    assert.equal(await dark(), true);
+    assert.equal(await isDarkGround(), true);
+    await runSettled(s, `__emit('set_dark_mode', false)`);
+    assert.equal(await dark(), false);
+  });
+
+  // The page's own start without the shell, and a stored choice that comes late.
+  const starts = [
+    ['the shell\'s dark start stands', { startDark: true, commands: { get_ui_state: { result: { dark_mode: null } } } }, true],
+    ['without the shell, the stored choice', { commands: { get_ui_state: { result: { dark_mode: true } } } }, true],
+    ['without the shell or a choice, the desktop (light here)', { commands: { get_ui_state: { error: 'no state' } } }, false],
+  ];
+  for (const [what, fake, want] of starts) {
+    test(`About starts: ${what}`, async () => {
+      await openAt(fake);
+      assert.equal(await dark(), want);
+    });
+  }
+
+  test('a stored choice that arrives after an announcement does not undo it', async () => {
+    await openAt({ startDark: false, commands: { get_ui_state: { hold: true } } });
+    const after = await s.execAsync(`__emit('set_dark_mode', true);
+      __release('get_ui_state', { result: { dark_mode: false } });
+      await new Promise((r) => setTimeout(r, 0));
+      return document.documentElement.classList.contains('theme-dark');`);
+    assert.equal(after, true);
+  });
 });

@@ -2,7 +2,7 @@
 // title, the dark theme, the page layout, and the page without the bridge.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { openEditor, startBrowser, stopBrowser } from './lib/page.mjs';
+import { openEditor, runSettled, startBrowser, stopBrowser } from './lib/page.mjs';
 
 let session;
 let server;
@@ -379,6 +379,17 @@ describe('dark mode', () => {
       assert.equal(dark, want === 'desktop' ? desktop : want);
       assert.deepEqual(await state(), [dark, dark ? '\u2600\uFE0F' : '\u{1F319}']);
       assert.deepEqual(await session.exec(`return __calls.filter((c) => c.command === 'set_dark_mode');`), []);
+    });
+  }
+
+  // The shell settles the look before the first frame; the page starts from it at once,
+  // not from the (light) desktop while the stored choice is on its way.
+  for (const startDark of [true, false]) {
+    it(`starts ${startDark ? 'dark' : 'light'} from the shell's start, before the stored choice arrives`, async () => {
+      await openPage({ startDark, commands: { get_ui_state: { hold: true } } });
+      assert.deepEqual(await state(), [startDark, startDark ? '\u2600\uFE0F' : '\u{1F319}']);
+      await runSettled(session, `__release('get_ui_state', { result: { dark_mode: ${startDark} } })`);
+      assert.deepEqual(await state(), [startDark, startDark ? '\u2600\uFE0F' : '\u{1F319}']);
     });
   }
 

@@ -32,7 +32,8 @@ const VIEW = `
   };`;
 
 const view = () => s.exec(VIEW);
-const calls = () => s.exec('return window.__calls;');
+// The stored dark or light look, read at load to follow the editor's, is left out.
+const calls = () => s.exec(`return window.__calls.filter((c) => c.command !== 'get_ui_state');`);
 // The skills folder is read at load and after every change; these leave that read out.
 const commands = async () => (await calls()).map((c) => c.command).filter((c) => c !== 'list_installed_skills');
 const lastCall = async (name) => (await calls()).filter((c) => c.command === name).pop();

@@ -3,18 +3,16 @@
 // take their dark colours. The user's choice is kept by the native side in a state
 // file of its own; until there is one, the page follows the desktop's preference.
 import { invoke } from '../shared/bridge_client.js';
+import { PAGE_CLASS, desktopDark, shellStartDark } from '../shared/theme.js';
 
 export const MOON = '\u{1F319}';
 export const SUN = '\u2600\uFE0F';
-const PAGE_CLASS = 'theme-dark';
 
 let toggleButton = null;
 // True once the user has chosen, in this run or an earlier one: the desktop's
 // preference no longer applies, and a stored choice that arrives late never undoes
 // a click made meanwhile.
 let chosen = false;
-
-const desktopDark = window.matchMedia ? window.matchMedia('(prefers-color-scheme: dark)') : null;
 
 export function isDarkMode() {
   return document.documentElement.classList.contains(PAGE_CLASS);
@@ -46,9 +44,12 @@ export function toggleDarkMode() {
 }
 
 // Start-up: the stored choice, else the desktop's preference, which the page then
-// keeps following until the user chooses.
+// keeps following until the user chooses. Where the shell has already settled the look
+// from the same two before the first frame, the page starts from that: working it out
+// again could differ for a moment and flash.
 export async function loadDarkMode() {
-  applyDarkMode(!!(desktopDark && desktopDark.matches));
+  const start = shellStartDark();
+  applyDarkMode(start !== null ? start : !!(desktopDark && desktopDark.matches));
   if (desktopDark && desktopDark.addEventListener) {
     desktopDark.addEventListener('change', (e) => { if (!chosen) applyDarkMode(e.matches); });
   }

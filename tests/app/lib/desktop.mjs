@@ -2,7 +2,7 @@
 // key presses into them, its file dialogs answered and its menu bar walked from the
 // keyboard, the accessibility bus to see what the keys did, and a stand-in for the
 // desktop's URL opener.
-import { execFile, execFileSync, spawnSync } from 'node:child_process';
+import { execFile, execFileSync, spawn, spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -90,6 +90,37 @@ export async function pressUntil(win, key, done, what) {
     xdotool('key', '--clearmodifiers', key);
     await until(done, { timeout: 10000, what }).catch(() => {});
   }
+}
+
+// ---- First frames ----------------------------------------------------------------------
+
+const FRAMES_SCRIPT = join(dirname(fileURLToPath(import.meta.url)), 'first_frames.py');
+
+// Starts reading the picture of every PenRook window on the display, over and over from
+// the moment it maps, for `seconds` each (see first_frames.py). `stop()` ends the
+// reading and resolves with the frames of each window, keyed by its X id in the
+// decimal form xdotool gives: [{ ms, mean, width, height }], in the order shown.
+export function watchFirstFrames({ seconds = 4 } = {}) {
+  const child = spawn('/usr/bin/python3', [FRAMES_SCRIPT, '--seconds', String(seconds)],
+    { stdio: ['pipe', 'pipe', 'pipe'] });
+  let out = '';
+  let err = '';
+  child.stdout.on('data', (d) => { out += d; });
+  child.stderr.on('data', (d) => { err += d; });
+  const ended = new Promise((resolve) => child.on('close', resolve));
+  return {
+    async stop() {
+      child.stdin.end();
+      const code = await ended;
+      if (code !== 0) throw new Error(`first_frames.py failed (${code}): ${err}`);
+      const frames = {};
+      for (const line of out.split('\n').filter(Boolean)) {
+        const { id, ...frame } = JSON.parse(line);
+        (frames[String(parseInt(id, 16))] ||= []).push(frame);
+      }
+      return frames;
+    },
+  };
 }
 
 // ---- The accessibility bus ------------------------------------------------------------

@@ -2,7 +2,8 @@
 // page's scripts run through window.__fakeConfig:
 //   { commands: { name: {result: v} | {error: "text"} | {results: [..]} | {hold: true} },
 //     dialog: { open: [answers...], save: [answers...] },                  // null = cancel
-//     noWindow: true }                                                     // no window ops
+//     noWindow: true,                                                      // no window ops
+//     startDark: true | false }   // the shell's start look: the class and __penrookStartDark
 // (the command "@printPdf" answers the bridge's printPdf)
 // Tests read window.__calls / window.__dialogs / window.__titles, the unhandled promise
 // rejections of the page in window.__rejections, and fire events with
@@ -81,4 +82,8 @@
     };
   }
   window.penrook = bridge;
+  if (typeof config.startDark === 'boolean') {
+    document.documentElement.classList.toggle('theme-dark', config.startDark);
+    Object.defineProperty(window, '__penrookStartDark', { value: config.startDark });
+  }
 })();
