@@ -3,6 +3,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { runSettled, sleep, startBrowser, stopBrowser, until } from './lib/page.mjs';
 import { startServer } from './lib/server.mjs';
+import { describeViolations, runAxe } from './lib/axe.mjs';
 
 const servers = {};
 let s;
@@ -43,9 +44,9 @@ describe('About page', () => {
         notice: document.querySelector('.notice').textContent,
       };`);
     assert.deepEqual(page, {
-      title: '',
+      title: 'About PenRook',
       icon: ['penrook-icon.svg', 96, 96, 'PenRook', true],
-      name: ['Pen rgb(63, 98, 18)', 'Rook rgb(101, 163, 13)'],
+      name: ['Pen rgb(63, 98, 18)', 'Rook rgb(95, 154, 12)'],
       meta: ['Version 0.0.1', 'Released 2026-07-09'],
       link: ['penrook.app', '#', 'link'],
       notice: '© 2026 PenRook. All rights reserved.',
@@ -66,8 +67,8 @@ describe('About page', () => {
       '.name font-size: 26px', '.name font-weight: 600', '.name letter-spacing: -0.5px',
       '.meta font-size: 13px', '.meta color: rgb(107, 114, 128)',
       '#version color: rgb(55, 65, 81)', '#version font-weight: 500',
-      '.link margin-top: 8px', '.link font-size: 14px', '.link color: rgb(101, 163, 13)', '.link text-decoration-line: none', '.link cursor: pointer',
-      '.notice margin-top: 6px', '.notice font-size: 11px', '.notice color: rgb(156, 163, 175)',
+      '.link margin-top: 8px', '.link font-size: 14px', '.link color: rgb(77, 124, 15)', '.link text-decoration-line: none', '.link cursor: pointer',
+      '.notice margin-top: 6px', '.notice font-size: 11px', '.notice color: rgb(107, 114, 128)',
     ]);
     const lineHeight = await s.exec(`return parseFloat(getComputedStyle(document.querySelector('.meta')).lineHeight);`);
     assert.ok(Math.abs(lineHeight - 13 * 1.6) < 0.01, `line height ${lineHeight}`);
@@ -143,10 +144,10 @@ describe('splash screen', () => {
         name: Array.from(document.querySelectorAll('.name span')).map((e) => e.textContent + ' ' + getComputedStyle(e).color),
       };`);
     assert.deepEqual(page, {
-      title: '',
+      title: 'PenRook',
       scripts: 0,
       icon: ['penrook-icon.svg', 110, 110, 'PenRook'],
-      name: ['Pen rgb(63, 98, 18)', 'Rook rgb(101, 163, 13)'],
+      name: ['Pen rgb(63, 98, 18)', 'Rook rgb(95, 154, 12)'],
     });
     assert.deepEqual(await styleRows([
       ['body', 'background-color'], ['body', 'border-top-left-radius'], ['body', 'row-gap'], ['body', 'color'],
@@ -284,4 +285,17 @@ describe('the dark look of About and the splash screen', () => {
       return document.documentElement.classList.contains('theme-dark');`);
     assert.equal(after, true);
   });
+});
+
+describe('About and the splash screen against the WCAG 2 A/AA rules', () => {
+  for (const page of ['about.html', 'splashscreen.html']) {
+    for (const dark of [false, true]) {
+      test(`${page}, ${dark ? 'dark' : 'light'}: no violation`, async () => {
+        await s.navigate(servers.release.url(page, { startDark: dark }));
+        await s.waitFor('return document.readyState === "complete"');
+        const violations = await runAxe(s);
+        assert.deepEqual(violations.map((v) => v.id), [], describeViolations(violations));
+      });
+    }
+  }
 });
