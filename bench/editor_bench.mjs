@@ -89,8 +89,8 @@ try {
         await session.exec(`window.__setCommand('read_file', { result: arguments[0] });
           if (arguments[1] === 'markdown') editor.changeMode('markdown', true);
           window.__load = () => openPath('/bench/SKILL.md');`, text, mode);
-        await session.execAsync(`const view = await import('./editor/editor_view.js');
-          const text = await import('./editor/document_text.js');
+        await session.execAsync(`const view = await import('./editor/view/editor_view.js');
+          const text = await import('./editor/state/document_text.js');
           window.__pending = () => view.backgroundWorkPending() || text.textWorkPending();`);
         ours.push(await measure(session, mode));
 

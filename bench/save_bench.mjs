@@ -51,8 +51,8 @@ try {
   for (let r = 0; r < rounds; r++) {
     await inPage(session, `await openPath('/big/SKILL.md')`);
     const times = await inPage(session, `
-      const sk = await import('./editor/source_keeping.js');
-      const { composeContent } = await import('./editor/frontmatter.js');
+      const sk = await import('./editor/state/source_keeping.js');
+      const { composeContent } = await import('./editor/frontmatter/frontmatter.js');
       const view = editor.wwEditor.view;
       const typeWord = () => {
         const doc = view.state.doc;

@@ -31,10 +31,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/commands.h"
-#include "core/skill_catalogue.h"
-#include "core/skill_lint.h"
-#include "core/skill_scan.h"
+#include "core/bridge/commands.h"
+#include "core/skills/skill_catalogue.h"
+#include "core/skills/skill_lint.h"
+#include "core/skills/skill_scan.h"
 #include "skill_tree.h"
 
 extern char** environ;

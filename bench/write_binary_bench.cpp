@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
-#include "core/arguments.h"
-#include "core/commands.h"
-#include "core/documents.h"
-#include "core/shell.h"
+#include "core/bridge/arguments.h"
+#include "core/bridge/commands.h"
+#include "core/files/documents.h"
+#include "core/menu/shell.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "core/arguments.h"
+#include "core/bridge/arguments.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/skill_catalogue.h"
-#include "core/skill_frontmatter.h"
-#include "core/utf8.h"
+#include "core/base/utf8.h"
+#include "core/frontmatter/skill_frontmatter.h"
+#include "core/skills/skill_catalogue.h"
 
 namespace {
 

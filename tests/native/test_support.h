@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/commands.h"
-#include "core/pending_file.h"
-#include "core/result.h"
-#include "core/settings.h"
-#include "core/shell.h"
+#include "core/app/pending_file.h"
+#include "core/base/result.h"
+#include "core/bridge/commands.h"
+#include "core/menu/shell.h"
+#include "core/settings/settings.h"
 
 namespace penrook::testing {
 

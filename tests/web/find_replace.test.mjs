@@ -420,7 +420,7 @@ async function chordTo(chord, id, value) {
 
 test('Ctrl+Z and Ctrl+Shift+Z undo and redo in the bar\'s fields, and only there', async () => {
   await resetSkill({ name: 'tool', description: 'Old text', body: 'body text' });
-  await s.execAsync("(await import('./editor/editor_view.js')).clearUndoHistory()");
+  await s.execAsync("(await import('./editor/view/editor_view.js')).clearUndoHistory()");
   // An edit in the editor first: undo in the field must never reach it.
   await s.exec("editor.focus(); editor.moveCursorToEnd();");
   await s.keys([...'!']);

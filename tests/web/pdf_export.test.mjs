@@ -17,7 +17,7 @@ let s;
 before(async () => {
   ({ server, session: s } = await startBrowser());
   await openEditor(s, server, { commands: {}, dialog: { save: [] } });
-  await s.execAsync("rooms.progress = await import('./editor/export_progress.js');");
+  await s.execAsync("rooms.progress = await import('./editor/export/export_progress.js');");
   // The engine's print dialog would block the session: record the calls instead.
   await s.exec('window.__prints = 0; window.print = () => { window.__prints += 1; };');
 });

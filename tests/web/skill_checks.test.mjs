@@ -261,7 +261,7 @@ describe('figures of the text as it will be saved', () => {
       const figures = () => session.exec(`
         const rule = document.querySelector('#sc-other [data-rule="body-too-long"]');
         return { lines: rule && rule.textContent, words: document.querySelector('.wordcount-toolbar-item').textContent };`);
-      await session.waitFor(`return dirty && !(await import('./editor/document_text.js')).textWorkPending()`,
+      await session.waitFor(`return dirty && !(await import('./editor/state/document_text.js')).textWorkPending()`,
         { timeout: 20000 });
       const shown = await figures();
       await session.execAsync('await doSave()');

@@ -19,7 +19,7 @@ describe('typing in a long document', () => {
   it('writes no whole document per key or per pause, only the edited block', async () => {
     await openEditor(session, server, {});
     await session.execAsync(`
-      window.textRoom = await import('./editor/document_text.js');
+      window.textRoom = await import('./editor/state/document_text.js');
       rooms.document.replaceDocument(arguments[0]);
       rooms.state.setDirty(false);
       // Every conversion to Markdown is recorded by the number of top-level nodes it

@@ -4,61 +4,61 @@
 import { invoke, listen } from '../shared/bridge_client.js';
 import {
   doNew, doOpen, doSave, doSaveAs, loadPendingFile, openPath, reloadPath, replaceDocument, writeTo,
-} from './document.js';
+} from './document/document.js';
 import {
   askOverwrite, diskKeepMine, diskReload, onFileChanged, wireDiskChanges,
-} from './disk_changes.js';
-import { askQuestion } from './question.js';
-import { keepRecoveryCopy, offerRecovery, wireRecovery } from './recovery.js';
-import { currentPath, dirty, editor, setEditor } from './document_state.js';
+} from './document/disk_changes.js';
+import { askQuestion } from './view/question.js';
+import { keepRecoveryCopy, offerRecovery, wireRecovery } from './document/recovery.js';
+import { currentPath, dirty, editor, setEditor } from './state/document_state.js';
 import {
   baseName, countWords, createEditor, cursorPosition, makeBtn, onEditorChange, updateCursorPosition,
   updateTitle, updateWordCount, wireEditor,
-} from './editor_view.js';
-import { applyDarkMode, isDarkMode, loadDarkMode, toggleDarkMode } from './dark_mode.js';
-import { wireEditorKeyboard } from './editor_keyboard.js';
+} from './view/editor_view.js';
+import { applyDarkMode, isDarkMode, loadDarkMode, toggleDarkMode } from './view/dark_mode.js';
+import { wireEditorKeyboard } from './keys/editor_keyboard.js';
 import {
   buildPdfContainer, docHeaderHtml, doExportPdf, doPrint, escapeHtml, fillPrintArea,
   paginatePdfContainer, pdfDefaultName, pdfLinks, pdfTitle, renderDocHtml,
-} from './export.js';
+} from './export/export.js';
 import {
   closeFindReplace, frCurrentMatch, frEl, frFindNext, frFindPrevious, frOptions, frPlaceDialog,
   frReplaceAll, frReplaceOne, frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace,
   windowFindDoc, wireFindReplace,
-} from './find_replace.js';
+} from './find/find_replace.js';
 import {
   applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
   fmRepairBlock, fmUndoRepair, onFmInput, updateFmNote, wireFrontmatter,
-} from './frontmatter.js';
-import { wireFieldUndo } from './field_undo.js';
+} from './frontmatter/frontmatter.js';
+import { wireFieldUndo } from './view/field_undo.js';
 import {
   fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
-} from './frontmatter_block.js';
-import { indentQuotedLines, readLineRule } from './frontmatter_lines.js';
-import { documentPlace, openLastDocument, rememberPlace, startRemembering } from './last_document.js';
+} from './skill/frontmatter_block.js';
+import { indentQuotedLines, readLineRule } from './frontmatter/frontmatter_lines.js';
+import { documentPlace, openLastDocument, rememberPlace, startRemembering } from './document/last_document.js';
 import {
   applyOutlineVisibility, goToHeading, loadOutline, outlineHeadings, outlineShown, refreshOutline,
   wireOutline,
-} from './outline.js';
-import { fmUnquote, parseFrontmatter } from './frontmatter_text.js';
-import { closeNewSkill, createNewSkill, doNewSkill } from './new_skill.js';
-import { updateModeSwitch, wireModeSwitch } from './mode_switch.js';
-import { runSkillChecks, wireSkillChecks } from './skill_checks.js';
-import { doExportSkillZip } from './skill_export.js';
-import { skillLinks } from './skill_links.js';
-import { lintSkillText } from './skill_lint.js';
-import { linkAction, linkedMarkdownPath, onLinkClick, wireLinks } from './links.js';
-import { dismissMessage, showMessage, wireMessageBar } from './message_bar.js';
+} from './view/outline.js';
+import { fmUnquote, parseFrontmatter } from './frontmatter/frontmatter_text.js';
+import { closeNewSkill, createNewSkill, doNewSkill } from './skill/new_skill.js';
+import { updateModeSwitch, wireModeSwitch } from './view/mode_switch.js';
+import { runSkillChecks, wireSkillChecks } from './skill/skill_checks.js';
+import { doExportSkillZip } from './skill/skill_export.js';
+import { skillLinks } from './frontmatter/skill_links.js';
+import { lintSkillText } from './frontmatter/skill_lint.js';
+import { linkAction, linkedMarkdownPath, onLinkClick, wireLinks } from './document/links.js';
+import { dismissMessage, showMessage, wireMessageBar } from './view/message_bar.js';
 import {
   loadRemoteContent, namesRemoteContent, refreshRemoteBar, wireRemoteContent,
-} from './remote_content.js';
+} from './view/remote_content.js';
 import {
   askToSave, confirmDiscard, onCloseRequested, wireUnsavedQuestion,
-} from './unsaved_question.js';
+} from './document/unsaved_question.js';
 import {
   fmDoubleQuoted, fmIsPlainSafe, fmNewBlock, fmRepairContent, fmRewriteBlock, fmSetLineValue,
   fmSetYamlValue,
-} from './frontmatter_write.js';
+} from './frontmatter/frontmatter_write.js';
 
 // The menu ids that the native menu sends to this page; any other payload is ignored.
 export function onMenu(event) {

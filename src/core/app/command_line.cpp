@@ -1,10 +1,10 @@
-#include "core/command_line.h"
+#include "core/app/command_line.h"
 
 #include <sys/stat.h>
 
 #include <string_view>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 namespace penrook {
 

@@ -1,9 +1,9 @@
-#include "core/file_url.h"
+#include "core/app/file_url.h"
 
 #include <cstddef>
 #include <string_view>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 namespace penrook {
 

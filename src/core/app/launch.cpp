@@ -1,4 +1,4 @@
-#include "core/launch.h"
+#include "core/app/launch.h"
 
 #include <time.h>
 
@@ -7,13 +7,13 @@
 #include <system_error>
 #include <thread>
 
-#include "core/file_url.h"
-#include "core/menu_model.h"
-#include "core/settings.h"
-#include "core/spelling.h"
-#include "core/strict_json.h"
-#include "core/ui_state.h"
-#include "core/window_spec.h"
+#include "core/app/file_url.h"
+#include "core/base/strict_json.h"
+#include "core/menu/menu_model.h"
+#include "core/menu/spelling.h"
+#include "core/menu/window_spec.h"
+#include "core/settings/settings.h"
+#include "core/settings/ui_state.h"
 
 namespace penrook {
 

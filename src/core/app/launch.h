@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/pending_file.h"
-#include "core/result.h"
-#include "core/shell.h"
+#include "core/app/pending_file.h"
+#include "core/base/result.h"
+#include "core/menu/shell.h"
 
 namespace penrook {
 

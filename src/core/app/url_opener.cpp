@@ -1,4 +1,4 @@
-#include "core/url_opener.h"
+#include "core/app/url_opener.h"
 
 #include <signal.h>
 #include <spawn.h>

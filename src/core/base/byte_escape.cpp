@@ -1,6 +1,6 @@
-#include "core/byte_escape.h"
+#include "core/base/byte_escape.h"
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 namespace penrook {
 

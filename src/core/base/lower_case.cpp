@@ -1,9 +1,9 @@
-#include "core/lower_case.h"
+#include "core/base/lower_case.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 namespace penrook {
 

@@ -1,6 +1,6 @@
-#include "core/strict_json.h"
+#include "core/base/strict_json.h"
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 #include <bit>
 #include <charconv>

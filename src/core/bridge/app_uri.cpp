@@ -1,4 +1,4 @@
-#include "core/app_uri.h"
+#include "core/bridge/app_uri.h"
 
 #include <string_view>
 

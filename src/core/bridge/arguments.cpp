@@ -1,7 +1,7 @@
-#include "core/arguments.h"
+#include "core/bridge/arguments.h"
 
-#include "core/base64.h"
-#include "core/strict_json.h"
+#include "core/base/strict_json.h"
+#include "core/bridge/base64.h"
 
 namespace penrook {
 

@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/result.h"
-#include "core/settings.h"
+#include "core/base/result.h"
+#include "core/settings/settings.h"
 
 namespace penrook {
 

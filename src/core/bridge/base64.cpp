@@ -1,4 +1,4 @@
-#include "core/base64.h"
+#include "core/bridge/base64.h"
 
 #include <array>
 

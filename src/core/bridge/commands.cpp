@@ -1,6 +1,6 @@
 // The command table: the commands, looked up by exact name, their
 // arguments decoded before they run, their results handed back as compact JSON text.
-#include "core/commands.h"
+#include "core/bridge/commands.h"
 
 #include <array>
 #include <ctime>
@@ -9,22 +9,22 @@
 #include <new>
 #include <span>
 
-#include "core/arguments.h"
-#include "core/byte_escape.h"
-#include "core/documents.h"
-#include "core/file_replace.h"
-#include "core/installed_skills.h"
-#include "core/new_skill.h"
-#include "core/open_recent.h"
-#include "core/settings.h"
-#include "core/skill_actions.h"
-#include "core/skill_archive.h"
-#include "core/skill_catalogue.h"
-#include "core/skill_lint.h"
-#include "core/skill_scan.h"
-#include "core/strict_json.h"
-#include "core/ui_state.h"
-#include "core/url_opener.h"
+#include "core/app/url_opener.h"
+#include "core/base/byte_escape.h"
+#include "core/base/strict_json.h"
+#include "core/bridge/arguments.h"
+#include "core/files/documents.h"
+#include "core/files/file_replace.h"
+#include "core/menu/open_recent.h"
+#include "core/settings/settings.h"
+#include "core/settings/ui_state.h"
+#include "core/skills/installed_skills.h"
+#include "core/skills/new_skill.h"
+#include "core/skills/skill_actions.h"
+#include "core/skills/skill_archive.h"
+#include "core/skills/skill_catalogue.h"
+#include "core/skills/skill_lint.h"
+#include "core/skills/skill_scan.h"
 
 namespace penrook {
 

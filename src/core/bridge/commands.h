@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/document_watch.h"
-#include "core/pending_file.h"
-#include "core/recovery_store.h"
-#include "core/result.h"
-#include "core/shell.h"
-#include "core/skill_scan_job.h"
+#include "core/app/pending_file.h"
+#include "core/base/result.h"
+#include "core/files/document_watch.h"
+#include "core/files/recovery_store.h"
+#include "core/menu/shell.h"
+#include "core/skills/skill_scan_job.h"
 
 namespace penrook {
 

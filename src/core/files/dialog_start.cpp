@@ -1,4 +1,4 @@
-#include "core/dialog_start.h"
+#include "core/files/dialog_start.h"
 
 #include <filesystem>
 #include <system_error>

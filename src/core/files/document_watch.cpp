@@ -1,6 +1,6 @@
-#include "core/document_watch.h"
+#include "core/files/document_watch.h"
 
-#include "core/strict_json.h"
+#include "core/base/strict_json.h"
 
 namespace penrook {
 

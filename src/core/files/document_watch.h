@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "core/file_stamp.h"
-#include "core/result.h"
+#include "core/base/result.h"
+#include "core/files/file_stamp.h"
 
 namespace penrook {
 

@@ -1,4 +1,4 @@
-#include "core/documents.h"
+#include "core/files/documents.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,11 +6,11 @@
 
 #include <cerrno>
 
-#include "core/file_io.h"
-#include "core/file_replace.h"
-#include "core/io_error.h"
-#include "core/unique_fd.h"
-#include "core/utf8.h"
+#include "core/base/unique_fd.h"
+#include "core/base/utf8.h"
+#include "core/files/file_io.h"
+#include "core/files/file_replace.h"
+#include "core/files/io_error.h"
 
 namespace penrook {
 

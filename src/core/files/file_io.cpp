@@ -1,11 +1,11 @@
-#include "core/file_io.h"
+#include "core/files/file_io.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "core/io_error.h"
+#include "core/files/io_error.h"
 
 namespace penrook {
 

@@ -1,4 +1,4 @@
-#include "core/file_replace.h"
+#include "core/files/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <climits>
 #include <string_view>
 
-#include "core/documents.h"
-#include "core/file_io.h"
-#include "core/io_error.h"
-#include "core/unique_fd.h"
+#include "core/base/unique_fd.h"
+#include "core/files/documents.h"
+#include "core/files/file_io.h"
+#include "core/files/io_error.h"
 
 namespace penrook {
 

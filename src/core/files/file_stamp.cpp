@@ -1,11 +1,11 @@
-#include "core/file_stamp.h"
+#include "core/files/file_stamp.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 
-#include "core/documents.h"
-#include "core/io_error.h"
+#include "core/files/documents.h"
+#include "core/files/io_error.h"
 
 namespace penrook {
 

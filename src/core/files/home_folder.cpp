@@ -1,4 +1,4 @@
-#include "core/home_folder.h"
+#include "core/files/home_folder.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "core/recovery_store.h"
+#include "core/files/recovery_store.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "core/app_info.h"
-#include "core/documents.h"
-#include "core/file_io.h"
-#include "core/home_folder.h"
-#include "core/io_error.h"
-#include "core/strict_json.h"
+#include "core/base/app_info.h"
+#include "core/base/strict_json.h"
+#include "core/files/documents.h"
+#include "core/files/file_io.h"
+#include "core/files/home_folder.h"
+#include "core/files/io_error.h"
 
 namespace penrook {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/result.h"
-#include "core/unique_fd.h"
+#include "core/base/result.h"
+#include "core/base/unique_fd.h"
 
 namespace penrook {
 

@@ -1,11 +1,11 @@
-#include "core/frontmatter_lines.h"
+#include "core/frontmatter/frontmatter_lines.h"
 
 #include <algorithm>
 #include <set>
 #include <vector>
 
-#include "core/skill_frontmatter.h"
-#include "core/utf8.h"
+#include "core/base/utf8.h"
+#include "core/frontmatter/skill_frontmatter.h"
 
 namespace penrook {
 

@@ -8,7 +8,7 @@
 // - Any other (plain) value takes the following lines that are indented, or that
 //   start no `key:` and no comment at the first column.
 //
-// The editor page reads blocks with the same rule (web/editor/frontmatter_lines.js);
+// The editor page reads blocks with the same rule (web/editor/frontmatter/frontmatter_lines.js);
 // the shared fixture table keeps the two readings equal.
 #pragma once
 

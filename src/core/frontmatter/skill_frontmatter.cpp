@@ -1,6 +1,6 @@
-#include "core/skill_frontmatter.h"
+#include "core/frontmatter/skill_frontmatter.h"
 
-#include "core/frontmatter_lines.h"
+#include "core/frontmatter/frontmatter_lines.h"
 
 #include <cstddef>
 #include <variant>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/yaml_frontmatter.h"
+#include "core/frontmatter/yaml_frontmatter.h"
 
 namespace penrook {
 

@@ -1,4 +1,4 @@
-#include "core/yaml_frontmatter.h"
+#include "core/frontmatter/yaml_frontmatter.h"
 
 // libyaml rather than libfyaml: the reference C parser is small, fast, packaged
 // everywhere, and its event stream is all a reader of a few top-level scalars needs.

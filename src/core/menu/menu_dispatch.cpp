@@ -1,19 +1,19 @@
 // Menu actions report nothing to the user: every failure is dropped where it happens
 // and the remaining steps still run.
-#include "core/menu_dispatch.h"
+#include "core/menu/menu_dispatch.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "core/app_info.h"
-#include "core/menu_ids.h"
-#include "core/menu_model.h"
-#include "core/settings.h"
-#include "core/shell.h"
-#include "core/spelling.h"
-#include "core/strict_json.h"
-#include "core/ui_state.h"
-#include "core/window_spec.h"
+#include "core/base/app_info.h"
+#include "core/base/strict_json.h"
+#include "core/menu/menu_ids.h"
+#include "core/menu/menu_model.h"
+#include "core/menu/shell.h"
+#include "core/menu/spelling.h"
+#include "core/menu/window_spec.h"
+#include "core/settings/settings.h"
+#include "core/settings/ui_state.h"
 
 namespace penrook {
 

@@ -1,11 +1,11 @@
 // The menu bar as data, rebuilt whole on every change.
-#include "core/menu_model.h"
+#include "core/menu/menu_model.h"
 
-#include "core/app_info.h"
-#include "core/open_recent.h"
-#include "core/shell.h"
-#include "core/spelling.h"
-#include "core/ui_state.h"
+#include "core/base/app_info.h"
+#include "core/menu/open_recent.h"
+#include "core/menu/shell.h"
+#include "core/menu/spelling.h"
+#include "core/settings/ui_state.h"
 
 namespace penrook {
 

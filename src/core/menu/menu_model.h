@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/menu_ids.h"
-#include "core/result.h"
+#include "core/base/result.h"
+#include "core/menu/menu_ids.h"
 
 namespace penrook {
 

@@ -1,10 +1,10 @@
-#include "core/open_recent.h"
+#include "core/menu/open_recent.h"
 
 #include <algorithm>
 
-#include "core/file_io.h"
-#include "core/menu_ids.h"
-#include "core/settings.h"
+#include "core/files/file_io.h"
+#include "core/menu/menu_ids.h"
+#include "core/settings/settings.h"
 
 namespace penrook {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/menu_model.h"
-#include "core/result.h"
+#include "core/base/result.h"
+#include "core/menu/menu_model.h"
 
 namespace penrook {
 

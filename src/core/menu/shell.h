@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/menu_model.h"
-#include "core/result.h"
-#include "core/window_spec.h"
+#include "core/base/result.h"
+#include "core/menu/menu_model.h"
+#include "core/menu/window_spec.h"
 
 namespace penrook {
 

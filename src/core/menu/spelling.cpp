@@ -1,4 +1,4 @@
-#include "core/spelling.h"
+#include "core/menu/spelling.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "core/shell.h"
-#include "core/ui_state.h"
+#include "core/menu/shell.h"
+#include "core/settings/ui_state.h"
 
 namespace penrook {
 

@@ -1,4 +1,4 @@
-#include "core/printed_pdf.h"
+#include "core/pdf/printed_pdf.h"
 
 #include <zlib.h>
 
@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text_forms.h"
-#include "core/utf8.h"
+#include "core/base/utf8.h"
+#include "core/pdf/text_forms.h"
 
 namespace penrook {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/text_forms.h"
+#include "core/pdf/text_forms.h"
 
 #include <algorithm>
 #include <iterator>

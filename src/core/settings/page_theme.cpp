@@ -1,4 +1,4 @@
-#include "core/page_theme.h"
+#include "core/settings/page_theme.h"
 
 #include <string_view>
 

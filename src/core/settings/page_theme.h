@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ui_state.h"
+#include "core/settings/ui_state.h"
 
 namespace penrook {
 

@@ -1,13 +1,13 @@
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "core/app_info.h"
-#include "core/documents.h"
-#include "core/file_io.h"
-#include "core/home_folder.h"
-#include "core/strict_json.h"
+#include "core/base/app_info.h"
+#include "core/base/strict_json.h"
+#include "core/files/documents.h"
+#include "core/files/file_io.h"
+#include "core/files/home_folder.h"
 
 namespace penrook {
 

@@ -1,14 +1,14 @@
-#include "core/ui_state.h"
+#include "core/settings/ui_state.h"
 
 #include <algorithm>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "core/documents.h"
-#include "core/file_io.h"
-#include "core/settings.h"
-#include "core/strict_json.h"
+#include "core/base/strict_json.h"
+#include "core/files/documents.h"
+#include "core/files/file_io.h"
+#include "core/settings/settings.h"
 
 namespace penrook {
 

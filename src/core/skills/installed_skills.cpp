@@ -1,4 +1,4 @@
-#include "core/installed_skills.h"
+#include "core/skills/installed_skills.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/byte_escape.h"
-#include "core/file_io.h"
-#include "core/skill_catalogue.h"
-#include "core/strict_json.h"
+#include "core/base/byte_escape.h"
+#include "core/base/strict_json.h"
+#include "core/files/file_io.h"
+#include "core/skills/skill_catalogue.h"
 
 namespace penrook {
 

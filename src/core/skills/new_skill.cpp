@@ -1,4 +1,4 @@
-#include "core/new_skill.h"
+#include "core/skills/new_skill.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/documents.h"
-#include "core/file_io.h"
-#include "core/io_error.h"
-#include "core/skill_frontmatter.h"
-#include "core/skill_lint.h"
-#include "core/unique_fd.h"
+#include "core/base/unique_fd.h"
+#include "core/files/documents.h"
+#include "core/files/file_io.h"
+#include "core/files/io_error.h"
+#include "core/frontmatter/skill_frontmatter.h"
+#include "core/skills/skill_lint.h"
 
 namespace penrook {
 

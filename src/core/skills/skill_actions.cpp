@@ -1,15 +1,15 @@
-#include "core/skill_actions.h"
+#include "core/skills/skill_actions.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <memory>
 
-#include "core/file_io.h"
-#include "core/skill_catalogue.h"
-#include "core/strict_json.h"
-#include "core/utf8.h"
-#include "core/window_spec.h"
+#include "core/base/strict_json.h"
+#include "core/base/utf8.h"
+#include "core/files/file_io.h"
+#include "core/menu/window_spec.h"
+#include "core/skills/skill_catalogue.h"
 
 namespace penrook {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/result.h"
-#include "core/shell.h"
+#include "core/base/result.h"
+#include "core/menu/shell.h"
 
 namespace penrook {
 

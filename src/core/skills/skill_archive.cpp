@@ -1,4 +1,4 @@
-#include "core/skill_archive.h"
+#include "core/skills/skill_archive.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <memory>
 #include <utility>
 
-#include "core/file_io.h"
-#include "core/io_error.h"
+#include "core/files/file_io.h"
+#include "core/files/io_error.h"
 
 namespace penrook {
 

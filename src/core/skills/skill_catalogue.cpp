@@ -1,4 +1,4 @@
-#include "core/skill_catalogue.h"
+#include "core/skills/skill_catalogue.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,14 +13,14 @@
 #include <numeric>
 #include <string_view>
 
-#include "core/file_io.h"
-#include "core/home_folder.h"
-#include "core/io_error.h"
-#include "core/lower_case.h"
-#include "core/skill_scan.h"
-#include "core/strict_json.h"
-#include "core/unique_fd.h"
-#include "core/utf8.h"
+#include "core/base/lower_case.h"
+#include "core/base/strict_json.h"
+#include "core/base/unique_fd.h"
+#include "core/base/utf8.h"
+#include "core/files/file_io.h"
+#include "core/files/home_folder.h"
+#include "core/files/io_error.h"
+#include "core/skills/skill_scan.h"
 
 namespace penrook {
 

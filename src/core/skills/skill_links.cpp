@@ -1,4 +1,4 @@
-#include "core/skill_links.h"
+#include "core/skills/skill_links.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <cctype>
 #include <set>
 
-#include "core/file_io.h"
+#include "core/files/file_io.h"
 
 namespace penrook {
 

@@ -1,4 +1,4 @@
-#include "core/skill_lint.h"
+#include "core/skills/skill_lint.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,12 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "core/documents.h"
-#include "core/file_io.h"
-#include "core/io_error.h"
-#include "core/skill_frontmatter.h"
-#include "core/skill_links.h"
-#include "core/strict_json.h"
+#include "core/base/strict_json.h"
+#include "core/files/documents.h"
+#include "core/files/file_io.h"
+#include "core/files/io_error.h"
+#include "core/frontmatter/skill_frontmatter.h"
+#include "core/skills/skill_links.h"
 
 namespace penrook {
 

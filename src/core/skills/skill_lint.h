@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/result.h"
-#include "core/skill_frontmatter.h"
-#include "core/skill_links.h"
+#include "core/base/result.h"
+#include "core/frontmatter/skill_frontmatter.h"
+#include "core/skills/skill_links.h"
 
 namespace penrook {
 

@@ -1,4 +1,4 @@
-#include "core/skill_scan.h"
+#include "core/skills/skill_scan.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,12 +17,12 @@
 #include <optional>
 #include <thread>
 
-#include "core/file_io.h"
-#include "core/skill_frontmatter.h"
-#include "core/skill_links.h"
-#include "core/strict_json.h"
-#include "core/unique_fd.h"
-#include "core/utf8.h"
+#include "core/base/strict_json.h"
+#include "core/base/unique_fd.h"
+#include "core/base/utf8.h"
+#include "core/files/file_io.h"
+#include "core/frontmatter/skill_frontmatter.h"
+#include "core/skills/skill_links.h"
 
 namespace penrook {
 

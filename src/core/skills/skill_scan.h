@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/skill_catalogue.h"
-#include "core/skill_lint.h"
+#include "core/skills/skill_catalogue.h"
+#include "core/skills/skill_lint.h"
 
 namespace penrook {
 

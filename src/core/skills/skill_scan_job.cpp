@@ -1,10 +1,10 @@
-#include "core/skill_scan_job.h"
+#include "core/skills/skill_scan_job.h"
 
 #include <atomic>
 #include <exception>
 #include <thread>
 
-#include "core/strict_json.h"
+#include "core/base/strict_json.h"
 
 namespace penrook {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/result.h"
-#include "core/shell.h"
-#include "core/skill_scan.h"
+#include "core/base/result.h"
+#include "core/menu/shell.h"
+#include "core/skills/skill_scan.h"
 
 namespace penrook {
 

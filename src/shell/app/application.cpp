@@ -1,4 +1,4 @@
-#include "shell/application.h"
+#include "shell/app/application.h"
 
 #include <gtk/gtk.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/app_info.h"
-#include "core/command_line.h"
-#include "core/launch.h"
-#include "core/pending_file.h"
-#include "shell/gobject_ptr.h"
-#include "shell/gtk_shell.h"
-#include "shell/remote_content.h"
+#include "core/app/command_line.h"
+#include "core/app/launch.h"
+#include "core/app/pending_file.h"
+#include "core/base/app_info.h"
+#include "shell/app/gtk_shell.h"
+#include "shell/gobject/gobject_ptr.h"
+#include "shell/webview/remote_content.h"
 
 namespace penrook::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/gtk_shell.h"
+#include "shell/app/gtk_shell.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -9,23 +9,23 @@
 #include <string>
 #include <utility>
 
-#include "core/app_info.h"
-#include "core/app_uri.h"
-#include "core/menu_dispatch.h"
-#include "core/spelling.h"
-#include "core/ui_state.h"
-#include "core/url_opener.h"
-#include "shell/bridge.h"
-#include "shell/close_guard.h"
-#include "shell/context_menu.h"
-#include "shell/editing_command.h"
-#include "shell/file_manager.h"
-#include "shell/menu_bar.h"
-#include "shell/page_theme.h"
-#include "shell/remote_content.h"
-#include "shell/rounded_backdrop.h"
-#include "shell/toplevel_window.h"
-#include "shell/uri_scheme.h"
+#include "core/app/url_opener.h"
+#include "core/base/app_info.h"
+#include "core/bridge/app_uri.h"
+#include "core/menu/menu_dispatch.h"
+#include "core/menu/spelling.h"
+#include "core/settings/ui_state.h"
+#include "shell/app/rounded_backdrop.h"
+#include "shell/bridge/bridge.h"
+#include "shell/bridge/close_guard.h"
+#include "shell/files/file_manager.h"
+#include "shell/gobject/toplevel_window.h"
+#include "shell/menu/editing_command.h"
+#include "shell/menu/menu_bar.h"
+#include "shell/webview/context_menu.h"
+#include "shell/webview/page_theme.h"
+#include "shell/webview/remote_content.h"
+#include "shell/webview/uri_scheme.h"
 
 namespace penrook::shell {
 namespace {

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
-#include "core/document_watch.h"
-#include "core/pending_file.h"
-#include "core/recovery_store.h"
-#include "core/shell.h"
-#include "core/skill_scan_job.h"
-#include "shell/file_watcher.h"
-#include "shell/gobject_ptr.h"
-#include "shell/signal_connection.h"
+#include "core/app/pending_file.h"
+#include "core/bridge/commands.h"
+#include "core/files/document_watch.h"
+#include "core/files/recovery_store.h"
+#include "core/menu/shell.h"
+#include "core/skills/skill_scan_job.h"
+#include "shell/files/file_watcher.h"
+#include "shell/gobject/gobject_ptr.h"
+#include "shell/gobject/signal_connection.h"
 
 namespace penrook::shell {
 

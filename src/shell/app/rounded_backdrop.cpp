@@ -1,4 +1,4 @@
-#include "shell/rounded_backdrop.h"
+#include "shell/app/rounded_backdrop.h"
 
 #include <cmath>
 

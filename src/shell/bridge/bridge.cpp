@@ -1,4 +1,4 @@
-#include "shell/bridge.h"
+#include "shell/bridge/bridge.h"
 
 #include <jsc/jsc.h>
 
@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "core/app_uri.h"
-#include "core/strict_json.h"
-#include "shell/bridge_script.h"
-#include "shell/close_guard.h"
-#include "shell/file_dialog.h"
-#include "shell/gobject_ptr.h"
-#include "shell/pdf_printer.h"
-#include "shell/remote_content.h"
-#include "shell/toplevel_window.h"
+#include "core/base/strict_json.h"
+#include "core/bridge/app_uri.h"
+#include "shell/bridge/bridge_script.h"
+#include "shell/bridge/close_guard.h"
+#include "shell/files/file_dialog.h"
+#include "shell/files/pdf_printer.h"
+#include "shell/gobject/gobject_ptr.h"
+#include "shell/gobject/toplevel_window.h"
+#include "shell/webview/remote_content.h"
 
 namespace penrook::shell {
 namespace {

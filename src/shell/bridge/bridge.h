@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/commands.h"
-#include "shell/signal_connection.h"
+#include "core/bridge/commands.h"
+#include "shell/gobject/signal_connection.h"
 
 namespace penrook::shell {
 

@@ -1,7 +1,7 @@
-#include "shell/close_guard.h"
+#include "shell/bridge/close_guard.h"
 
-#include "shell/bridge.h"
-#include "shell/toplevel_window.h"
+#include "shell/bridge/bridge.h"
+#include "shell/gobject/toplevel_window.h"
 
 namespace penrook::shell {
 namespace {

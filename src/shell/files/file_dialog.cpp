@@ -1,14 +1,14 @@
-#include "shell/file_dialog.h"
+#include "shell/files/file_dialog.h"
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
 
-#include "core/dialog_start.h"
-#include "core/home_folder.h"
-#include "core/strict_json.h"
-#include "shell/gobject_ptr.h"
+#include "core/base/strict_json.h"
+#include "core/files/dialog_start.h"
+#include "core/files/home_folder.h"
+#include "shell/gobject/gobject_ptr.h"
 
 namespace penrook::shell {
 namespace {

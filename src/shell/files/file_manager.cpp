@@ -1,9 +1,9 @@
-#include "shell/file_manager.h"
+#include "shell/files/file_manager.h"
 
 #include <gio/gio.h>
 
-#include "core/url_opener.h"
-#include "shell/gobject_ptr.h"
+#include "core/app/url_opener.h"
+#include "shell/gobject/gobject_ptr.h"
 
 namespace penrook::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/file_watcher.h"
+#include "shell/files/file_watcher.h"
 
 namespace penrook::shell {
 

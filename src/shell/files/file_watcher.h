@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/gobject_ptr.h"
-#include "shell/signal_connection.h"
+#include "shell/gobject/gobject_ptr.h"
+#include "shell/gobject/signal_connection.h"
 
 namespace penrook::shell {
 

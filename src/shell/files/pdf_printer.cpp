@@ -1,4 +1,4 @@
-#include "shell/pdf_printer.h"
+#include "shell/files/pdf_printer.h"
 
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
@@ -7,11 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "core/app_info.h"
-#include "core/documents.h"
-#include "core/file_io.h"
-#include "shell/gobject_ptr.h"
-#include "shell/signal_connection.h"
+#include "core/base/app_info.h"
+#include "core/files/documents.h"
+#include "core/files/file_io.h"
+#include "shell/gobject/gobject_ptr.h"
+#include "shell/gobject/signal_connection.h"
 
 namespace penrook::shell {
 namespace {

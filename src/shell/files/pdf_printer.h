@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/printed_pdf.h"
-#include "core/result.h"
+#include "core/base/result.h"
+#include "core/pdf/printed_pdf.h"
 
 namespace penrook::shell {
 

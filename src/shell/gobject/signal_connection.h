@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "shell/gobject_ptr.h"
+#include "shell/gobject/gobject_ptr.h"
 
 namespace penrook::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/editing_command.h"
+#include "shell/menu/editing_command.h"
 
 #include <webkit2/webkit2.h>
 

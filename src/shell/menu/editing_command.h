@@ -2,7 +2,7 @@
 // focused web view through the engine's editing commands.
 #pragma once
 
-#include "core/menu_model.h"
+#include "core/menu/menu_model.h"
 
 namespace penrook::shell {
 

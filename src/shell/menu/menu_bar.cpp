@@ -1,4 +1,4 @@
-#include "shell/menu_bar.h"
+#include "shell/menu/menu_bar.h"
 
 #include <array>
 #include <cctype>
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/accelerator.h"
-#include "core/menu_ids.h"
-#include "shell/editing_command.h"
-#include "shell/gobject_ptr.h"
+#include "core/menu/accelerator.h"
+#include "core/menu/menu_ids.h"
+#include "shell/gobject/gobject_ptr.h"
+#include "shell/menu/editing_command.h"
 
 namespace penrook::shell {
 namespace {

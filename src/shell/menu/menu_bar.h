@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "core/menu_model.h"
-#include "core/result.h"
-#include "shell/gobject_ptr.h"
+#include "core/base/result.h"
+#include "core/menu/menu_model.h"
+#include "shell/gobject/gobject_ptr.h"
 
 namespace penrook::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/context_menu.h"
+#include "shell/webview/context_menu.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
-#include "shell/page_theme.h"
+#include "shell/webview/page_theme.h"
 
 #include <gtk/gtk.h>
 
 #include <string>
 
-#include "core/app_uri.h"
-#include "shell/gobject_ptr.h"
+#include "core/bridge/app_uri.h"
+#include "shell/gobject/gobject_ptr.h"
 
 namespace penrook::shell {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "core/page_theme.h"
+#include "core/settings/page_theme.h"
 
 namespace penrook::shell {
 

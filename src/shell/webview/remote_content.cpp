@@ -1,4 +1,4 @@
-#include "shell/remote_content.h"
+#include "shell/webview/remote_content.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/app_info.h"
-#include "shell/gobject_ptr.h"
+#include "core/base/app_info.h"
+#include "shell/gobject/gobject_ptr.h"
 
 namespace penrook::shell {
 namespace {

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "core/result.h"
+#include "core/base/result.h"
 
 namespace penrook::shell {
 

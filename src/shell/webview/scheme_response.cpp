@@ -1,9 +1,9 @@
-#include "shell/scheme_response.h"
+#include "shell/webview/scheme_response.h"
 
 #include <gio/gio.h>
 
-#include "shell/gobject_ptr.h"
-#include "shell/remote_content.h"
+#include "shell/gobject/gobject_ptr.h"
+#include "shell/webview/remote_content.h"
 
 namespace penrook::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/uri_scheme.h"
+#include "shell/webview/uri_scheme.h"
 
 #include <gio/gio.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/app_uri.h"
-#include "shell/gobject_ptr.h"
-#include "shell/scheme_response.h"
+#include "core/bridge/app_uri.h"
+#include "shell/gobject/gobject_ptr.h"
+#include "shell/webview/scheme_response.h"
 
 namespace penrook::shell {
 namespace {

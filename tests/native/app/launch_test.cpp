@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/command_line.h"
-#include "core/file_url.h"
-#include "core/launch.h"
-#include "core/menu_model.h"
-#include "core/settings.h"
-#include "core/utf8.h"
+#include "core/app/command_line.h"
+#include "core/app/file_url.h"
+#include "core/app/launch.h"
+#include "core/base/utf8.h"
+#include "core/menu/menu_model.h"
+#include "core/settings/settings.h"
 #include "test_support.h"
 
 namespace penrook {

@@ -1,11 +1,11 @@
 // The escaped form of file names: readable, valid UTF-8, and one text per byte string.
-#include "core/byte_escape.h"
+#include "core/base/byte_escape.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 namespace penrook {
 namespace {

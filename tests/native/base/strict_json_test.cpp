@@ -1,13 +1,13 @@
 // JSON text from program text: every string that the native part hands to a page is
 // quoted by json::quote, which must stay valid JSON for any bytes.
-#include "core/strict_json.h"
+#include "core/base/strict_json.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 namespace penrook {
 namespace {

@@ -1,6 +1,6 @@
 // Which addresses count as the program's own pages: they alone are shown in a web
 // view and may reach the native part through the bridge.
-#include "core/app_uri.h"
+#include "core/bridge/app_uri.h"
 
 #include <gtest/gtest.h>
 

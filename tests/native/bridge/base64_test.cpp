@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base64.h"
+#include "core/bridge/base64.h"
 
 namespace penrook {
 namespace {

@@ -1,6 +1,6 @@
 // The command table: each command's main paths and error texts, the
 // argument decoding that runs before every command, and the URL opener.
-#include "core/commands.h"
+#include "core/bridge/commands.h"
 
 #include <dirent.h>
 #include <pthread.h>
@@ -17,9 +17,9 @@
 #include <thread>
 #include <utility>
 
-#include "core/arguments.h"
-#include "core/settings.h"
-#include "core/url_opener.h"
+#include "core/app/url_opener.h"
+#include "core/bridge/arguments.h"
+#include "core/settings/settings.h"
 #include "test_support.h"
 
 namespace penrook {

@@ -1,6 +1,6 @@
 // Where the file dialogs open: next to what the page proposes or the document it shows,
 // in the home folder otherwise, and never in a folder that is gone.
-#include "core/dialog_start.h"
+#include "core/files/dialog_start.h"
 
 #include <gtest/gtest.h>
 

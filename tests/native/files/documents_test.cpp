@@ -1,6 +1,6 @@
 // read_file, write_file and write_binary underneath the command table:
 // byte-exact reads with the UTF-8 check, the whole-file write and its error texts.
-#include "core/documents.h"
+#include "core/files/documents.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <random>
 
-#include "core/io_error.h"
-#include "core/utf8.h"
+#include "core/base/utf8.h"
+#include "core/files/io_error.h"
 #include "test_support.h"
 
 namespace penrook {

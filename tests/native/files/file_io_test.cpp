@@ -1,6 +1,6 @@
 // The small file helpers that the documents, the settings, Open Recent and the skill
 // catalogue share: reading to the end, creating folders, the last path component.
-#include "core/file_io.h"
+#include "core/files/file_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "core/unique_fd.h"
+#include "core/base/unique_fd.h"
 #include "test_support.h"
 
 namespace penrook {

@@ -1,7 +1,7 @@
 // Whole-file writes that fail part-way (an injected failing write, sync or close, and
 // a real file-size limit) leave the original bytes and no temporary file; links,
 // permissions and other kinds of file are treated as a user would expect.
-#include "core/file_replace.h"
+#include "core/files/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "core/documents.h"
-#include "core/io_error.h"
-#include "core/settings.h"
+#include "core/files/documents.h"
+#include "core/files/io_error.h"
+#include "core/settings/settings.h"
 #include "test_support.h"
 
 namespace penrook {

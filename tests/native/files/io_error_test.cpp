@@ -1,6 +1,6 @@
 // The I/O error text: the C library's message, " (os error N)", and the
 // three fixed texts.
-#include "core/io_error.h"
+#include "core/files/io_error.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "core/document_watch.h"
-#include "core/file_stamp.h"
+#include "core/files/document_watch.h"
+#include "core/files/file_stamp.h"
 #include "test_support.h"
 
 namespace penrook {

@@ -1,7 +1,7 @@
 // Recovery copies of unsaved text: written whole and private, offered only when the
 // program that wrote them is gone, and nothing in the folder that is not a copy of
 // ours is read, followed or run. A second process stands in for a second PenRook.
-#include "core/recovery_store.h"
+#include "core/files/recovery_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/skill_catalogue.h"
-#include "core/skill_frontmatter.h"
+#include "core/frontmatter/skill_frontmatter.h"
+#include "core/skills/skill_catalogue.h"
 #include "test_support.h"
 
 namespace penrook {

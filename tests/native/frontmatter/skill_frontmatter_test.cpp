@@ -1,7 +1,7 @@
 // The frontmatter reader beyond the shared fixture cases: where the block ends, the
 // YAML reading's corners, the page's line rule for blocks that are not YAML, and
 // where an error is reported.
-#include "core/skill_frontmatter.h"
+#include "core/frontmatter/skill_frontmatter.h"
 
 #include <gtest/gtest.h>
 

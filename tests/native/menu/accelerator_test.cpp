@@ -1,4 +1,4 @@
-#include "core/accelerator.h"
+#include "core/menu/accelerator.h"
 
 #include <gtest/gtest.h>
 

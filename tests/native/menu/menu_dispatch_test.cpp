@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/menu_dispatch.h"
-#include "core/menu_model.h"
-#include "core/settings.h"
-#include "core/ui_state.h"
+#include "core/menu/menu_dispatch.h"
+#include "core/menu/menu_model.h"
+#include "core/settings/settings.h"
+#include "core/settings/ui_state.h"
 #include "test_support.h"
 
 namespace penrook {

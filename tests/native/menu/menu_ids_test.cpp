@@ -1,6 +1,6 @@
 // The one table of menu ids against its three readers: the menu model that builds the
 // bar, the dispatcher that acts on a choice, and the editor page's router.
-#include "core/menu_ids.h"
+#include "core/menu/menu_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/menu_dispatch.h"
-#include "core/menu_model.h"
+#include "core/menu/menu_dispatch.h"
+#include "core/menu/menu_model.h"
 #include "test_support.h"
 
 #ifndef PENROOK_PAGE_MENU_ROUTER

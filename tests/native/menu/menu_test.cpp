@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/menu_model.h"
-#include "core/open_recent.h"
-#include "core/settings.h"
-#include "core/ui_state.h"
+#include "core/menu/menu_model.h"
+#include "core/menu/open_recent.h"
+#include "core/settings/settings.h"
+#include "core/settings/ui_state.h"
 #include "test_support.h"
 
 namespace penrook {

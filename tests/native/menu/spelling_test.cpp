@@ -1,5 +1,5 @@
 // Which dictionaries the Spelling menu offers, in which order, and which one is chosen.
-#include "core/spelling.h"
+#include "core/menu/spelling.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/printed_pdf.h"
-#include "core/text_forms.h"
+#include "core/pdf/printed_pdf.h"
+#include "core/pdf/text_forms.h"
 
 namespace penrook {
 namespace {

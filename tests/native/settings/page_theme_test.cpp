@@ -1,6 +1,6 @@
 // The look a page starts with: the user's stored choice, else what the desktop says,
 // read as the web engine reads it for prefers-color-scheme.
-#include "core/page_theme.h"
+#include "core/settings/page_theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The settings store: file location, exact text form, strict reading with
 // the default record for every damaged form, saving, and get_settings/set_settings.
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "core/commands.h"
-#include "core/file_io.h"
+#include "core/bridge/commands.h"
+#include "core/files/file_io.h"
 #include "test_support.h"
 
 namespace penrook {

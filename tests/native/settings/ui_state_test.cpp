@@ -1,6 +1,6 @@
 // The editor's look across runs: where the state file lives, how tolerant its reading
 // is, and the commands that read and write it without touching settings.json.
-#include "core/ui_state.h"
+#include "core/settings/ui_state.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
-#include "core/settings.h"
+#include "core/bridge/commands.h"
+#include "core/settings/settings.h"
 #include "test_support.h"
 
 namespace penrook {

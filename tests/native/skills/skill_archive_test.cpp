@@ -1,5 +1,5 @@
 // A skill packed as a ZIP archive, and a new skill's folder and file.
-#include "core/skill_archive.h"
+#include "core/skills/skill_archive.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/new_skill.h"
-#include "core/skill_frontmatter.h"
-#include "core/skill_lint.h"
+#include "core/frontmatter/skill_frontmatter.h"
+#include "core/skills/new_skill.h"
+#include "core/skills/skill_lint.h"
 #include "test_support.h"
 
 namespace penrook {

@@ -1,4 +1,4 @@
-#include "core/skill_catalogue.h"
+#include "core/skills/skill_catalogue.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -1,7 +1,7 @@
 // The skill checks against the case table that the editor page's tests read too
 // (tests/fixtures/skill_lint/cases.json), the rule table's texts, and the lint_skill
 // command on a real folder.
-#include "core/skill_lint.h"
+#include "core/skills/skill_lint.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
+#include "core/bridge/commands.h"
 #include "test_support.h"
 
 namespace penrook {

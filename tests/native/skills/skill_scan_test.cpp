@@ -1,7 +1,7 @@
 // The scan behind the skill catalogue over a generated library: each SKILL.md read
 // once, the checks from that read equal to checking the folder on its own, the
 // streamed records equal to the one-answer scan, and cancelling stops the stream.
-#include "core/skill_scan.h"
+#include "core/skills/skill_scan.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <numeric>
 #include <utility>
 
-#include "core/commands.h"
-#include "core/skill_scan_job.h"
+#include "core/bridge/commands.h"
+#include "core/skills/skill_scan_job.h"
 #include "skill_tree.h"
 #include "test_support.h"
 

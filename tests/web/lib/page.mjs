@@ -31,12 +31,12 @@ export async function openEditor(session, server, fake, ready = EDITOR_READY) {
   await session.navigate(server.url('index.html', fake));
   await session.waitFor(`return ${ready};`, { timeout: 60000 });
   await session.execAsync(`window.rooms = {
-    state: await import('./editor/document_state.js'),
-    frontmatter: await import('./editor/frontmatter.js'),
-    findReplace: await import('./editor/find_replace.js'),
-    document: await import('./editor/document.js'),
-    export: await import('./editor/export.js'),
-    sourceKeeping: await import('./editor/source_keeping.js'),
+    state: await import('./editor/state/document_state.js'),
+    frontmatter: await import('./editor/frontmatter/frontmatter.js'),
+    findReplace: await import('./editor/find/find_replace.js'),
+    document: await import('./editor/document/document.js'),
+    export: await import('./editor/export/export.js'),
+    sourceKeeping: await import('./editor/state/source_keeping.js'),
   };`);
 }
 

@@ -7,11 +7,11 @@
 //   Keep Mine (the next Save overwrites that version knowingly);
 // - a file deleted or moved away leaves the document unsaved, so Save writes it again.
 // A save that finds the file changed since it was seen asks before overwriting it.
-import { hasBridge, invoke } from '../shared/bridge_client.js';
-import { currentPath, dirty, setDirty } from './document_state.js';
-import { baseName, updateTitle } from './editor_view.js';
-import { errorText, showMessage } from './message_bar.js';
-import { askQuestion } from './question.js';
+import { hasBridge, invoke } from '../../shared/bridge_client.js';
+import { currentPath, dirty, setDirty } from '../state/document_state.js';
+import { baseName, updateTitle } from '../view/editor_view.js';
+import { errorText, showMessage } from '../view/message_bar.js';
+import { askQuestion } from '../view/question.js';
 import { confirmDiscard } from './unsaved_question.js';
 
 // The native save's refusal when the file changed since PenRook last saw it.

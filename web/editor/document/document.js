@@ -2,20 +2,20 @@
 // (open-file, Open Recent) and the file that arrived before the page could listen.
 // Files are read and written only through native commands and chosen only through the
 // bridge's dialogs; without the bridge every file operation does nothing.
-import { dialogOpen, dialogSave, hasBridge, invoke } from '../shared/bridge_client.js';
+import { dialogOpen, dialogSave, hasBridge, invoke } from '../../shared/bridge_client.js';
 import {
   changeCount, currentPath, dirty, editor, setCurrentPath, setDirty, setLoaded,
-} from './document_state.js';
+} from '../state/document_state.js';
 import {
   baseName, clearUndoHistory, programmatically, scheduleWordCount, updateTitle, updateWordCount,
-} from './editor_view.js';
+} from '../view/editor_view.js';
 import {
   askOverwrite, CHANGED_ON_DISK, hideDiskBar, watchDocument,
 } from './disk_changes.js';
-import { composeContent, fmClear, fmLoad } from './frontmatter.js';
-import { parseFrontmatter } from './frontmatter_text.js';
-import { dismissMessage, errorText, showMessage } from './message_bar.js';
-import { setDocumentMarkdown } from './source_keeping.js';
+import { composeContent, fmClear, fmLoad } from '../frontmatter/frontmatter.js';
+import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
+import { dismissMessage, errorText, showMessage } from '../view/message_bar.js';
+import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { confirmDiscard } from './unsaved_question.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];

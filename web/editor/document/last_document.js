@@ -4,8 +4,8 @@
 // the rich text, a line and column in the Markdown tab) and how far the text was
 // scrolled. The page tells it shortly after each move, so the place is kept however
 // the program ends; an unbound document keeps none, so the next start is empty.
-import { hasBridge, invoke } from '../shared/bridge_client.js';
-import { currentPath, dirty, editor, onDirtyChange } from './document_state.js';
+import { hasBridge, invoke } from '../../shared/bridge_client.js';
+import { currentPath, dirty, editor, onDirtyChange } from '../state/document_state.js';
 import { openPath } from './document.js';
 
 const REMEMBER_DELAY_MS = 400;

@@ -4,10 +4,10 @@
 // from the document's folder (after the unsaved-changes question); anything else does
 // nothing. In the editable views a link opens with Ctrl+click, as a plain click there
 // places the caret.
-import { hasBridge, invoke } from '../shared/bridge_client.js';
-import { currentPath } from './document_state.js';
+import { hasBridge, invoke } from '../../shared/bridge_client.js';
+import { currentPath } from '../state/document_state.js';
 import { openPath } from './document.js';
-import { showMessage, errorText } from './message_bar.js';
+import { showMessage, errorText } from '../view/message_bar.js';
 
 const WEB_ADDRESS = /^https?:\/\//i;
 const MARKDOWN_FILE = /\.(md|markdown)$/i;

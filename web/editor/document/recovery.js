@@ -5,17 +5,17 @@
 // offered, newest first: "Recover unsaved changes to “name” from <time>?". Recover opens
 // the text as an edited document bound to its file (untitled when the file is gone);
 // Discard removes the copy. A copy that cannot be written is said once; editing goes on.
-import { hasBridge, invoke } from '../shared/bridge_client.js';
+import { hasBridge, invoke } from '../../shared/bridge_client.js';
 import {
   currentPath, dirty, onDirtyChange, setCurrentPath, setDirty, setLoaded,
-} from './document_state.js';
+} from '../state/document_state.js';
 import { watchDocument } from './disk_changes.js';
 import { startDocument } from './document.js';
-import { baseName, updateTitle, updateWordCount } from './editor_view.js';
-import { composeContent, fmLoad } from './frontmatter.js';
-import { parseFrontmatter } from './frontmatter_text.js';
-import { errorText, showMessage } from './message_bar.js';
-import { askQuestion } from './question.js';
+import { baseName, updateTitle, updateWordCount } from '../view/editor_view.js';
+import { composeContent, fmLoad } from '../frontmatter/frontmatter.js';
+import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
+import { errorText, showMessage } from '../view/message_bar.js';
+import { askQuestion } from '../view/question.js';
 
 const PAUSE_MS = 2000;
 

@@ -6,10 +6,10 @@
 // The native part learns whether the document holds unsaved edits (it is told at every
 // change of the window title, which shows the mark) so that a clean document closes at
 // once; with edits it sends `close-requested` and waits for the page's answer.
-import { hasBridge } from '../shared/bridge_client.js';
-import { currentPath, dirty } from './document_state.js';
-import { baseName } from './editor_view.js';
-import { holdFocus } from './modal_focus.js';
+import { hasBridge } from '../../shared/bridge_client.js';
+import { currentPath, dirty } from '../state/document_state.js';
+import { baseName } from '../view/editor_view.js';
+import { holdFocus } from '../keys/modal_focus.js';
 
 let pending = null;  // the open question's promise, so that two asks share one dialog
 let saveDocument = async () => false;

@@ -3,12 +3,12 @@
 // print area as on A4 paper and paginated there; the engine prints that area through
 // the print style sheet, to the printer the user picks or, for Save as PDF, straight
 // to the chosen file as vector text. Neither changes the document or its state.
-import { dialogSave, hasPdfPrinter, printPdf } from '../shared/bridge_client.js';
-import { currentPath, editor } from './document_state.js';
-import { imagesLoaded } from '../shared/images_loaded.js';
-import { baseName } from './editor_view.js';
+import { dialogSave, hasPdfPrinter, printPdf } from '../../shared/bridge_client.js';
+import { currentPath, editor } from '../state/document_state.js';
+import { imagesLoaded } from '../../shared/images_loaded.js';
+import { baseName } from '../view/editor_view.js';
 import { exportDone, exportFailed, exportProgress } from './export_progress.js';
-import { errorText, showMessage } from './message_bar.js';
+import { errorText, showMessage } from '../view/message_bar.js';
 import { PDF_CONTENT_W, PDF_PAGE_H, PDF_SAFETY, PDF_OVERSHOOT } from './pdf_geometry.js';
 
 // The smallest type a table wider than the page is shrunk to, against its own size.

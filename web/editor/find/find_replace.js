@@ -5,14 +5,14 @@
 // the document or the bar; Escape takes the focus to the match. Replace and Replace
 // All edit the fields' values and the body's Markdown source, from a cursor of their
 // own (frScope, frIndex).
-import { editor, setDirty } from './document_state.js';
-import { updateTitle, updateWordCount } from './editor_view.js';
-import { wireFieldUndo } from './field_undo.js';
+import { editor, setDirty } from '../state/document_state.js';
+import { updateTitle, updateWordCount } from '../view/editor_view.js';
+import { wireFieldUndo } from '../view/field_undo.js';
 import {
   comparePlaces, findAll, matchesIn, queryPattern, scopeFields,
 } from './find_scope.js';
-import { setDocumentMarkdown } from './source_keeping.js';
-import { isTabKey } from './tab_key.js';
+import { setDocumentMarkdown } from '../state/source_keeping.js';
+import { isTabKey } from '../keys/tab_key.js';
 
 // Where the next Replace starts looking: a scope ('name', 'description' or 'body')
 // and an offset into its text (the body's Markdown source).

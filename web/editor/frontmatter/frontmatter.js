@@ -3,13 +3,13 @@
 // is not valid YAML), and put back in front of the body on save. The editor itself
 // only ever holds the body; the text form of the block lives in frontmatter_text.js
 // (reading) and frontmatter_write.js (writing).
-import { hasBridge, invoke } from '../shared/bridge_client.js';
+import { hasBridge, invoke } from '../../shared/bridge_client.js';
 import {
   bodyUntouched, changeCount, dirty, editor, loadedBody, setBodyGap, setDirty,
-} from './document_state.js';
-import { bodyAsSaved } from './document_text.js';
-import { updateTitle } from './editor_view.js';
-import { wireFieldUndo } from './field_undo.js';
+} from '../state/document_state.js';
+import { bodyAsSaved } from '../state/document_text.js';
+import { updateTitle } from '../view/editor_view.js';
+import { wireFieldUndo } from '../view/field_undo.js';
 import { parseFrontmatter } from './frontmatter_text.js';
 import { fmNewBlock, fmRepairContent, fmRewriteBlock } from './frontmatter_write.js';
 import { skillProblem } from './skill_lint.js';

@@ -2,7 +2,7 @@
 // make them: the same rules, in the same order, with the texts of the one table that
 // both sides read (web/shared/skill_rules.json). Characters are counted as Unicode
 // code points. This module touches no page element.
-import RULES from '../shared/skill_rules.json' with { type: 'json' };
+import RULES from '../../shared/skill_rules.json' with { type: 'json' };
 import { findPair, parseFrontmatter, readYaml } from './frontmatter_text.js';
 import { indentQuotedLines } from './frontmatter_lines.js';
 import { skillLinks } from './skill_links.js';

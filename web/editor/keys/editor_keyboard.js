@@ -5,7 +5,7 @@
 // Space chooses, and the list takes the focus when the Heading button opened it from
 // the keyboard. Escape in any popup closes it and goes back to the button that
 // opened it.
-import { editor } from './document_state.js';
+import { editor } from '../state/document_state.js';
 import { isTabKey } from './tab_key.js';
 
 let opener = null;  // the toolbar button that last had the focus or a click

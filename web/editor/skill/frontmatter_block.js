@@ -4,13 +4,13 @@
 // user leaves it or presses Ctrl+Enter; the name and description fields then follow.
 // A block left untouched is written back byte for byte; an edited one keeps the bytes
 // and line breaks of every line the user did not change.
-import { setDirty } from './document_state.js';
-import { updateTitle } from './editor_view.js';
-import { wireFieldUndo } from './field_undo.js';
+import { setDirty } from '../state/document_state.js';
+import { updateTitle } from '../view/editor_view.js';
+import { wireFieldUndo } from '../view/field_undo.js';
 import {
   fmComposedBlock, fmRead, fmSetBlock, onFmBlockChange, setFmPendingBlock, updateFmNote,
-} from './frontmatter.js';
-import { parseFrontmatter } from './frontmatter_text.js';
+} from '../frontmatter/frontmatter.js';
+import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
 import { frontmatterProblems, scheduleSkillChecks } from './skill_checks.js';
 
 // Shown (and not applied) when the typed text would close the block early.

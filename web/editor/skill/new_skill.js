@@ -2,9 +2,9 @@
 // description and the folder to put the skill in (the skill source folders first, any
 // other through the folder dialog), then creates <folder>/<name>/SKILL.md and opens
 // it. The native side never overwrites: an existing folder is reported in the dialog.
-import { dialogOpen, hasBridge, invoke } from '../shared/bridge_client.js';
-import { openPath } from './document.js';
-import { descriptionProblems, nameProblems } from './skill_lint.js';
+import { dialogOpen, hasBridge, invoke } from '../../shared/bridge_client.js';
+import { openPath } from '../document/document.js';
+import { descriptionProblems, nameProblems } from '../frontmatter/skill_lint.js';
 
 // The value of the choice that opens the folder dialog; folders are absolute paths.
 const OTHER = '\u0001other';

@@ -3,12 +3,12 @@
 // under the description, the rest below both), errors in red and warnings in amber.
 // The checks never stop an edit or a save. A document that is neither a SKILL.md nor
 // carries a frontmatter block or a typed name or description is no skill, and shows none.
-import { hasBridge, invoke } from '../shared/bridge_client.js';
-import { currentPath, dirty, editor } from './document_state.js';
-import { afterTyping, documentText } from './document_text.js';
-import { fmRead } from './frontmatter.js';
-import { skillLinks } from './skill_links.js';
-import { lintSkillParts } from './skill_lint.js';
+import { hasBridge, invoke } from '../../shared/bridge_client.js';
+import { currentPath, dirty, editor } from '../state/document_state.js';
+import { afterTyping, documentText } from '../state/document_text.js';
+import { fmRead } from '../frontmatter/frontmatter.js';
+import { skillLinks } from '../frontmatter/skill_links.js';
+import { lintSkillParts } from '../frontmatter/skill_lint.js';
 
 const DELAY_MS = 120;
 

@@ -2,8 +2,8 @@
 // archive (the native side leaves out .git, node_modules and editor litter, and never
 // follows a link out of the folder). When the checks of the folder on disk report
 // errors, or the document has unsaved changes, the user is told first and may stop.
-import { dialogSave, hasBridge, invoke } from '../shared/bridge_client.js';
-import { currentPath, dirty } from './document_state.js';
+import { dialogSave, hasBridge, invoke } from '../../shared/bridge_client.js';
+import { currentPath, dirty } from '../state/document_state.js';
 
 let dialog = null;
 

@@ -2,8 +2,8 @@
 // and the class `theme-dark` on the page, under which the bars, dialogs and messages
 // take their dark colours. The user's choice is kept by the native side in a state
 // file of its own; until there is one, the page follows the desktop's preference.
-import { invoke } from '../shared/bridge_client.js';
-import { PAGE_CLASS, desktopDark, shellStartDark } from '../shared/theme.js';
+import { invoke } from '../../shared/bridge_client.js';
+import { PAGE_CLASS, desktopDark, shellStartDark } from '../../shared/theme.js';
 
 export const MOON = '\u{1F319}';
 export const SUN = '\u2600\uFE0F';

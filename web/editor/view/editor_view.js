@@ -1,16 +1,16 @@
 // The editor itself and what shows the document's state: the Toast UI editor with its
 // toolbar and dark-mode toggle, the status line with the live word count and the
 // cursor's place, and the window title.
-import { hasWindowOps, setWindowTitle } from '../shared/bridge_client.js';
+import { hasWindowOps, setWindowTitle } from '../../shared/bridge_client.js';
 import { MOON, toggleDarkMode, useDarkModeButton } from './dark_mode.js';
-import { currentPath, dirty, editor, noteBodyEdit, setDirty } from './document_state.js';
-import { documentText } from './document_text.js';
-import { keepNodeTableEmpty } from './node_table.js';
+import { currentPath, dirty, editor, noteBodyEdit, setDirty } from '../state/document_state.js';
+import { documentText } from '../state/document_text.js';
+import { keepNodeTableEmpty } from '../state/node_table.js';
 import { spellingExclusions } from './spelling.js';
 import { DARK_MODE_WORDS, useToolbarWords } from './toolbar_words.js';
 import {
   installSourceKeeping, preparationPending, takeMarkdownTabStale,
-} from './source_keeping.js';
+} from '../state/source_keeping.js';
 
 const PRODUCT_NAME = 'PenRook';
 const INITIAL_VALUE = '# Untitled\n\nStart writing…\n';

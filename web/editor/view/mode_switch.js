@@ -1,7 +1,7 @@
 // The switch between the rich text and the Markdown source, in the status line under
 // the editor: a labelled pair of buttons that the keyboard reaches and that say which
 // one is on, in place of the editor's own small tabs.
-import { editor } from './document_state.js';
+import { editor } from '../state/document_state.js';
 
 const MODES = { wysiwyg: 'mode-wysiwyg', markdown: 'mode-markdown' };
 

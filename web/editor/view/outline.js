@@ -6,8 +6,8 @@
 // view to its heading. Arrow keys move between entries, Escape goes back to the text.
 // Shown or hidden from View → Show Outline (the native side keeps the choice); its
 // width, dragged or set with the arrow keys on its edge, is kept as well.
-import { invoke } from '../shared/bridge_client.js';
-import { editor } from './document_state.js';
+import { invoke } from '../../shared/bridge_client.js';
+import { editor } from '../state/document_state.js';
 
 const DEFAULT_WIDTH = 240;
 const MIN_WIDTH = 140;

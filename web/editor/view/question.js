@@ -2,7 +2,7 @@
 // (overwrite a file changed on disk, recover unsaved text). One question at a time: a
 // second waits for the first. Escape, from anywhere in the box, gives the question's
 // cancel answer.
-import { holdFocus } from './modal_focus.js';
+import { holdFocus } from '../keys/modal_focus.js';
 
 let queue = Promise.resolve();
 

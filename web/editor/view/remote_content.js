@@ -5,8 +5,8 @@
 // opening another document, or New, puts it back. The check here only decides whether
 // to offer the bar; the blocking never depends on it. When the filter could not be set
 // up, the page was served under a policy that lets nothing in; Load then says why.
-import { currentPath, editor } from './document_state.js';
-import { afterTyping, documentText } from './document_text.js';
+import { currentPath, editor } from '../state/document_state.js';
+import { afterTyping, documentText } from '../state/document_text.js';
 import { errorText, showMessage } from './message_bar.js';
 
 // An address that leaves the app: http(s), or a network path (//host/...).
