@@ -2,7 +2,6 @@
 // name that the skill cards consult.
 import { invoke } from '../shared/bridge_client.js';
 import { button, errorText, isRecord, placeholder, setStatus, text } from './page_parts.js';
-import { installChanged, redrawCards } from './skill_list.js';
 
 const installedEl = document.getElementById('installed');
 
@@ -22,6 +21,15 @@ export function entryText(escaped) {
     else return null;
   }
   return out;
+}
+
+// The skill list learns of a removed link through this hook, so that this section
+// needs nothing of it: each listener gets the removed name before the section is read
+// again, and may return what to run once it has been (the cards consult the fresh entries).
+const removedListeners = [];
+
+export function whenEntryRemoved(listener) {
+  removedListeners.push(listener);
 }
 
 const KIND_TEXT = {
@@ -95,12 +103,11 @@ export async function removeEntry(entry, row) {
     return;
   }
   const name = entryText(text(entry.name));
-  const affected = name === null ? [] : installChanged(name);
-  for (const k of affected) k.installed = false;
+  const afterReload = name === null ? [] : removedListeners.map((listener) => listener(name));
   const at = installedEntries.indexOf(entry);
   const hadFocus = row.contains(document.activeElement);
   await loadInstalled();
-  redrawCards(affected);
+  for (const then of afterReload) if (then) then();
   if (hadFocus) focusRowAt(at);
 }
 

@@ -2,7 +2,7 @@
 // install, replace or remove each skill's link.
 import { invoke, listen } from '../shared/bridge_client.js';
 import { problemsBadge } from '../shared/skill_badge.js';
-import { installedEntry, loadInstalled } from './installed_skills.js';
+import { installedEntry, loadInstalled, whenEntryRemoved } from './installed_skills.js';
 import { button, errorText, isRecord, placeholder, setStatus, showPath, text } from './page_parts.js';
 import { byCost, costText, installedCostText } from './skill_cost.js';
 import { settings } from './source_folders.js';
@@ -430,6 +430,14 @@ export function installChanged(name) {
   }
   return records;
 }
+
+// A link removed in the installed section: the name's cards are no longer installed and
+// lose what they said about installing; they are redrawn once the section is read again.
+whenEntryRemoved((name) => {
+  const affected = installChanged(name);
+  for (const k of affected) k.installed = false;
+  return () => redrawCards(affected);
+});
 
 // Asks on the card itself before a link held by another folder is re-pointed. The
 // question takes the keyboard; Escape anywhere in it answers Cancel.
