@@ -156,10 +156,16 @@ function markSectionOfCaret() {
   markCurrent(lastAtOrBefore(view().state.selection.from));
 }
 
-// The section whose heading is the last one at or above the top of the view.
+// The section whose heading is the last one at or above the top of the view, unless
+// the caret is in view: then its section, so that a jump to a heading (which scrolls
+// the heading to the top) is never undone by the scroll that follows it.
 function markSectionOfView() {
   if (!outlineShown() || !editor || !entries.length) return;
   const v = view();
+  if (caretInView(v)) {
+    markSectionOfCaret();
+    return;
+  }
   const top = v.dom.getBoundingClientRect().top + 4;
   let found = -1;
   for (let i = 0; i < entries.length; i++) {
@@ -169,6 +175,17 @@ function markSectionOfView() {
     else break;
   }
   markCurrent(found === -1 ? 0 : found);
+}
+
+function caretInView(v) {
+  let caret;
+  try {
+    caret = v.coordsAtPos(v.state.selection.from);
+  } catch (_) {
+    return false; // a position the view cannot place is not in view
+  }
+  const frame = v.dom.getBoundingClientRect();
+  return caret.top >= frame.top && caret.bottom <= frame.bottom;
 }
 
 /// Takes the caret and the view to the heading of entry `index`.
