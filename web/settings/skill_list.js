@@ -5,6 +5,7 @@ import { problemsBadge } from '../shared/skill_badge.js';
 import { installedEntry, loadInstalled, whenEntryRemoved } from './installed_skills.js';
 import { button, errorText, isRecord, placeholder, setStatus, showPath, text } from './page_parts.js';
 import { byCost, costText, installedCostText } from './skill_cost.js';
+import { byName, mergeSorted } from './skill_order.js';
 import { settings } from './source_folders.js';
 
 const skillsEl = document.getElementById('skills');
@@ -95,47 +96,10 @@ let scanSerial = 0;
 let listening = null; // the promise of the event subscription
 let arrivalsPending = false; // a repaint for new records is asked for
 
-const sortKeys = new WeakMap(); // record -> its lower-case name
-
-function sortKey(skill) {
-  let key = sortKeys.get(skill);
-  if (key === undefined) {
-    key = text(skill.name).toLowerCase();
-    sortKeys.set(skill, key);
-  }
-  return key;
-}
-
-// Compares by code point, as the native sort compares UTF-8 bytes.
-function compareKeys(a, b) {
-  const n = Math.min(a.length, b.length);
-  for (let i = 0; i < n; i++) {
-    const x = a.codePointAt(i);
-    const y = b.codePointAt(i);
-    if (x !== y) return x - y;
-    if (x > 0xffff) i++;
-  }
-  return a.length - b.length;
-}
-
-// Merges sorted `incoming` into sorted `list`; on equal keys what was there first stays first.
-function mergeSorted(list, incoming) {
-  const out = new Array(list.length + incoming.length);
-  let i = 0;
-  let j = 0;
-  let k = 0;
-  while (i < list.length && j < incoming.length) {
-    out[k++] = compareKeys(sortKey(incoming[j]), sortKey(list[i])) < 0 ? incoming[j++] : list[i++];
-  }
-  while (i < list.length) out[k++] = list[i++];
-  while (j < incoming.length) out[k++] = incoming[j++];
-  return out;
-}
-
 function onScanBatch(message) {
   const payload = message && message.payload;
   if (!scanning || !isRecord(payload) || payload.stream !== scanning || !Array.isArray(payload.skills)) return;
-  const batch = payload.skills.filter(isRecord).sort((a, b) => compareKeys(sortKey(a), sortKey(b)));
+  const batch = payload.skills.filter(isRecord).sort(byName);
   if (quietRecords) {
     quietRecords = mergeSorted(quietRecords, batch);
     return;
@@ -156,6 +120,16 @@ function listenToScans() {
   return listening;
 }
 
+// Makes a new scan the list's: its records carry `token`. A scan that runs meanwhile is
+// cancelled by the native part when this one starts, and its late records no longer
+// match; a stop or a later scan makes this one's stale the same way.
+function takeScan() {
+  scanning = 'scan-' + ++scanSerial;
+  return scanning;
+}
+
+const scanFolders = (token) => invoke('scan_skills', { roots: settings.sources.slice(), stream: token });
+
 /// Stops the running scan and says why: the records that came stay, no more come.
 export function stopScan(reason) {
   if (!scanning) return;
@@ -173,11 +147,7 @@ export async function search() {
     setStatus('Add at least one source folder first.');
     return;
   }
-  // A second Search replaces the running scan: the native part cancels it when the
-  // next one starts, and its late records no longer match the token.
-  const serial = ++scanSerial;
-  const token = 'scan-' + serial;
-  scanning = token;
+  const token = takeScan();
   quietRecords = null;
   skills = [];
   searched = true;
@@ -187,10 +157,10 @@ export async function search() {
   renderCount();
   // Cards show the state of their name's link from the first one on.
   await Promise.all([loadInstalled(), listenToScans()]);
-  if (scanSerial !== serial || scanning !== token) return;
+  if (scanning !== token) return;
   let answer;
   try {
-    answer = await invoke('scan_skills', { roots: settings.sources.slice(), stream: token });
+    answer = await scanFolders(token);
   } catch (e) {
     if (scanning !== token) return;
     setStatus('Scan failed: ' + errorText(e));
@@ -519,14 +489,12 @@ export async function refreshSkills() {
     await search();
     return;
   }
-  const serial = ++scanSerial;
-  const token = 'scan-' + serial;
-  scanning = token;
+  const token = takeScan();
   quietRecords = [];
   let answer;
   try {
     await listenToScans();
-    answer = await invoke('scan_skills', { roots: settings.sources.slice(), stream: token });
+    answer = await scanFolders(token);
   } catch (e) {
     answer = null; // the list shown stays; the next change or Search tries again
   }

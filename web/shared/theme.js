@@ -21,26 +21,29 @@ export function applyPageTheme(on) {
   document.documentElement.classList.toggle(PAGE_CLASS, !!on);
 }
 
-/// Keeps a page other than the editor in the editor's look: the start the shell gave,
-/// then every choice announced. Until the user has chosen, the look follows the
-/// desktop, as the editor does. A stored choice that arrives after an announcement
-/// never undoes it.
-export function followTheme() {
-  let chosen = false;
+/// Keeps a page in the editor's look: the start the shell gave (else the desktop's
+/// preference), then the stored choice. Until the user has chosen (`choice.made`), the
+/// look follows the desktop; a stored choice that arrives after a choice was made never
+/// undoes it. Pages other than the editor also take each choice the editor announces.
+/// `apply` puts a look on the page; resolves once the stored choice is applied or known
+/// to be missing.
+export function followTheme({ apply = applyPageTheme, announced = true, choice = { made: false } } = {}) {
   const start = shellStartDark();
-  if (start === null) applyPageTheme(!!(desktopDark && desktopDark.matches));
+  apply(start !== null ? start : !!(desktopDark && desktopDark.matches));
   if (desktopDark && desktopDark.addEventListener) {
-    desktopDark.addEventListener('change', (e) => { if (!chosen) applyPageTheme(e.matches); });
+    desktopDark.addEventListener('change', (e) => { if (!choice.made) apply(e.matches); });
   }
-  listen('set_dark_mode', ({ payload }) => {
-    if (typeof payload !== 'boolean') return;
-    chosen = true;
-    applyPageTheme(payload);
-  });
-  invoke('get_ui_state').then((stored) => {
-    if (chosen || !stored || typeof stored.dark_mode !== 'boolean') return;
-    chosen = true;
-    applyPageTheme(stored.dark_mode);
+  if (announced) {
+    listen('set_dark_mode', ({ payload }) => {
+      if (typeof payload !== 'boolean') return;
+      choice.made = true;
+      apply(payload);
+    });
+  }
+  return invoke('get_ui_state').then((stored) => {
+    if (choice.made || !stored || typeof stored.dark_mode !== 'boolean') return;
+    choice.made = true;
+    apply(stored.dark_mode);
   }, () => {
     // No bridge or no answer: the start (or the desktop's preference) stands.
   });

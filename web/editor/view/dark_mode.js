@@ -3,16 +3,16 @@
 // take their dark colours. The user's choice is kept by the native side in a state
 // file of its own; until there is one, the page follows the desktop's preference.
 import { invoke } from '../../shared/bridge_client.js';
-import { PAGE_CLASS, desktopDark, shellStartDark } from '../../shared/theme.js';
+import { PAGE_CLASS, followTheme } from '../../shared/theme.js';
 
 export const MOON = '\u{1F319}';
 export const SUN = '\u2600\uFE0F';
 
 let toggleButton = null;
-// True once the user has chosen, in this run or an earlier one: the desktop's
+// Made once the user has chosen, in this run or an earlier one: the desktop's
 // preference no longer applies, and a stored choice that arrives late never undoes
 // a click made meanwhile.
-let chosen = false;
+const choice = { made: false };
 
 export function isDarkMode() {
   return document.documentElement.classList.contains(PAGE_CLASS);
@@ -37,7 +37,7 @@ export function applyDarkMode(on) {
 
 export function toggleDarkMode() {
   const on = !isDarkMode();
-  chosen = true;
+  choice.made = true;
   applyDarkMode(on);
   // Remembered for the next start; a choice that cannot be stored still holds now.
   invoke('set_dark_mode', { dark_mode: on }).catch(() => {});
@@ -47,19 +47,7 @@ export function toggleDarkMode() {
 // keeps following until the user chooses. Where the shell has already settled the look
 // from the same two before the first frame, the page starts from that: working it out
 // again could differ for a moment and flash.
-export async function loadDarkMode() {
-  const start = shellStartDark();
-  applyDarkMode(start !== null ? start : !!(desktopDark && desktopDark.matches));
-  if (desktopDark && desktopDark.addEventListener) {
-    desktopDark.addEventListener('change', (e) => { if (!chosen) applyDarkMode(e.matches); });
-  }
-  let stored = null;
-  try {
-    stored = await invoke('get_ui_state');
-  } catch (_) {
-    // No bridge or no answer: the desktop's preference stands.
-  }
-  if (chosen || !stored || typeof stored.dark_mode !== 'boolean') return;
-  chosen = true;
-  applyDarkMode(stored.dark_mode);
+export function loadDarkMode() {
+  // The editor is where choices are made, so it does not take them back as announced.
+  return followTheme({ apply: applyDarkMode, announced: false, choice });
 }
