@@ -2,9 +2,11 @@
 // install, replace or remove each skill's link.
 import { invoke, listen } from '../shared/bridge_client.js';
 import { problemsBadge } from '../shared/skill_badge.js';
-import { installedEntry, loadInstalled, whenEntryRemoved } from './installed_skills.js';
-import { button, errorText, isRecord, placeholder, setStatus, showPath, text } from './page_parts.js';
-import { byCost, costText, installedCostText } from './skill_cost.js';
+import { bindList } from './folder_installs.js';
+import { loadInstalled, whenEntryRemoved } from './installed_skills.js';
+import { cardFor } from './skill_card.js';
+import { errorText, isRecord, placeholder, setStatus, text } from './page_parts.js';
+import { byCost, installedCostText } from './skill_cost.js';
 import { byName, mergeSorted } from './skill_order.js';
 import { settings } from './source_folders.js';
 
@@ -36,18 +38,6 @@ let quietRecords = null;
 let listShown = false; // the list holds cards (not a placeholder)
 let sentinel = null;
 let observer = null;
-
-// The link of a record's name: 'own' when it leads to the record's own folder,
-// 'other' when another folder holds the name, 'dangling' when it leads nowhere,
-// 'blocked' when something that is not a link stands there, 'none' otherwise.
-export function cardState(skill) {
-  if (skill.installed) return 'own';
-  const entry = installedEntry(skill.name);
-  if (!entry) return 'none';
-  if (entry.kind === 'dangling') return 'dangling';
-  if (entry.kind === 'skill' || entry.kind === 'no-skill') return 'other';
-  return 'blocked';
-}
 
 function matchesFilter(skill, needle) {
   if (needle === '') return true;
@@ -274,76 +264,7 @@ function buildMore() {
 }
 
 function buildCard(skill) {
-  const card = document.createElement('div');
-  card.className = 'skill';
-  card.setAttribute('role', 'listitem');
-  const skillName = text(skill.name);
-
-  const info = document.createElement('div');
-  info.className = 'info';
-  const name = document.createElement('div');
-  name.className = 'name';
-  name.textContent = text(skill.name);
-  const desc = document.createElement('div');
-  desc.className = 'desc';
-  desc.textContent = text(skill.description) || '(no description)';
-  const dir = document.createElement('div');
-  dir.className = 'dir';
-  showPath(dir, skill.dir);
-  const tools = document.createElement('div');
-  tools.className = 'tools';
-  const openButton = button('Open', 'link', 'Open ' + skillName);
-  openButton.addEventListener('click', () => openSkill(skill));
-  const showButton = button('Show in Files', 'link', 'Show in Files: ' + skillName);
-  showButton.addEventListener('click', () => showInFiles(skill));
-  tools.append(openButton, showButton);
-  const size = document.createElement('div');
-  size.className = 'size';
-  size.textContent = costText(skill);
-  info.append(name, desc, size, dir);
-
-  const state = cardState(skill);
-  const entry = installedEntry(skill.name);
-  if (state === 'other' || state === 'dangling' || state === 'blocked') {
-    const held = document.createElement('div');
-    held.className = 'held';
-    held.textContent =
-      state === 'other' ? 'The name “' + text(skill.name) + '” is installed from ' + text(entry.target)
-        : state === 'dangling' ? 'The link “' + text(skill.name) + '” leads to a missing folder: ' + text(entry.target)
-          : '“' + text(skill.name) + '” in ~/.claude/skills was installed by other means.';
-    info.append(held);
-  }
-  info.append(tools);
-  const note = notes.get(skill);
-  if (note) {
-    const msg = document.createElement('div');
-    msg.className = 'msg' + (note.error ? ' error' : '');
-    msg.setAttribute('role', note.error ? 'alert' : 'status');
-    msg.textContent = note.text;
-    info.append(msg);
-  }
-
-  const actions = document.createElement('div');
-  actions.className = 'actions';
-  if (state === 'own') {
-    const badge = button('✓ Installed', 'btn small installed', skillName + ' is installed');
-    badge.disabled = true;
-    const remove = button('Remove', 'btn ghost small', 'Remove ' + skillName);
-    remove.addEventListener('click', () => uninstall(skill));
-    actions.append(badge, remove);
-  } else if (state === 'other' || state === 'dangling') {
-    const replace = button('Replace', 'btn small replace', 'Replace ' + skillName);
-    replace.addEventListener('click', () => askReplace(skill, actions));
-    actions.append(replace);
-  } else if (state === 'none') {
-    const add = button('Install', 'btn small', 'Install ' + skillName);
-    add.addEventListener('click', () => install(skill, add));
-    actions.append(add);
-  }
-
-  const problems = problemsBadge(skill.problems);
-  if (problems) actions.prepend(problems);
-  card.append(info, actions);
+  const card = cardFor(skill, notes.get(skill), { openSkill, showInFiles });
   cards.set(skill, card);
   return card;
 }
@@ -403,81 +324,13 @@ export function installChanged(name) {
 
 // A link removed in the installed section: the name's cards are no longer installed and
 // lose what they said about installing; they are redrawn once the section is read again.
-whenEntryRemoved((name) => {
+whenEntryRemoved((name, folderId) => {
   const affected = installChanged(name);
-  for (const k of affected) k.installed = false;
+  if (folderId === 'claude') for (const k of affected) k.installed = false;
   return () => redrawCards(affected);
 });
 
-// Asks on the card itself before a link held by another folder is re-pointed. The
-// question takes the keyboard; Escape anywhere in it answers Cancel.
-let questionSerial = 0;
-export function askReplace(skill, actions) {
-  const entry = installedEntry(skill.name);
-  const confirmBox = document.createElement('div');
-  confirmBox.className = 'confirm';
-  confirmBox.setAttribute('role', 'group');
-  const question = document.createElement('span');
-  question.id = 'replace-question-' + ++questionSerial;
-  question.textContent = 'Point “' + text(skill.name) + '” here instead of ' + text(entry && entry.target) + '?';
-  confirmBox.setAttribute('aria-labelledby', question.id);
-  const yes = button('Replace', 'btn small', 'Replace ' + text(skill.name));
-  const no = button('Cancel', 'btn ghost small');
-  const cancel = () => redrawCards([skill], skill);
-  yes.addEventListener('click', () => install(skill, yes, true));
-  no.addEventListener('click', cancel);
-  confirmBox.addEventListener('keydown', (event) => {
-    if (event.key !== 'Escape' || yes.disabled) return;
-    event.preventDefault();
-    event.stopPropagation();
-    cancel();
-  });
-  confirmBox.append(question, yes, no);
-  actions.replaceChildren(confirmBox);
-  yes.focus();
-}
-
-export async function install(skill, control, replace = false) {
-  const focused = holdsFocus(skill) ? skill : undefined;
-  setStatus('');
-  setNote(skill, '');
-  control.disabled = true;
-  control.textContent = replace ? 'Replacing…' : 'Installing…';
-  control.setAttribute('aria-label', control.textContent.slice(0, -1) + ' ' + text(skill.name) + '…');
-  const args = { dir: skill.dir, name: skill.name };
-  if (replace) args.replace = true;
-  try {
-    await invoke('install_skill', args);
-  } catch (e) {
-    setNote(skill, 'Install failed: ' + errorText(e), true, true);
-    await loadInstalled();
-    redrawCards(sameName(skill), focused);
-    return;
-  }
-  // The name now leads here, and so to no other folder (a folder reached through two
-  // roots is one record per way, all installed alike).
-  for (const k of sameName(skill)) k.installed = k === skill || text(k.dir) === text(skill.dir);
-  installChanged(skill.name);
-  await loadInstalled();
-  redrawCards(sameName(skill), focused);
-}
-
-export async function uninstall(skill) {
-  const focused = holdsFocus(skill) ? skill : undefined;
-  setStatus('');
-  setNote(skill, '');
-  try {
-    await invoke('uninstall_skill', { name: skill.name });
-  } catch (e) {
-    setNote(skill, 'Remove failed: ' + errorText(e), true, true);
-    redrawCards([skill], focused);
-    return;
-  }
-  for (const k of sameName(skill)) k.installed = false;
-  installChanged(skill.name);
-  await loadInstalled();
-  redrawCards(sameName(skill), focused);
-}
+bindList({ redraw: (records, focused) => redrawCards(records, focused), holdsFocus, setNote, sameName, installChanged });
 
 // Catalogues the folders again without taking the list away meanwhile: the cards stay
 // as they are until the whole new answer is in, then the list is redrawn from it where
