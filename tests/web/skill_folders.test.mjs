@@ -132,8 +132,9 @@ describe('skills folders', () => {
       scan_skills: { result: [skill('writer', '/a/writer')] } }, 1);
     await clickText(1, 'Install');
     await until('v.cards[0].msg !== ""');
+    // Each folder's failure says which folder, unless its text does.
     assert.equal((await view()).cards[0].msg, 'Install failed: ~/.claude/skills: Cannot write in ~/.agents/skills: Permission denied (os error 13)' +
-      ' · ~/.agents/skills: Cannot write in ~/.agents/skills: Permission denied (os error 13)');
+      ' · Cannot write in ~/.agents/skills: Permission denied (os error 13)');
   });
 
   test('a project folder is added with the folder dialog and removed from the list only', async () => {

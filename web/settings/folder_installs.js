@@ -80,15 +80,16 @@ export function placesOf(skill) {
     row.append(where, said);
     const spoken = ' ' + text(skill.name) + ' in ' + folderName(folder);
     let control = null;
+    // After an action here the keyboard goes to what took the action's place.
     if (state === 'own') {
       control = button('Remove', 'link', 'Remove' + spoken);
-      control.addEventListener('click', () => uninstall(skill, [folder]));
+      control.addEventListener('click', () => uninstall(skill, [folder], 'Install' + spoken));
     } else if (state === 'none') {
       control = button('Install', 'link', 'Install' + spoken);
-      control.addEventListener('click', () => install(skill, control, false, [folder]));
+      control.addEventListener('click', () => install(skill, control, false, [folder], false, 'Remove' + spoken));
     } else if (state === 'other' || state === 'dangling') {
       control = button('Replace', 'link', 'Replace' + spoken);
-      control.addEventListener('click', () => askReplace(skill, row, [folder]));
+      control.addEventListener('click', () => askReplace(skill, row, [folder], 'Remove' + spoken));
     }
     if (control) row.append(control);
     box.append(row);
@@ -107,9 +108,11 @@ export function clashLine(skill) {
   return others.length ? clashText(skill.name, others) : '';
 }
 
-// A question in place of `box`'s content; Escape anywhere in it answers Cancel.
+// A question in place of `box`'s content; Escape anywhere in it answers Cancel, and the
+// keyboard goes back to the control that asked.
 let questionSerial = 0;
 function ask(skill, box, questionText, yesLabel, onYes) {
+  const origin = document.activeElement && box.contains(document.activeElement) ? document.activeElement.getAttribute('aria-label') : null;
   const confirmBox = document.createElement('div');
   confirmBox.className = 'confirm';
   confirmBox.setAttribute('role', 'group');
@@ -119,7 +122,7 @@ function ask(skill, box, questionText, yesLabel, onYes) {
   confirmBox.setAttribute('aria-labelledby', question.id);
   const yes = button(yesLabel, 'btn small', yesLabel + ' ' + text(skill.name));
   const no = button('Cancel', 'btn ghost small');
-  const cancel = () => list.redraw([skill], skill);
+  const cancel = () => list.redraw([skill], skill, origin);
   yes.addEventListener('click', () => onYes(yes));
   no.addEventListener('click', cancel);
   confirmBox.addEventListener('keydown', (event) => {
@@ -134,19 +137,24 @@ function ask(skill, box, questionText, yesLabel, onYes) {
 }
 
 /// Asks on the card before a link held by another folder is re-pointed.
-export function askReplace(skill, box, targets = defaultFolders().filter((f) => ['other', 'dangling'].includes(folderState(skill, f)))) {
+export function askReplace(skill, box, targets = defaultFolders().filter((f) => ['other', 'dangling'].includes(folderState(skill, f))),
+  then = undefined) {
   const single = folders.length === 1;
   const where = targets.map((f) => {
     const entry = entryIn(f.id, skill.name);
     return text(entry && entry.target) + (single ? '' : ' (' + folderName(f) + ')');
   }).join(', ');
   ask(skill, box, 'Point “' + text(skill.name) + '” here instead of ' + where + '?', 'Replace',
-    (yes) => install(skill, yes, true, targets));
+    (yes) => install(skill, yes, true, targets, false, then));
 }
+
+// A failure in one of several folders says which, unless its text does.
+const inFolder = (targets, folder, said) =>
+  targets.length > 1 && !said.includes(folderName(folder)) ? folderName(folder) + ': ' + said : said;
 
 /// Installs into `targets` (the default folders that are free when not given). A second
 /// skill of the same name where an agent would see both is asked about first.
-export async function install(skill, control, replace = false, targets = null, asked = false) {
+export async function install(skill, control, replace = false, targets = null, asked = false, then = undefined) {
   const into = targets || defaultFolders().filter((f) => folderState(skill, f) === 'none');
   if (!asked) {
     const others = into.flatMap((f) => clashesFor(skill.name, realDir(skill), f)
@@ -154,7 +162,7 @@ export async function install(skill, control, replace = false, targets = null, a
     if (others.length) {
       const box = control.closest('.actions, .place') || control.parentElement;
       ask(skill, box, clashText(skill.name, others) + '. Install anyway?', 'Install anyway',
-        (yes) => install(skill, yes, replace, into, true));
+        (yes) => install(skill, yes, replace, into, true, then));
       return;
     }
   }
@@ -172,7 +180,7 @@ export async function install(skill, control, replace = false, targets = null, a
     try {
       await invoke('install_skill', args);
     } catch (e) {
-      failures.push((into.length > 1 ? folderName(folder) + ': ' : '') + errorText(e));
+      failures.push(inFolder(into, folder, errorText(e)));
       continue;
     }
     // The name now leads here, and so to no other folder (a folder reached through two
@@ -182,11 +190,11 @@ export async function install(skill, control, replace = false, targets = null, a
   if (failures.length < into.length) list.installChanged(skill.name);
   if (failures.length) list.setNote(skill, 'Install failed: ' + failures.join(' · '), true, true);
   await loadInstalled();
-  list.redraw(list.sameName(skill), focused);
+  list.redraw(list.sameName(skill), focused, failures.length ? undefined : then);
 }
 
 /// Removes the skill's link from `targets` (the default folders it is installed in).
-export async function uninstall(skill, targets = defaultFolders().filter((f) => folderState(skill, f) === 'own')) {
+export async function uninstall(skill, targets = defaultFolders().filter((f) => folderState(skill, f) === 'own'), then = undefined) {
   const focused = list.holdsFocus(skill) ? skill : undefined;
   setStatus('');
   list.setNote(skill, '');
@@ -197,7 +205,7 @@ export async function uninstall(skill, targets = defaultFolders().filter((f) => 
     try {
       await invoke('uninstall_skill', args);
     } catch (e) {
-      failures.push((targets.length > 1 ? folderName(folder) + ': ' : '') + errorText(e));
+      failures.push(inFolder(targets, folder, errorText(e)));
       continue;
     }
     if (folder.id === 'claude') for (const k of list.sameName(skill)) k.installed = false;
@@ -209,5 +217,5 @@ export async function uninstall(skill, targets = defaultFolders().filter((f) => 
   }
   list.installChanged(skill.name);
   await loadInstalled();
-  list.redraw(list.sameName(skill), focused);
+  list.redraw(list.sameName(skill), focused, then);
 }

@@ -5,7 +5,6 @@ import { clashLine, folderState, mainActions, placesOf } from './folder_installs
 import { installedEntry } from './installed_skills.js';
 import { button, showPath, text } from './page_parts.js';
 import { costText } from './skill_cost.js';
-import { folders } from './skill_folders.js';
 
 /// The state of the record's name in ~/.claude/skills (see folderState).
 export const cardState = (skill) => folderState(skill, { id: 'claude' });
@@ -39,11 +38,11 @@ export function cardFor(skill, note, { openSkill, showInFiles }) {
   info.append(line('name', skillName), line('desc', text(skill.description) || '(no description)'),
     line('size', costText(skill)), dir);
 
-  // With Claude Code's folder alone, the card says what holds the name there; with
-  // several folders, a row per folder says it.
+  // What holds the name in Claude Code's folder, in words; with several folders a row
+  // per folder says the rest.
   const state = cardState(skill);
   const entry = installedEntry(skill.name);
-  if (folders.length < 2 && (state === 'other' || state === 'dangling' || state === 'blocked')) {
+  if (state === 'other' || state === 'dangling' || state === 'blocked') {
     info.append(line('held',
       state === 'other' ? 'The name “' + skillName + '” is installed from ' + text(entry.target)
         : state === 'dangling' ? 'The link “' + skillName + '” leads to a missing folder: ' + text(entry.target)

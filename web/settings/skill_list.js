@@ -277,10 +277,11 @@ const holdsFocus = (skill) => {
 
 // Redraws the built cards of these records in place; the others stay as they are. The
 // card that had the keyboard (`focused`: its record) hands it on to its new actions,
-// so a keyboard user goes on from where the button was.
-export function redrawCards(records, focused = records.find(holdsFocus)) {
+// so a keyboard user goes on from where the button was (or to the control `label`
+// names, when an action says what took its place).
+export function redrawCards(records, focused = records.find(holdsFocus), label = undefined) {
   const at = focused ? shown.indexOf(focused) : -1;
-  const was = document.activeElement && document.activeElement.getAttribute('aria-label');
+  const was = label || (document.activeElement && document.activeElement.getAttribute('aria-label'));
   for (const skill of records) {
     const old = cards.get(skill);
     if (old) old.replaceWith(buildCard(skill));
@@ -330,7 +331,7 @@ whenEntryRemoved((name, folderId) => {
   return () => redrawCards(affected);
 });
 
-bindList({ redraw: (records, focused) => redrawCards(records, focused), holdsFocus, setNote, sameName, installChanged });
+bindList({ redraw: redrawCards, holdsFocus, setNote, sameName, installChanged });
 
 // Catalogues the folders again without taking the list away meanwhile: the cards stay
 // as they are until the whole new answer is in, then the list is redrawn from it where
