@@ -4,6 +4,7 @@
 // empty folder list.
 import { invoke } from './shared/bridge_client.js';
 import { followTheme } from './shared/theme.js';
+import { openSkill, showInFiles } from './settings/card_tools.js';
 import { askReplace, install, uninstall } from './settings/folder_installs.js';
 import { entriesOf, loadInstalled, removeEntry, renderInstalled } from './settings/installed_skills.js';
 import { budgetText } from './settings/listing_budget.js';
@@ -13,10 +14,11 @@ import {
   whenFoldersChange,
 } from './settings/skill_folders.js';
 import { button, errorText, isRecord, placeholder, setStatus, text } from './settings/page_parts.js';
+import { listenForSkillChanges } from './settings/skill_changes.js';
 import { byCost, costText, installedCostText, skillCost } from './settings/skill_cost.js';
 import {
-  filteredSkills, installChanged, listenForSkillChanges, openSkill, refilter, refreshSkills, renderCount, renderSkills,
-  search, showInFiles, sourcesMoved, stopScan,
+  filteredSkills, installChanged, refilter, refreshSkills, renderCount, renderSkills, search,
+  sourcesMoved, stopScan,
 } from './settings/skill_list.js';
 import {
   addFolder, load, removeFolder, renderSources, save, settings, sourcesChanged, whenSourcesChange, withSourceList,

@@ -3,6 +3,7 @@
 // the clash lines, removal per folder, the folder list itself and the listing budget.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { describeViolations, runAxe } from './lib/axe.mjs';
 import { startBrowser, stopBrowser } from './lib/page.mjs';
 
 let server;
@@ -154,6 +155,19 @@ describe('skills folders', () => {
     assert.equal(await s.exec("return document.getElementById('folder-status').textContent;"), 'Add failed: “/f” is a file, not a folder.');
   });
 });
+
+// The rows, clash lines and folder list pass the same contrast and naming rules as the
+// rest of the page, light and dark, with a question open too.
+for (const dark of [false, true]) {
+  test(`axe finds no WCAG 2 A/AA violation with several folders (${dark ? 'dark' : 'light'})`, async () => {
+    await open(twoAlike);
+    if (dark) await s.exec('document.documentElement.classList.add("theme-dark"); return true;');
+    await s.exec(`Array.from(document.querySelectorAll('#skills .skill:nth-child(3) .place'))[2].querySelector('button').click();`);
+    await until('v.cards[2].confirm !== ""');
+    const violations = await runAxe(s);
+    assert.deepEqual(violations, [], describeViolations(violations));
+  });
+}
 
 describe('the listing budget', () => {
   const listed = (chars) => chars.map((n, i) => ({ agentName: String.fromCharCode(97 + i), description: 'x'.repeat(n - 1) }));

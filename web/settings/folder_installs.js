@@ -2,15 +2,11 @@
 // and Remove per folder, one click for the folders chosen as the default, the Replace
 // question per folder, and the question before a second skill of one name goes in.
 import { invoke } from '../shared/bridge_client.js';
+import { list } from './card_hooks.js';
 import { clashesFor, clashesOf, clashText, entryIn, loadInstalled, realDir } from './installed_skills.js';
 import { button, errorText, setStatus, text } from './page_parts.js';
 import { agentsLabel, defaultFolders, folderName, folders } from './skill_folders.js';
 
-// What the skill list lends: redrawing cards, the card with the keyboard, card notes.
-let list = null;
-export function bindList(hooks) {
-  list = hooks;
-}
 
 /// The link of the skill's name in `folder`: 'own' when it leads to the skill's own
 /// folder, 'other' when another folder holds the name, 'dangling' when it leads

@@ -2,7 +2,8 @@
 // install, replace or remove each skill's link.
 import { invoke, listen } from '../shared/bridge_client.js';
 import { problemsBadge } from '../shared/skill_badge.js';
-import { bindList } from './folder_installs.js';
+import { bindList } from './card_hooks.js';
+import { openSkill, showInFiles } from './card_tools.js';
 import { loadInstalled, whenEntryRemoved } from './installed_skills.js';
 import { cardFor } from './skill_card.js';
 import { errorText, isRecord, placeholder, setStatus, text } from './page_parts.js';
@@ -385,38 +386,6 @@ export function sourcesMoved() {
   listShown = false;
   skillsEl.replaceChildren(placeholder(OPENING_NOTE));
   renderCount();
-}
-
-// Skills made or written elsewhere in PenRook (New Skill, a saved SKILL.md) show here
-// without a Search, when they lie in one of the source folders.
-function onSkillsChanged(message) {
-  const payload = message && message.payload;
-  const path = isRecord(payload) && typeof payload.path === 'string' ? payload.path : null;
-  const inside = (root) => path.startsWith(root.endsWith('/') ? root : root + '/');
-  if (path && !settings.sources.some(inside)) return;
-  refreshSkills();
-}
-
-export function listenForSkillChanges() {
-  return listen('skills-changed', onSkillsChanged);
-}
-
-export async function openSkill(skill) {
-  try {
-    await invoke('open_skill', { dir: skill.dir });
-  } catch (e) {
-    setNote(skill, 'Open failed: ' + errorText(e), true);
-    redrawCards([skill]);
-  }
-}
-
-export async function showInFiles(skill) {
-  try {
-    await invoke('show_in_files', { dir: skill.dir });
-  } catch (e) {
-    setNote(skill, 'Show in Files failed: ' + errorText(e), true);
-    redrawCards([skill]);
-  }
 }
 
 // Filtering applies to the list a search made; before the first search there is none.
