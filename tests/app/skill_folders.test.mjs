@@ -5,7 +5,9 @@
 // installed into and removed from the list (its links stay); a dangling link in the
 // shared folder is shown and removed.
 import assert from 'node:assert/strict';
-import { lstatSync, mkdirSync, readlinkSync, symlinkSync, writeFileSync } from 'node:fs';
+import {
+  chmodSync, closeSync, lstatSync, mkdirSync, openSync, readdirSync, readlinkSync, rmSync, symlinkSync, writeFileSync,
+} from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, launchProgram, makeHome, switchToPage } from './lib/app.mjs';
@@ -14,6 +16,21 @@ import { editorWindow, keys, requireAtspi } from './lib/desktop.mjs';
 function skill(dir, frontmatter) {
   mkdirSync(dir, { recursive: true });
   writeFileSync(join(dir, 'SKILL.md'), `---\n${frontmatter}\n---\n\n# Instructions\n`);
+}
+
+// Whether file modes bind this process (root with its powers over files opens anything).
+function permissionsBind(dir) {
+  const probe = join(dir, 'mode-probe');
+  writeFileSync(probe, '');
+  chmodSync(probe, 0o000);
+  try {
+    closeSync(openSync(probe, 'r'));
+    return false;
+  } catch (e) {
+    return e.code === 'EACCES';
+  } finally {
+    rmSync(probe, { force: true });
+  }
 }
 
 const CARD = (dir) => `[...document.querySelectorAll('#skills .skill')].find((c) => c.querySelector('.dir').textContent === ${JSON.stringify(dir)})`;
@@ -54,6 +71,8 @@ describe('skills folders', () => {
     skill(dirs.a, 'name: pdf\ndescription: Team A reads PDFs.');
     skill(dirs.b, 'name: pdf\ndescription: Team B fills PDF forms.');
     skill(dirs.c, 'name: pdf\ndescription: Team C prints PDFs.');
+    dirs.writer = join(source, 'writer');
+    skill(dirs.writer, 'name: writer\ndescription: Drafts prose.');
     // ~/.claude/skills is a relative link into the user's dotfiles.
     dotfiles = join(home.home, 'dotfiles', 'claude-skills');
     mkdirSync(dotfiles, { recursive: true });
@@ -72,7 +91,7 @@ describe('skills folders', () => {
       { ok: null });
     await keys(await editorWindow({ program }), 'ctrl+comma');
     await switchToPage(session, 'settings.html', '!!document.querySelector("#sources .source")');
-    await session.waitFor('return document.querySelectorAll("#skills .skill").length === 3 && document.querySelectorAll(".skill-folder").length === 2',
+    await session.waitFor('return document.querySelectorAll("#skills .skill").length === 4 && document.querySelectorAll(".skill-folder").length === 2',
       { timeout: 30000 });
   });
   after(async () => {
@@ -143,5 +162,42 @@ describe('skills folders', () => {
     assert.throws(() => lstatSync(join(shared, 'old')), { code: 'ENOENT' });
     assert.equal(readlinkSync(join(shared, 'pdf')), dirs.a);
     assert.equal(readlinkSync(join(dotfiles, 'pdf')), dirs.a);
+  });
+
+  test('bad input: a folder without write permission, a folder that became a file, /etc, a foreign link', async () => {
+    assert.ok(permissionsBind(home.home), 'file permissions do not bind for this user; run the tests through scripts/test.sh');
+    const locked = join(home.home, 'locked', '.agents', 'skills');
+    const filed = join(home.home, 'filed', '.claude', 'skills');
+    mkdirSync(locked, { recursive: true });
+    mkdirSync(filed, { recursive: true });
+    for (const path of [locked, filed]) assert.ok((await invoke(session, 'add_skill_folder', { path })).ok);
+    chmodSync(locked, 0o555);
+    rmSync(filed, { recursive: true });
+    writeFileSync(filed, 'a file where the folder was');
+    await session.execAsync('await window.loadFolders(); await window.loadInstalled(); window.renderSkills();');
+    await session.waitFor('return document.querySelectorAll(".skill-folder").length === 4', { timeout: 20000 });
+
+    const failure = async (row) => {
+      assert.equal(await pressInRow(dirs.writer, row, 'Install'), true);
+      await session.waitFor(`return !!${CARD(dirs.writer)}.querySelector('.msg.error')`, { timeout: 20000 });
+      return cardText(dirs.writer, '.msg');
+    };
+    assert.equal(await failure(2), `Install failed: Cannot write in ${locked}: Permission denied (os error 13)`);
+    assert.equal(await failure(3), `Install failed: ${filed} is a file, not a folder. Nothing was written.`);
+    chmodSync(locked, 0o755);
+    assert.deepEqual(readdirSync(locked), []);
+
+    // Only skill folders are linked, and only skill links removed, wherever the folder.
+    assert.deepEqual(await invoke(session, 'install_skill', { dir: '/etc', name: 'etc' }),
+      { err: '/etc holds no SKILL.md; only a skill folder can be installed.' });
+    assert.throws(() => lstatSync(join(dotfiles, 'etc')), { code: 'ENOENT' });
+    symlinkSync('/usr/bin', join(dotfiles, 'bin'));
+    symlinkSync('/usr/bin', join(shared, 'bin'));
+    for (const to of [undefined, 'agents']) {
+      assert.deepEqual(await invoke(session, 'uninstall_skill', to ? { name: 'bin', to } : { name: 'bin' }),
+        { err: '“bin” is not a skill link; nothing was removed.' });
+    }
+    assert.equal(readlinkSync(join(dotfiles, 'bin')), '/usr/bin');
+    assert.equal(readlinkSync(join(shared, 'bin')), '/usr/bin');
   });
 });
