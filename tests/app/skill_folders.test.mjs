@@ -3,7 +3,8 @@
 // the shared one with absolute links; two skills of one name are both flagged and a
 // third install of the name asks; a project folder is added with the folder dialog,
 // installed into and removed from the list (its links stay); a dangling link in the
-// shared folder is shown and removed.
+// shared folder is shown and removed; bad folders and foreign links are refused with a
+// message and left as they are.
 import assert from 'node:assert/strict';
 import {
   chmodSync, closeSync, lstatSync, mkdirSync, openSync, readdirSync, readlinkSync, rmSync, symlinkSync, writeFileSync,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "core/base/byte_escape.h"
@@ -54,7 +55,7 @@ std::string head_of(const std::string& file) {
   const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st;
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return text;
-  text.resize(kFrontmatterReadLimit);
+  text.resize(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kFrontmatterReadLimit));
   std::size_t got = 0;
   while (got < text.size()) {
     const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
@@ -153,6 +154,12 @@ const char* installed_kind_name(InstalledKind kind) {
 
 std::string installed_to_json(const std::string& folder, const std::vector<InstalledEntry>& entries,
                               const std::vector<FolderEntries>& everywhere) {
+  // Every skill entry of every folder by the name agents know it by, so that each
+  // entry finds its namesakes without a pass over all the others.
+  std::map<std::string, std::vector<std::pair<const std::string*, const InstalledEntry*>>> by_name;
+  for (const FolderEntries& other : everywhere)
+    for (const InstalledEntry& o : other.entries)
+      if (auto name = agent_skill_name(o)) by_name[*name].emplace_back(&other.folder, &o);
   std::string out = "[";
   for (const InstalledEntry& e : entries) {
     if (out.size() > 1) out += ',';
@@ -178,14 +185,14 @@ std::string installed_to_json(const std::string& folder, const std::vector<Insta
     json::append_string(out, utf8_lossy(e.description));
     out += ",\"same_name\":[";
     bool first = true;
-    if (const auto name = agent_skill_name(e)) {
-      for (const FolderEntries& other : everywhere) {
-        for (const InstalledEntry& o : other.entries) {
-          if (o.real == e.real || agent_skill_name(o) != name) continue;
-          if (!first) out += ',';
-          first = false;
-          json::append_string(out, escape_bytes(join(other.folder, o.name)));
-        }
+    const auto name = agent_skill_name(e);
+    const auto namesakes = name ? by_name.find(*name) : by_name.end();
+    if (namesakes != by_name.end()) {
+      for (const auto& [folder_path, o] : namesakes->second) {
+        if (o->real == e.real) continue;
+        if (!first) out += ',';
+        first = false;
+        json::append_string(out, escape_bytes(join(*folder_path, o->name)));
       }
     }
     out += "]}";

@@ -101,7 +101,9 @@ Result<std::vector<SkillFolder>> skill_folders(const SkillFolderSettings& settin
 }
 
 Result<SkillFolder> find_skill_folder(const std::optional<std::string>& to) {
-  const std::string id = to.value_or(kClaudeId);
+  // A project folder's path may come with a final slash; its id has none.
+  const std::string id =
+      to && to->starts_with('/') ? without_trailing_slashes(*to) : to.value_or(kClaudeId);
   const SkillFolderSettings settings =
       id == kClaudeId || id == kAgentsId ? SkillFolderSettings{} : load_skill_folder_settings();
   auto folders = skill_folders(settings);

@@ -181,7 +181,7 @@ TEST_F(SkillFolders, OnlyTheFoldersOfTheListAreWritten) {
   EXPECT_EQ(added["id"], project.string());
   EXPECT_EQ(added["agents"], json::array({"Claude Code"}));
   EXPECT_EQ(added["exists"], true);
-  ASSERT_EQ(*install(dir, "pdf", project.string()), "null");
+  ASSERT_EQ(*install(dir, "pdf", project.string() + "/"), "null");
   EXPECT_EQ(fs::read_symlink(project / "pdf"), dir);
   ASSERT_EQ(*run("remove_skill_folder", json{{"path", project.string()}}.dump()), "null");
   EXPECT_TRUE(fs::is_symlink(project / "pdf"));
