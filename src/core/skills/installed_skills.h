@@ -46,17 +46,19 @@ std::optional<std::string> agent_skill_name(const InstalledEntry& entry);
 // "skill", "dangling", "no-skill", "folder", "other".
 const char* installed_kind_name(InstalledKind kind);
 
-// Compact JSON: an array of {"name", "kind", "target", "path", "real", "skill_name",
-// "description", "same_name"} objects, where "path" is the entry's own path inside
-// `folder` and "same_name" lists the paths of other entries, of any of `everywhere`
-// (folder path → its entries), whose skill has the same name and another real folder.
-// Names, targets and paths are in the escaped form of escape_bytes, so a name that is
-// not UTF-8 is shown as what it is and comes back (to uninstall_skill with "escaped")
-// as exactly its bytes.
+// One skills folder's path and its entries.
 struct FolderEntries {
   std::string folder;
   std::vector<InstalledEntry> entries;
 };
+
+// Compact JSON: an array of {"name", "kind", "target", "path", "real", "skill_name",
+// "description", "same_name"} objects, where "path" is the entry's own path inside
+// `folder` and "same_name" lists the paths of other entries, of any of `everywhere`,
+// whose skill has the same name (agent_skill_name) and another real folder. Names,
+// targets and paths are in the escaped form of escape_bytes, so a name that is not
+// UTF-8 is shown as what it is and comes back (to uninstall_skill with "escaped") as
+// exactly its bytes.
 std::string installed_to_json(const std::string& folder, const std::vector<InstalledEntry>& entries,
                               const std::vector<FolderEntries>& everywhere = {});
 

@@ -2,11 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,7 +17,6 @@
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
 #include "core/files/home_folder.h"
-#include "core/files/io_error.h"
 #include "core/skills/skill_install.h"
 #include "core/skills/skill_scan.h"
 
