@@ -84,12 +84,12 @@ describe('skills folders', () => {
     ]);
     const clash = (from) => `Another skill named “pdf” is installed from ${from}; agents will use only one of them`;
     assert.deepEqual(v.cards.map((c) => [c.dir, c.actions, c.places, c.clash]), [
-      ['/a/pdf', ['Install'], ['Claude Code: installed [Remove]', 'Codex, Cursor, GitHub Copilot, Gemini CLI, OpenCode: not installed [Install]',
-        'Claude Code: the name leads to another skill [Replace]'], clash('/a/b/pdf')],
-      ['/a/b/pdf', ['Install'], ['Claude Code: the name leads to another skill [Replace]',
-        'Codex, Cursor, GitHub Copilot, Gemini CLI, OpenCode: not installed [Install]', 'Claude Code: installed [Remove]'], clash('/a/pdf')],
-      ['/a/c/pdf', ['Install'], ['Claude Code: the name leads to another skill [Replace]',
-        'Codex, Cursor, GitHub Copilot, Gemini CLI, OpenCode: not installed [Install]', 'Claude Code: the name leads to another skill [Replace]'], ''],
+      ['/a/pdf', ['Install'], ['~/.claude/skills: installed [Remove]', '~/.agents/skills: not installed [Install]',
+        `${PROJECT}: the name leads to another skill [Replace]`], clash('/a/b/pdf')],
+      ['/a/b/pdf', ['Install'], ['~/.claude/skills: the name leads to another skill [Replace]',
+        '~/.agents/skills: not installed [Install]', `${PROJECT}: installed [Remove]`], clash('/a/pdf')],
+      ['/a/c/pdf', ['Install'], ['~/.claude/skills: the name leads to another skill [Replace]',
+        '~/.agents/skills: not installed [Install]', `${PROJECT}: the name leads to another skill [Replace]`], ''],
     ]);
     assert.deepEqual(v.installed, [
       `# ~/.claude/skills`, `pdf ! ${clash('/a/b/pdf')}`, '# ~/.agents/skills', 'Nothing here yet.', `# ${PROJECT}`, `pdf ! ${clash('/a/pdf')}`,

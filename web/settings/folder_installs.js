@@ -68,8 +68,8 @@ export function placesOf(skill) {
     row.className = 'place ' + state;
     const where = document.createElement('span');
     where.className = 'where';
-    where.textContent = agentsLabel(folder);
-    where.title = folderName(folder);
+    where.textContent = folderName(folder);
+    where.title = agentsLabel(folder);
     const said = document.createElement('span');
     said.className = 'state';
     said.textContent = PLACE_TEXT[state];
