@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
@@ -95,6 +96,7 @@ Status install_skill_into(const SkillFolder& folder, const std::string& dir,
 
   const std::string shown = folder_display(folder);
   const std::string link = join(folder.path, name);
+  std::optional<std::string> before;  // the text of the link that is replaced
   if (::lstat(link.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) {
       return Error{"'" + name + "' already exists in " + shown +
@@ -103,11 +105,20 @@ Status install_skill_into(const SkillFolder& folder, const std::string& dir,
     // Another skill may own this name: its link is re-pointed only on request.
     if (!replace && !same_canonical_path(link, dir))
       return Error{held_elsewhere_text(shown, name, utf8_lossy(read_link(link).value_or("?")))};
+    before = read_link(link);
     if (::unlink(link.c_str()) != 0)
       return Error{"Cannot write in " + shown + ": " + io_error_text(errno)};
   }
   if (::symlink(dir.c_str(), link.c_str()) != 0)
     return Error{"Cannot write in " + shown + ": " + io_error_text(errno)};
+  // A source folder named through the very link being made (the link's own path, or a
+  // path that leads through it) would leave a link to itself: the old link comes back.
+  if (::stat(link.c_str(), &st) != 0) {
+    ::unlink(link.c_str());
+    if (before) (void)::symlink(before->c_str(), link.c_str());
+    return Error{"The source folder " + utf8_lossy(dir) + " leads through '" + name + "' in " +
+                 shown + " itself; nothing was changed."};
+  }
   return {};
 }
 

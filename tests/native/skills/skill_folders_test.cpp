@@ -311,6 +311,20 @@ TEST_F(SkillFolders, RemoveTakesOnlySkillLinksAndLinksThatLeadNowhere) {
   EXPECT_TRUE(fs::exists(dir + "/SKILL.md"));
 }
 
+TEST_F(SkillFolders, AFolderNamedThroughItsOwnLinkKeepsTheLink) {
+  const std::string dir = make_skill("pdf");
+  fs::create_directories(claude());
+  fs::create_directory_symlink(dir, claude() / "pdf");
+  for (const std::string& through : {(claude() / "pdf").string(), (claude() / "pdf/").string()}) {
+    EXPECT_EQ(
+        run("install_skill", json{{"dir", through}, {"name", "pdf"}, {"replace", true}}.dump())
+            .error(),
+        "The source folder " + through +
+            " leads through 'pdf' in ~/.claude/skills itself; nothing was changed.");
+    EXPECT_EQ(fs::read_symlink(claude() / "pdf"), dir);
+  }
+}
+
 TEST_F(SkillFolders, InstallTakesOnlySkillFoldersUnderSafeNames) {
   const std::string dir = make_skill("pdf");
   fs::create_directories(src("no-skill"));
