@@ -17,6 +17,7 @@
 // pieces read back as the same nodes. Where that cannot be done, the editor's own
 // whole-document Markdown is used.
 import { matchKeys } from './key_matching.js';
+import { keepLines } from './line_keeping.js';
 import { parseMarkdown as parse } from './node_table.js';
 
 const LINE_BREAK = /\r\n|\n|\r/g;
@@ -280,34 +281,93 @@ function writePieces(pieces) {
   const schema = ed.wwEditor.view.state.schema;
   const texts = pieces.map((piece) => (piece.block !== undefined
     ? source.slice(blocks[piece.block].start, blocks[piece.block].end)
-    : runText(piece.nodes, schema, eol)));
+    : piece.text ?? runText(piece.nodes, schema, eol)));
   const blank = eol + eol;
 
   let out = blocks.length ? source.slice(0, blocks[0].start) : '';
   for (let p = 0; p < pieces.length; p++) {
     out += texts[p];
     if (p + 1 === pieces.length) break;
-    const a = pieces[p];
-    const b = pieces[p + 1];
-    if (a.block !== undefined && b.block === a.block + 1) {
-      out += gapAfter(a.block);
+    // The source blocks a piece stands for: a kept block, or the stretch of blocks
+    // that a run written with their kept lines replaces.
+    const last = pieces[p].block ?? pieces[p].last;
+    const first = pieces[p + 1].block ?? pieces[p + 1].first;
+    if (last !== undefined && first === last + 1 && pieces[p].text === undefined && pieces[p + 1].text === undefined) {
+      out += gapAfter(last);
       continue;
     }
     let sep;
-    if (a.block !== undefined) sep = gapAfter(a.block);
-    else if (b.block !== undefined && b.block > 0) sep = gapAfter(b.block - 1);
+    if (last !== undefined) sep = gapAfter(last);
+    else if (first !== undefined && first > 0) sep = gapAfter(first - 1);
     else sep = blank;
-    if (!hasBlankLine(sep)) sep = sep.replace(/[ \t]+$/, '') + blank;
-    const got = nodesOfMarkdown(texts[p] + sep + texts[p + 1]).map(keyOf);
+    // Between the source's own neighbours the source's gap is tried first.
+    const inOrder = last !== undefined && first === last + 1;
+    const seps = hasBlankLine(sep) ? [sep] : [...(inOrder ? [sep] : []), sep.replace(/[ \t]+$/, '') + blank];
     const expected = nodesSideBySide(texts[p], texts[p + 1]);
-    if (got.length !== expected.length || got.some((k, i) => k !== expected[i])) return null;
+    const joins = (gap) => {
+      const got = nodesOfMarkdown(texts[p] + gap + texts[p + 1]).map(keyOf);
+      return got.length === expected.length && got.every((k, i) => k === expected[i]);
+    };
+    sep = seps.find(joins);
+    if (sep === undefined) return null;
     out += sep;
   }
   if (blocks.length) out += source.slice(blocks[blocks.length - 1].end);
   return out;
 }
 
-// The Markdown of the rich tree with every unchanged block as in its source.
+// Leading empty paragraphs of a run of nodes: the editor's mark of a blank line
+// between two paragraphs, which the join in front of the run gives back.
+function leadingEmpty(keys, emptyParagraph) {
+  let n = 0;
+  while (n < keys.length && keys[n] === emptyParagraph) n++;
+  return n;
+}
+
+// A run of nodes that replaces the blocks `from`..`to` and nothing else, written with
+// the lines of those blocks that the edit left alone; null where the result would not
+// read as the editor's own text of the run.
+function keptRunText(nodes, from, to) {
+  const { blocks, eol } = mapping;
+  const schema = ed.wwEditor.view.state.schema;
+  const emptyParagraph = keyOf(schema.nodes.paragraph.create());
+  const loaded = [];
+  for (let n = blocks[from].first; n < blocks[to].first + blocks[to].keys.length; n++) loaded.push(loadedDoc.child(n));
+  const keys = nodes.map(keyOf);
+  const skip = leadingEmpty(keys, emptyParagraph);
+  const loadedSkip = leadingEmpty(blocks[from].keys, emptyParagraph);
+  if (skip !== loadedSkip || skip === nodes.length || loadedSkip === loaded.length) return null;
+  const region = source.slice(blocks[from].start, blocks[to].end);
+  const text = keepLines(region, runText(loaded.slice(skip), schema, eol), runText(nodes.slice(skip), schema, eol), eol)
+    .replace(/\s+$/u, '');
+  const got = nodesOfMarkdown(text).map(keyOf);
+  const want = keys.slice(skip);
+  return got.length === want.length && got.every((k, i) => k === want[i]) ? text : null;
+}
+
+// Runs of nodes that stand where unkept blocks stood, between kept ones, are written
+// with those blocks' untouched lines where that reads right.
+function keepInsideRuns(pieces) {
+  const { blocks } = mapping;
+  const used = new Set(pieces.filter((piece) => piece.block !== undefined).map((piece) => piece.block));
+  pieces.forEach((piece, p) => {
+    if (!piece.nodes) return;
+    const from = p > 0 ? pieces[p - 1].block + 1 : 0;
+    const to = p + 1 < pieces.length ? pieces[p + 1].block - 1 : blocks.length - 1;
+    if (!(from <= to)) return;
+    for (let b = from; b <= to; b++) if (used.has(b)) return;
+    try {
+      const text = keptRunText(piece.nodes, from, to);
+      if (text !== null) Object.assign(piece, { text, first: from, last: to });
+    } catch (_) {
+      // A stretch that cannot be matched line by line is written by the editor.
+    }
+  });
+  return pieces;
+}
+
+// The Markdown of the rich tree with every unchanged block as in its source, and the
+// untouched lines of changed ones.
 function keptMarkdown(doc) {
   if (unchangedSource(doc) !== null) return source;
   ensureMapping();
@@ -315,7 +375,8 @@ function keptMarkdown(doc) {
   const keys = nodes.map(keyOf);
   if (keys.length === loadedKeys.length && keys.every((k, i) => k === loadedKeys[i])) return source;
   if (!mapping) return null;
-  return writePieces(piecesFor(nodes, keys));
+  const kept = writePieces(keepInsideRuns(piecesFor(nodes, keys)));
+  return kept !== null ? kept : writePieces(piecesFor(nodes, keys));
 }
 
 // The rich tree's Markdown as a save writes it, for readers that follow typing:
