@@ -179,7 +179,11 @@ describe('saving writes only what the bar changed', () => {
       assert.ok(!shown.endsWith('\n'), `${c.what}: no final line break shown`);
       const el = await session.find('#fm-desc');
       await session.click(el);
-      await session.keys(['\uE009', '\uE010', '\uE009']);
+      await session.exec(`document.getElementById('fm-desc').setSelectionRange(0, 0);`);
+      // Ctrl+End: Control held down over End.
+      await session.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions: [
+        { type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: '\uE010' },
+        { type: 'keyUp', value: '\uE010' }, { type: 'keyUp', value: '\uE009' }] }] });
       await session.type(el, ' Typed words.');
       const [value, written] = await session.exec(`return [document.getElementById('fm-desc').value, composeContent()];`);
       assert.equal(value, shown + ' Typed words.', c.what);
