@@ -157,3 +157,29 @@ for (const eol of ['\n', '\r\n']) {
     }
   });
 }
+
+// Input that the keeping cannot read line by line: the save still writes the document
+// as edited, and at worst the edited block as the editor writes it; the frontmatter and
+// the block after it keep their bytes.
+const BAD = [
+  { what: 'a list whose items mix markers', body: '- one\n* two\n+ three\n', at: 'two' },
+  { what: 'a table with a missing separator cell', body: '|a|b|\n|---|\n|1|2|\n', at: '1' },
+  { what: 'a paragraph with a hard break at its end', body: 'Closing line  \n', at: 'Closing line' },
+  { what: 'a NUL in a paragraph', body: 'Has a \u0000 NUL here.\nSecond line.\n', at: 'Second line.' },
+  { what: 'lone CR line breaks', body: 'First line\rsecond line\rthird line\n', at: 'second line' },
+];
+
+describe('bad input', () => {
+  for (const c of BAD) {
+    it(c.what, async () => {
+      const text = `${HEAD}${c.body}\nAfter the block.\n`;
+      const { saved, shown } = await editAndSave(text, { ...c, edit: 'word' });
+      assert.ok(saved.startsWith(HEAD), 'the frontmatter keeps its bytes');
+      assert.ok(saved.endsWith('\n\nAfter the block.\n'), `the next block keeps its bytes:\n${saved}`);
+      assert.match(saved, / indeed/);
+      await session.exec(`window.__setCommand('read_file', { result: arguments[0] });`, saved);
+      await run(`await openPath(arguments[0])`, PATH);
+      assert.equal(await shownDocument(), shown, 'reads back as the edited document');
+    });
+  }
+});
