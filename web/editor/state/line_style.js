@@ -68,14 +68,21 @@ function styleRow(editor, like) {
   return rowOf(shape, cells);
 }
 
-// A changed row: the cells the edit left alone keep their bytes; the others are padded
-// as they were.
+// A changed row: the cells the edit left alone keep their bytes, and so do the cells
+// of a separator row whose alignment stayed (the editor sizes them to the text); a
+// changed cell keeps the source's bytes outside the edit, padded as it was.
 function changeRow(source, before, after) {
   const s = cellsOf(source);
   const b = cellsOf(before).cells;
   const a = cellsOf(after).cells;
   if (s.cells.length !== b.length || a.length !== b.length) return styleRow(after, source);
-  return rowOf(s, a.map((c, k) => (c.trim() === b[k].trim() ? s.cells[k] : padCell(c.trim(), s.cells[k]))));
+  const separators = isSeparator(before) && isSeparator(after);
+  const same = (x, y) => (separators ? x.trim().replace(/-+/g, '-') === y.trim().replace(/-+/g, '-') : x.trim() === y.trim());
+  return rowOf(s, a.map((c, k) => {
+    if (same(c, b[k])) return s.cells[k];
+    const text = spliceEdit(s.cells[k].trim(), b[k].trim(), c.trim()) ?? c.trim();
+    return padCell(text, s.cells[k]);
+  }));
 }
 
 // ---- Lines -----------------------------------------------------------------------------
@@ -135,23 +142,27 @@ export function changeLine(source, before, after, context) {
   const b = leadOf(before);
   const a = leadOf(after);
   if (a.text !== b.text) return styleNewLine(after, context);
-  const sBody = source.slice(s.text.length);
-  const bBody = before.slice(b.text.length);
-  const aBody = after.slice(a.text.length);
+  const body = spliceEdit(source.slice(s.text.length), before.slice(b.text.length), after.slice(a.text.length));
+  return s.text + (body ?? after.slice(a.text.length));
+}
+
+// The source text `sBody`, which the editor wrote as `bBody`, with the edit that made
+// that `aBody`: the source's bytes outside the edited stretch stay (its escapes,
+// emphasis markers, trailing spaces). Null where the source does not read as the
+// editor's text on either side of the edit.
+function spliceEdit(sBody, bBody, aBody) {
   const p = commonPrefix(bBody, aBody);
   const q = commonSuffix(bBody, aBody, Math.min(bBody.length, aBody.length) - p);
   const removed = bBody.slice(p, bBody.length - q);
   const added = aBody.slice(p, aBody.length - q);
   // The source reads as the editor's line up to the edit.
-  if (sBody.startsWith(bBody.slice(0, p) + removed)) {
-    return s.text + sBody.slice(0, p) + added + sBody.slice(p + removed.length);
-  }
+  if (sBody.startsWith(bBody.slice(0, p) + removed)) return sBody.slice(0, p) + added + sBody.slice(p + removed.length);
   // Or from the edit to its end (trailing spaces aside).
   const trimmed = sBody.replace(/[ \t]+$/, '');
   const tail = removed + bBody.slice(bBody.length - q);
   if (trimmed.endsWith(tail)) {
-    return s.text + trimmed.slice(0, trimmed.length - tail.length) + added + trimmed.slice(trimmed.length - q)
+    return trimmed.slice(0, trimmed.length - tail.length) + added + trimmed.slice(trimmed.length - q)
       + sBody.slice(trimmed.length);
   }
-  return s.text + aBody;
+  return null;
 }

@@ -190,6 +190,7 @@ export function preparationPending() {
 
 function startSource(markdown, doc) {
   source = markdown;
+  joinVerdicts = new Map();
   loadedDoc = doc;
   loadedKeys = null;
   mapping = undefined;
@@ -274,6 +275,21 @@ function runText(nodes, schema, eol) {
   return text;
 }
 
+// Joins found to read right or wrong, by the pieces on both sides and the gap: a join
+// is checked once, not at every later save. Emptied with each new source.
+let joinVerdicts = new Map();
+const nodeIds = new WeakMap();
+let nextNodeId = 1;
+
+function pieceId(piece) {
+  if (piece.block !== undefined) return `b${piece.block}`;
+  const ids = piece.nodes.map((node) => {
+    if (!nodeIds.has(node)) nodeIds.set(node, nextNodeId++);
+    return nodeIds.get(node);
+  });
+  return `${piece.text !== undefined ? `k${piece.first}-${piece.last}:` : 'e'}${ids.join(',')}`;
+}
+
 // Writes the pieces out, each join checked: the texts on both sides of a join that
 // the source did not have must read as they do apart.
 function writePieces(pieces) {
@@ -303,10 +319,16 @@ function writePieces(pieces) {
     // Between the source's own neighbours the source's gap is tried first.
     const inOrder = last !== undefined && first === last + 1;
     const seps = hasBlankLine(sep) ? [sep] : [...(inOrder ? [sep] : []), sep.replace(/[ \t]+$/, '') + blank];
-    const expected = nodesSideBySide(texts[p], texts[p + 1]);
+    let expected = null;
     const joins = (gap) => {
+      const id = `${pieceId(pieces[p])}|${JSON.stringify(gap)}|${pieceId(pieces[p + 1])}`;
+      if (joinVerdicts.has(id)) return joinVerdicts.get(id);
+      expected ??= nodesSideBySide(texts[p], texts[p + 1]);
       const got = nodesOfMarkdown(texts[p] + gap + texts[p + 1]).map(keyOf);
-      return got.length === expected.length && got.every((k, i) => k === expected[i]);
+      const right = got.length === expected.length && got.every((k, i) => k === expected[i]);
+      if (joinVerdicts.size > 10000) joinVerdicts = new Map();
+      joinVerdicts.set(id, right);
+      return right;
     };
     sep = seps.find(joins);
     if (sep === undefined) return null;
@@ -326,23 +348,42 @@ function leadingEmpty(keys, emptyParagraph) {
 
 // A run of nodes that replaces the blocks `from`..`to` and nothing else, written with
 // the lines of those blocks that the edit left alone; null where the result would not
-// read as the editor's own text of the run.
+// read as the editor's own text of the run (which is what the save would write
+// otherwise).
 function keptRunText(nodes, from, to) {
   const { blocks, eol } = mapping;
   const schema = ed.wwEditor.view.state.schema;
   const emptyParagraph = keyOf(schema.nodes.paragraph.create());
   const loaded = [];
   for (let n = blocks[from].first; n < blocks[to].first + blocks[to].keys.length; n++) loaded.push(loadedDoc.child(n));
-  const keys = nodes.map(keyOf);
-  const skip = leadingEmpty(keys, emptyParagraph);
+  const skip = leadingEmpty(nodes.map(keyOf), emptyParagraph);
   const loadedSkip = leadingEmpty(blocks[from].keys, emptyParagraph);
   if (skip !== loadedSkip || skip === nodes.length || loadedSkip === loaded.length) return null;
   const region = source.slice(blocks[from].start, blocks[to].end);
-  const text = keepLines(region, runText(loaded.slice(skip), schema, eol), runText(nodes.slice(skip), schema, eol), eol)
-    .replace(/\s+$/u, '');
+  const edited = runText(nodes.slice(skip), schema, eol);
+  const text = keepLines(region, runText(loaded.slice(skip), schema, eol), edited, eol).replace(/\s+$/u, '');
+  // It must read as the editor's own text of the run reads.
   const got = nodesOfMarkdown(text).map(keyOf);
-  const want = keys.slice(skip);
+  const want = nodesOfMarkdown(edited).map(keyOf);
   return got.length === want.length && got.every((k, i) => k === want[i]) ? text : null;
+}
+
+// The kept text of a run, with the run's first node: a run edited earlier is not
+// worked out again at every later save.
+const insideTexts = new WeakMap();
+
+function cachedRunText(nodes, from, to) {
+  const known = insideTexts.get(nodes[0]);
+  if (known && known.mapping === mapping && known.from === from && known.to === to
+    && known.nodes.length === nodes.length && known.nodes.every((node, i) => node === nodes[i])) return known.text;
+  let text = null;
+  try {
+    text = keptRunText(nodes, from, to);
+  } catch (_) {
+    // A stretch that cannot be matched line by line is written by the editor.
+  }
+  insideTexts.set(nodes[0], { mapping, from, to, nodes, text });
+  return text;
 }
 
 // Runs of nodes that stand where unkept blocks stood, between kept ones, are written
@@ -356,12 +397,8 @@ function keepInsideRuns(pieces) {
     const to = p + 1 < pieces.length ? pieces[p + 1].block - 1 : blocks.length - 1;
     if (!(from <= to)) return;
     for (let b = from; b <= to; b++) if (used.has(b)) return;
-    try {
-      const text = keptRunText(piece.nodes, from, to);
-      if (text !== null) Object.assign(piece, { text, first: from, last: to });
-    } catch (_) {
-      // A stretch that cannot be matched line by line is written by the editor.
-    }
+    const text = cachedRunText(piece.nodes, from, to);
+    if (text !== null) Object.assign(piece, { text, first: from, last: to });
   });
   return pieces;
 }
@@ -460,4 +497,15 @@ export function takeMarkdownTabStale() {
 // comparison (benchmarks).
 export function editorMarkdown() {
   return ed.isMarkdownMode() ? ed.getMarkdown() : toMarkdownText(ed.wwEditor.getModel());
+}
+
+// The Markdown that keeps only whole unchanged blocks (an edited block written all by
+// the editor), for comparison (benchmarks).
+export function wholeBlocksMarkdown() {
+  const doc = ed.wwEditor.getModel();
+  if (unchangedSource(doc) !== null) return source;
+  ensureMapping();
+  if (!mapping) return toMarkdownText(doc);
+  const nodes = childrenOf(doc);
+  return writePieces(piecesFor(nodes, nodes.map(keyOf))) ?? toMarkdownText(doc);
 }
