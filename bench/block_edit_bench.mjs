@@ -10,7 +10,8 @@
 // quotes holding lists; code fences; one in ten in CR LF) are opened through the
 // page's own open path (the test bridge stands in for the native part). In each one a
 // random small edit is made: a word added to a paragraph line, a list item or a table
-// cell, a new list item, or a new table row. The saved text is compared with the file
+// cell, a new list item, an item deleted, an item nested under the one above it (the
+// editor's Indent), or a new table row. The saved text is compared with the file
 // line by line (blank lines aside, as a loose list's new item brings one), and the
 // changed lines beyond the touched ones are counted, for:
 //   - ours: the save's Markdown, which keeps the untouched lines of the edited block;
@@ -141,7 +142,24 @@ doc.descendants((n, p) => {
   if (n.isTextblock && n.textContent && n.type.name !== 'codeBlock' && n.type.name !== 'heading') blocks.push({ n, p });
   return true;
 });
-const kind = items.length && rnd() < 0.25 ? 'item' : cells.length && rnd() < 0.5 ? 'row' : 'word';
+const roll = rnd();
+const kind = items.length && roll < 0.12 ? 'item' : items.length && roll < 0.2 ? 'delete'
+  : items.length && roll < 0.28 ? 'nest' : cells.length && rnd() < 0.5 ? 'row' : 'word';
+if (kind === 'delete' || kind === 'nest') {
+  // An item of one line without a nested list that is not its list's first (which
+  // could not be nested).
+  const plain = items.filter(({ n, p }) => n.childCount === 1 && doc.resolve(p).index() > 0
+    && !n.textContent.includes('\\n'));
+  if (!plain.length) return null;
+  const { n, p } = plain[Math.floor(rnd() * plain.length)];
+  if (kind === 'delete') {
+    view.dispatch(state.tr.delete(p, p + n.nodeSize));
+    return { kind, out: 1, in: 0 };
+  }
+  view.dispatch(state.tr.setSelection(state.selection.constructor.near(doc.resolve(p + 2))));
+  editor.exec('indent');
+  return { kind, out: 1, in: 1 };
+}
 if (kind === 'item') {
   const { n, p } = items[Math.floor(rnd() * items.length)];
   // A new item after an item without a nested list.
@@ -192,6 +210,8 @@ try {
     await openPath('/skills/bench/SKILL.md');`, text);
   const totals = { ours: [], blocks: [], editor: [] };
   const byKind = {};
+  // Edits that left the saved text as it was (the editor's command did nothing there).
+  const noChange = {};
   let edits = 0;
   for (let d = 0; d < documents; d++) {
     const text = documentText();
@@ -210,6 +230,7 @@ try {
       return Math.max(0, c.out - touched.out) + Math.max(0, c.in - touched.in);
     };
     const [ours, blocks, alone] = texts.map(extra);
+    if (texts[0] === text) (noChange[touched.kind] ??= []).push(d);
     totals.ours.push(ours);
     totals.blocks.push(blocks);
     totals.editor.push(alone);
@@ -224,6 +245,8 @@ try {
   console.log(`${''.padEnd(44)}${'extra lines'.padStart(12)}${'docs with any'.padStart(15)}${'most in one'.padStart(13)}`);
   const row = (label, xs) => console.log(`${label.padEnd(44)}${String(sum(xs)).padStart(12)}`
     + `${String(docsWith(xs)).padStart(15)}${String(Math.max(...xs)).padStart(13)}`);
+  const none = Object.entries(noChange).map(([k, ds]) => `${k}: ${ds.length}`).join(', ');
+  if (none) console.log(`edits that left the text as it was: ${none}`);
   row('ours: untouched lines of the block kept', totals.ours);
   row('whole blocks: the edited block by the editor', totals.blocks);
   row('the editor alone: whole document', totals.editor);
