@@ -57,6 +57,11 @@ std::string_view header_comment(std::string_view header) {
   return {};
 }
 
+std::size_t code_points(std::string_view s) {
+  return static_cast<std::size_t>(std::count_if(
+      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 struct Region {
   std::size_t from = 0, to = 0;
   std::string comment, after;
@@ -96,6 +101,8 @@ std::vector<std::string> replacements(std::string_view content, const YamlPair& 
   // A block scalar keeps its indentation; a folded one wraps at its longest line.
   std::size_t indent = pair.key_column + 2;
   std::size_t width = kWrapWidth;
+  std::vector<std::string_view> body_lines;  // the block scalar's lines with text
+  std::vector<std::string> old_lines;        // a folded block's lines, when all sit at its indent
   if (block_scalar) {
     const std::size_t header_end = line_end(content, at);
     const std::string_view header = content.substr(at, header_end - at);
@@ -110,7 +117,7 @@ std::vector<std::string> replacements(std::string_view content, const YamlPair& 
       const std::size_t b = line.find_first_not_of(' ');
       if (b != std::string_view::npos && line.find_first_not_of(" \t") != std::string_view::npos) {
         if (!found) found = b;
-        width = std::max(width, trim_end(line.substr(b)).size() + indent);
+        body_lines.push_back(line);
       }
       l = e + 1;
     }
@@ -118,6 +125,18 @@ std::vector<std::string> replacements(std::string_view content, const YamlPair& 
       indent = pair.key_column + digit;
     } else if (found && *found > pair.key_column) {
       indent = *found;
+    }
+    for (const std::string_view line : body_lines) {
+      const std::string_view text = trim_end(line.substr(line.find_first_not_of(" \t")));
+      width = std::max(width, code_points(text) + indent);
+    }
+    if (pair.style == Style::folded &&
+        std::all_of(body_lines.begin(), body_lines.end(), [&](std::string_view line) {
+          return line.size() > indent && line.find_first_not_of(' ') == indent;
+        })) {
+      for (const std::string_view line : body_lines) {
+        old_lines.emplace_back(trim_end(line.substr(indent)));
+      }
     }
   }
 
@@ -144,7 +163,8 @@ std::vector<std::string> replacements(std::string_view content, const YamlPair& 
   for (const char kind : kinds) {
     if (kind == '|' || kind == '>') {
       if (!block_region) continue;
-      const auto scalar = block_scalar_text(kind, value, indent, pair.key_column, eol, width);
+      const auto scalar = block_scalar_text(kind, value, indent, pair.key_column, eol, width,
+                                            kind == '>' ? old_lines : std::vector<std::string>{});
       if (!scalar) continue;
       out.push_back(splice(content, *block_region,
                            lead + scalar->header + block_region->comment + std::string(eol) +

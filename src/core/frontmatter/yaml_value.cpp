@@ -193,7 +193,8 @@ std::optional<std::string> single_quoted(std::string_view value) {
 
 std::optional<BlockScalarText> block_scalar_text(char kind, std::string_view value,
                                                  std::size_t indent, std::size_t key_column,
-                                                 std::string_view eol, std::size_t width) {
+                                                 std::string_view eol, std::size_t width,
+                                                 const std::vector<std::string>& old_lines) {
   std::string_view text = value;
   while (text.ends_with('\n')) text.remove_suffix(1);
   const std::size_t trailing = value.size() - text.size();
@@ -208,6 +209,17 @@ std::optional<BlockScalarText> block_scalar_text(char kind, std::string_view val
     // Breaks at single spaces between words; a folded block joins them back with one.
     const std::size_t limit = std::max<std::size_t>(width > indent ? width - indent : 0, 20);
     std::size_t start = 0;
+    for (std::size_t k = 0; k + 1 < old_lines.size(); ++k) {
+      const std::string& line = old_lines[k];
+      const std::string_view rest = text.substr(start);
+      if (line.empty() || is_white(line.back()) || !rest.starts_with(line) ||
+          rest.size() <= line.size() + 1 || rest[line.size()] != ' ' ||
+          is_white(rest[line.size() + 1])) {
+        break;
+      }
+      lines.push_back(text.substr(start, line.size()));
+      start += line.size() + 1;
+    }
     std::size_t last_break = std::string_view::npos;
     for (std::size_t i = 1; i + 1 < text.size(); ++i) {
       if (text[i] != ' ' || is_white(text[i - 1]) || is_white(text[i + 1])) continue;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace penrook {
 
@@ -30,12 +31,16 @@ std::optional<std::string> single_quoted(std::string_view value);
 // and, when the first line begins with a space, an indentation indicator) and its
 // lines, indented by `indent` spaces under a key at column `key_column`, joined by
 // `eol`. A folded scalar is wrapped at single spaces into lines of about `width`
-// characters. Nothing when the style cannot hold the value.
+// characters; the lines of the folded block it replaces (`old_lines`, trimmed) stay as
+// they were while the value still begins with them, so that an edit near its end
+// rewrites only the last lines (the last old line is wrapped again with what follows).
+// Nothing when the style cannot hold the value.
 struct BlockScalarText {
   std::string header, body;
 };
 std::optional<BlockScalarText> block_scalar_text(char kind, std::string_view value,
                                                  std::size_t indent, std::size_t key_column,
-                                                 std::string_view eol, std::size_t width = 80);
+                                                 std::string_view eol, std::size_t width = 80,
+                                                 const std::vector<std::string>& old_lines = {});
 
 }  // namespace penrook
