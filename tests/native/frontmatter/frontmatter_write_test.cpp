@@ -58,7 +58,8 @@ TEST(FrontmatterWrite, EachEditOfTheTableWritesOnlyItsValue) {
 }
 
 TEST(FrontmatterWrite, EachRepairOfTheTable) {
-  for (const auto& c : table().at("repairs")) {
+  const nlohmann::json repairs = table().at("repairs");
+  for (const auto& c : repairs) {
     SCOPED_TRACE(c.at("what").get<std::string>());
     const auto out = repair_frontmatter(c.at("text").get<std::string>());
     if (c.value("error", false)) {
