@@ -79,6 +79,8 @@ const CASES = [
     edit: 'nested', at: 'inner a', out: [], in: ['    - Nested item'] },
   { what: 'a new item in a 1. list numbered in order', body: '1. One\n2. Two\n3. Three\n',
     edit: 'item', at: 'Two', out: [], in: ['3. Added item'] },
+  { what: 'a nested item by Tab in a 1. list: a new list numbered from 1 at its parent\'s text',
+    body: '1. One\n2. Two\n3. Three\n', edit: 'nested', at: 'Two', out: [], in: ['   1. Nested item'] },
   { what: 'a new item in a 1) list numbered alike', body: '1) One\n1) Two\n1) Three\n',
     edit: 'item', at: 'One', out: [], in: ['1) Added item'] },
   { what: 'a new item in a loose list', body: '- First point.\n\n- Second point.\n\n- Third point.\n',
