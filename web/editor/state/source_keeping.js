@@ -14,7 +14,10 @@
 // each block into nodes on its own; the current nodes are then matched against the
 // loaded ones (common prefix and suffix, then a longest common subsequence), and each
 // join between a kept block and editor-written text is parsed again to make sure the
-// pieces read back as the same nodes. Where that cannot be done, the editor's own
+// pieces read back as the same nodes. A run of changed nodes that stands where source
+// blocks stood is written with the lines of those blocks that the edit left alone
+// (line_keeping.js) where that reads as the editor's text of the run, else by the
+// editor. Where the joins cannot be made to read right, the editor's own
 // whole-document Markdown is used.
 import { matchKeys } from './key_matching.js';
 import { keepLines } from './line_keeping.js';
