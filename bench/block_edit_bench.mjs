@@ -4,7 +4,7 @@
 //   xvfb-run -a node bench/block_edit_bench.mjs [documents] [seed]
 //
 // Generated real-shaped skills (frontmatter; headings with and without a blank line
-// after them; paragraphs wrapped at 80 columns, some in CJK; `-`/`*`/`+` lists, `1.`
+// after them, other blocks parted by one; paragraphs wrapped at 80 columns, some in CJK; `-`/`*`/`+` lists, `1.`
 // and `1)` lists numbered in order or alike, nested by 2 or 4 spaces, loose and tight,
 // task lists; tables with compact and padded separators and alignment colons; block
 // quotes holding lists; code fences; one in ten in CR LF) are opened through the
@@ -26,11 +26,17 @@ process.env.PENROOK_ROOT ??= root;
 const { openEditor, startBrowser, stopBrowser } = await import('../tests/web/lib/page.mjs');
 
 const documents = Number(process.argv[2] || 500);
-let seed = Number(process.argv[3] || 39);
-const random = () => {
-  seed = (seed * 1103515245 + 12345) % 2147483648;
-  return seed / 2147483648;
+// mulberry32: a small seeded generator, so that every run makes the same documents.
+const generator = (start) => {
+  let s = start >>> 0;
+  return () => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(s ^ (s >>> 15), 1 | s);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
 };
+const random = generator(Number(process.argv[3] || 39));
 const pick = (xs) => xs[Math.floor(random() * xs.length)];
 const chance = (p) => random() < p;
 
@@ -116,8 +122,10 @@ function documentText(targetBytes = 0) {
   let size = 0;
   const sections = targetBytes ? Infinity : 3 + Math.floor(random() * 6);
   for (let s = 0; s < sections && (!targetBytes || size < targetBytes); s++) {
-    if (s > 0 && chance(0.35)) out.push('', `## ${words(2)}`);
-    const blank = chance(0.7) ? [''] : [];
+    const heading = s === 0 || chance(0.35);
+    if (s > 0 && heading) out.push('', `## ${words(2)}`);
+    // Blocks are parted by a blank line; right under a heading some skills leave none.
+    const blank = !heading || chance(0.6) ? [''] : [];
     const block = pick([paragraph, paragraph, list, list, table, quote, code])();
     out.push(...blank, ...block);
     size += block.join('\n').length;
@@ -129,7 +137,7 @@ function documentText(targetBytes = 0) {
 // Page code: one random edit; what it touched, as lines out and in.
 const EDIT = `
 const [r] = arguments;
-const rnd = (() => { let s = r; return () => { s = (s * 1103515245 + 12345) % 2147483648; return s / 2147483648; }; })();
+const rnd = (${generator.toString()})(r);
 const view = editor.wwEditor.view;
 const { state } = view;
 const { schema, doc } = state;

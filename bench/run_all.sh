@@ -25,6 +25,8 @@ section "Save as PDF of about 20 pages, against WebKit's vector print-to-PDF"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/pdf_export_bench.mjs build/penrook
 section "Save from the rich tab of a 1 MB document, against the editor's own whole-document Markdown"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/save_bench.mjs 1 3
+section "Small edits inside blocks over 500 generated skills: extra changed lines and the save's time, against whole-block keeping"
+xvfb-run -a -s "-screen 0 1600x1000x24" node bench/block_edit_bench.mjs 500
 section "Opening and typing at 30 KB, 300 KB and 1 MB in both tabs, against the editor library alone"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/editor_bench.mjs 30,300,1024
 section "The web process's memory over 500 opened documents"

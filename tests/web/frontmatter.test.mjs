@@ -489,6 +489,14 @@ describe('the bar', () => {
     await session.keys(['\uE007']);
     assert.deepEqual(await session.exec(`return [document.getElementById('fm-desc').value, dirty,
       document.activeElement === document.getElementById('fm-desc')];`), ['first', true, false]);
+    // Pasted line breaks become spaces: the field holds one paragraph.
+    assert.equal(await session.exec(`const d = document.getElementById('fm-desc');
+      d.focus();
+      d.setSelectionRange(d.value.length, d.value.length);
+      const data = new DataTransfer();
+      data.setData('text/plain', ' pasted\\r\\nover  \\n\\n lines');
+      d.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      return d.value;`), 'first pasted over lines');
 
     const sizes = await session.exec(`
       const d = document.getElementById('fm-desc');

@@ -71,20 +71,38 @@ export function keepLines(sourceText, oldText, newText, eol) {
         for (let f = fresh.length - 1; f >= 0; f--) {
           if (fresh[f].editor.key !== key) continue;
           const previous = fresh.slice(0, f).reverse().find((x) => x.editor.key === key);
-          return { like: fresh[f].source, previous: previous && previous.source, next: null, after: true };
+          return { like: fresh[f].source, previous: previous && previous.source, next: null, after: true, inList: true };
         }
         const sameAt = (o) => srcOf[o] >= 0 && leadOf(O[o]).key === key;
+        // A line less deep than the new one between them parts two lists: the other
+        // list's style is taken, but not its numbers.
+        const parts = (o) => {
+          const other = leadOf(O[o]);
+          return other.quotes < lead.quotes
+            || (other.quotes === lead.quotes && other.indent.replace(/\t/g, '    ').length < depth);
+        };
         let next = null;
-        for (let o = pos; o < O.length && o < pos + LOOK && !next; o++) if (sameAt(o)) next = leadOf(S[srcOf[o]]);
-        let like = null;
-        for (let o = pos - 1; o >= 0 && o >= pos - LOOK; o--) {
-          if (!sameAt(o)) continue;
-          const lead = leadOf(S[srcOf[o]]);
-          if (like) return { like, previous: lead, next, after: true };
-          like = lead;
+        let nextInList = true;
+        for (let o = pos; o < O.length && o < pos + LOOK && !next; o++) {
+          if (sameAt(o)) next = leadOf(S[srcOf[o]]);
+          else if (parts(o)) nextInList = false;
         }
-        if (like) return { like, previous: null, next, after: true };
-        return next ? { like: next, previous: null, next: null, after: false } : null;
+        let like = null;
+        let inList = true;
+        for (let o = pos - 1; o >= 0 && o >= pos - LOOK; o--) {
+          if (!sameAt(o)) {
+            if (parts(o)) {
+              if (like) break;
+              inList = false;
+            }
+            continue;
+          }
+          const found = leadOf(S[srcOf[o]]);
+          if (like) return { like, previous: found, next: nextInList ? next : null, after: true, inList };
+          like = found;
+        }
+        if (like) return { like, previous: null, next: nextInList ? next : null, after: true, inList };
+        return next ? { like: next, previous: null, next: null, after: false, inList: nextInList } : null;
       },
       parent: (() => {
         const above = (ed) => ed.kind && ed.quotes === lead.quotes && ed.indent.replace(/\t/g, '    ').length < depth;

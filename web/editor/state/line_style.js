@@ -101,8 +101,10 @@ function commonSuffix(a, b, limit) {
 
 // The marker of a new item after (or before) the source item `like`: its bullet, or
 // the next number unless the list numbers every item alike.
-function markerLike(like, previous, next, after) {
+function markerLike({ like, previous, next, after, inList }) {
   if (like.kind !== 'ordered') return like.marker;
+  // The first item of a new list is numbered 1.
+  if (!inList) return like.marker.replace(/^\d+/, '1');
   const same = [previous, next].some((other) => other && other.number === like.number);
   const number = after && !same ? String(Number(like.number) + 1) : like.number;
   return like.marker.replace(/^\d+/, number);
@@ -110,7 +112,8 @@ function markerLike(like, previous, next, after) {
 
 /// `editor`, a line the editor wrote that the source does not have, in the style of
 /// the source lines around it. `near(key)` gives the source leads of the kept lines
-/// nearest to it at the same place in the nesting ({ like, previous, next, after }), and
+/// nearest to it at the same place in the nesting ({ like, previous, next, after,
+/// inList: whether `like` is in the same list }), and
 /// `parent` the lead of the nearest kept line above it that is less deep; `row` the
 /// nearest kept table row.
 export function styleNewLine(editor, { near, parent, row }) {
@@ -120,9 +123,8 @@ export function styleNewLine(editor, { near, parent, row }) {
   if (!lead.text) return editor;
   const found = near(lead.key);
   if (found) {
-    const { like, previous, next, after } = found;
-    const marker = lead.kind ? markerLike(like, previous, next, after) : '';
-    return like.quote + like.indent + marker + rest;
+    const marker = lead.kind ? markerLike(found) : '';
+    return found.like.quote + found.like.indent + marker + rest;
   }
   if (!parent) return editor;
   // A first nested item or line: indented to its parent's text, with the parent's kind

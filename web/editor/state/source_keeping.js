@@ -14,7 +14,10 @@
 // each block into nodes on its own; the current nodes are then matched against the
 // loaded ones (common prefix and suffix, then a longest common subsequence), and each
 // join between a kept block and editor-written text is parsed again to make sure the
-// pieces read back as the same nodes. Where that cannot be done, the editor's own
+// pieces read back as the same nodes. A run of changed nodes that stands where source
+// blocks stood is written with the lines of those blocks that the edit left alone
+// (line_keeping.js) where that reads as the editor's text of the run, else by the
+// editor. Where the joins cannot be made to read right, the editor's own
 // whole-document Markdown is used.
 import { matchKeys } from './key_matching.js';
 import { keepLines } from './line_keeping.js';
@@ -356,16 +359,19 @@ function keptRunText(nodes, from, to) {
   const emptyParagraph = keyOf(schema.nodes.paragraph.create());
   const loaded = [];
   for (let n = blocks[from].first; n < blocks[to].first + blocks[to].keys.length; n++) loaded.push(loadedDoc.child(n));
-  const skip = leadingEmpty(nodes.map(keyOf), emptyParagraph);
+  const keys = nodes.map(keyOf);
+  const skip = leadingEmpty(keys, emptyParagraph);
   const loadedSkip = leadingEmpty(blocks[from].keys, emptyParagraph);
   if (skip !== loadedSkip || skip === nodes.length || loadedSkip === loaded.length) return null;
   const region = source.slice(blocks[from].start, blocks[to].end);
   const edited = runText(nodes.slice(skip), schema, eol);
   const text = keepLines(region, runText(loaded.slice(skip), schema, eol), edited, eol).replace(/\s+$/u, '');
-  // It must read as the editor's own text of the run reads.
+  // It must read as the run's nodes, or else as the editor's own text of the run reads
+  // (a node the editor made, such as a new table row, may differ from the one its text
+  // reads as; the editor's text may not read as its nodes, such as a pipe in code).
   const got = nodesOfMarkdown(text).map(keyOf);
-  const want = nodesOfMarkdown(edited).map(keyOf);
-  return got.length === want.length && got.every((k, i) => k === want[i]) ? text : null;
+  const same = (want) => got.length === want.length && got.every((k, i) => k === want[i]);
+  return same(keys.slice(skip)) || same(nodesOfMarkdown(edited).map(keyOf)) ? text : null;
 }
 
 // The kept text of a run, with the run's first node: a run edited earlier is not
