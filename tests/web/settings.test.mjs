@@ -492,6 +492,14 @@ describe('results as they come', () => {
     assert.deepEqual(await s.exec('return window.__rejections;'), []);
   });
 
+  test('the order lower-cases each letter alone, as the native sort does: a capital sigma is σ, after ς', async () => {
+    const stream = await startScan();
+    await emitBatch(stream, [skill('ΟΔΟΣ', '/a/g1'), skill('οδοσ', '/a/g2')]);
+    await emitBatch(stream, [skill('οδος', '/a/g3')]);
+    await until('v.skills.length === 3');
+    assert.deepEqual(await names(), ['οδος', 'ΟΔΟΣ', 'οδοσ']);
+  });
+
   test('a second Search replaces the running scan; late records of the first are dropped', async () => {
     const first = await startScan();
     await emitBatch(first, [skill('one', '/a/one')]);

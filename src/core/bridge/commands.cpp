@@ -17,6 +17,8 @@
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
 #include "core/files/file_replace.h"
+#include "core/frontmatter/frontmatter_write.h"
+#include "core/frontmatter/skill_frontmatter.h"
 #include "core/menu/open_recent.h"
 #include "core/settings/settings.h"
 #include "core/settings/skill_folder_settings.h"
@@ -77,6 +79,11 @@ constexpr ArgSpec kSkillPathsArgs[] = {{"dir", ArgType::kText}, {"paths", ArgTyp
 constexpr ArgSpec kCreateSkillArgs[] = {
     {"parent", ArgType::kText}, {"name", ArgType::kText}, {"description", ArgType::kText}};
 constexpr ArgSpec kExportZipArgs[] = {{"dir", ArgType::kText}, {"path", ArgType::kText}};
+constexpr ArgSpec kTextArg[] = {{"text", ArgType::kText}};
+constexpr ArgSpec kFrontmatterEditArgs[] = {{"text", ArgType::kText},
+                                            {"name", ArgType::kOptionalText},
+                                            {"description", ArgType::kOptionalText}};
+constexpr ArgSpec kLintTextArgs[] = {{"text", ArgType::kText}, {"folder", ArgType::kOptionalText}};
 constexpr ArgSpec kDarkModeArg[] = {{"dark_mode", ArgType::kFlag}};
 constexpr ArgSpec kWidthArg[] = {{"width", ArgType::kCount}};
 constexpr ArgSpec kLastDocumentArgs[] = {{"path", ArgType::kOptionalText},
@@ -303,6 +310,62 @@ Result<std::string> lint_skill(CommandContext&, DecodedArgs& args) {
   return skill_problems_to_json(*problems);
 }
 
+// The rules about a skill's text, for the pages and for other tools: its frontmatter as
+// read, the bar's edits written into it, Repair, and the checks of a text that is not
+// saved yet.
+Result<std::string> frontmatter_read(CommandContext&, DecodedArgs& args) {
+  const SkillFrontmatter fm = read_skill_frontmatter(args.text(0));
+  std::string out = "{\"block\":";
+  out += fm.has_block ? "true" : "false";
+  out += ",\"valid_yaml\":";
+  out += fm.valid_yaml() ? "true" : "false";
+  out += ",\"name\":" + json::quote(fm.name);
+  out += ",\"description\":" + json::quote(fm.description);
+  out += ",\"lenient\":";
+  out += fm.lenient ? "true" : "false";
+  out += ",\"error\":";
+  if (fm.yaml_error) {
+    out += "{\"line\":" + std::to_string(fm.yaml_error->line) +
+           ",\"message\":" + json::quote(fm.yaml_error->message) + "}";
+  } else {
+    out += "null";
+  }
+  out += ",\"other_keys\":" + std::to_string(fm.other_keys) + "}";
+  return out;
+}
+
+FrontmatterValues given_values(DecodedArgs& args) {
+  return {args.optional_text(1), args.optional_text(2)};
+}
+
+Result<std::string> frontmatter_edit(CommandContext&, DecodedArgs& args) {
+  auto text = write_frontmatter_values(args.text(0), given_values(args));
+  if (!text) return Error{text.error()};
+  return json::quote(*text);
+}
+
+Result<std::string> frontmatter_repair(CommandContext&, DecodedArgs& args) {
+  auto text = repair_frontmatter(args.text(0), given_values(args));
+  if (!text) return Error{text.error()};
+  return json::quote(*text);
+}
+
+// `folder` is the skill folder's path: its name is the one the skill's name must equal,
+// and the links are looked up in it. Without it neither rule applies.
+Result<std::string> run_lint_skill_text(CommandContext&, DecodedArgs& args) {
+  SkillPlace place;
+  const std::optional<std::string>& folder = args.optional_text(1);
+  if (folder && !folder->empty()) {
+    std::string_view trimmed = *folder;
+    while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
+    if (const auto name = last_path_component(trimmed)) place.folder_name = std::string(*name);
+    place.missing = [dir = *folder](const std::vector<std::string>& paths) {
+      return missing_skill_files(dir, paths);
+    };
+  }
+  return skill_problems_to_json(lint_skill_text(args.text(0), place));
+}
+
 Result<std::string> run_missing_skill_files(CommandContext&, DecodedArgs& args) {
   std::string out = "[";
   for (const std::string& path : missing_skill_files(args.text(0), args.text_list(1))) {
@@ -403,7 +466,7 @@ Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args
   return null_or(show_skill_folder(context.shell, args.text(0)));
 }
 
-const std::array<Command, 36> kCommands = {{
+const std::array<Command, 40> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -421,6 +484,10 @@ const std::array<Command, 36> kCommands = {{
     {"install_skill", kInstallArgs, run_install_skill},
     {"uninstall_skill", kUninstallArgs, run_uninstall_skill},
     {"lint_skill", kDirArg, lint_skill},
+    {"lint_skill_text", kLintTextArgs, run_lint_skill_text},
+    {"frontmatter_read", kTextArg, frontmatter_read},
+    {"frontmatter_edit", kFrontmatterEditArgs, frontmatter_edit},
+    {"frontmatter_repair", kFrontmatterEditArgs, frontmatter_repair},
     {"missing_skill_files", kSkillPathsArgs, run_missing_skill_files},
     {"create_skill", kCreateSkillArgs, run_create_skill},
     {"export_skill_zip", kExportZipArgs, run_export_skill_zip},
