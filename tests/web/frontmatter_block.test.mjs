@@ -51,7 +51,9 @@ async function openSkill(text) {
     await openPath('/skills/pdf-forms/SKILL.md');`, text);
 }
 
-const viewState = () => session.exec(`
+// The view once the checks of the text shown have answered.
+const viewState = () => session.waitFor(`return !document.getElementById('fm-block-problems').hasAttribute('aria-busy')`)
+  .then(() => session.exec(`
   const note = document.getElementById('fm-note');
   const text = document.getElementById('fm-block-text');
   return { open: !document.getElementById('fm-block').hidden, expanded: note.getAttribute('aria-expanded'),
@@ -59,7 +61,7 @@ const viewState = () => session.exec(`
     font: getComputedStyle(text).fontFamily, dirty: window.dirty,
     name: document.getElementById('fm-name').value, description: document.getElementById('fm-desc').value,
     note: note.textContent,
-    problems: [...document.querySelectorAll('#fm-block-problems li')].map((li) => li.textContent) };`);
+    problems: [...document.querySelectorAll('#fm-block-problems li')].map((li) => li.textContent) };`));
 
 // Replaces the text as typing would: the new value with an input event.
 const typeText = (value) => session.exec(`const t = document.getElementById('fm-block-text');

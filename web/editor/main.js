@@ -45,8 +45,6 @@ import { closeNewSkill, createNewSkill, doNewSkill } from './skill/new_skill.js'
 import { updateModeSwitch, wireModeSwitch } from './view/mode_switch.js';
 import { runSkillChecks, wireSkillChecks } from './skill/skill_checks.js';
 import { doExportSkillZip } from './skill/skill_export.js';
-import { skillLinks } from './frontmatter/skill_links.js';
-import { lintSkillText } from './frontmatter/skill_lint.js';
 import { linkAction, linkedMarkdownPath, onLinkClick, wireLinks } from './document/links.js';
 import { dismissMessage, showMessage, wireMessageBar } from './view/message_bar.js';
 import {
@@ -122,7 +120,7 @@ Object.assign(window, {
   frReplaceOne, frReplaceAll,
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
   fillPrintArea, pdfDefaultName, pdfLinks, pdfTitle, doExportPdf,
-  lintSkillText, skillLinks, runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
+  runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
   showMessage, dismissMessage, askToSave, confirmDiscard, onCloseRequested,
   linkAction, linkedMarkdownPath, onLinkClick, namesRemoteContent, refreshRemoteBar,
   loadRemoteContent, reloadPath, onFileChanged, diskReload, diskKeepMine, askOverwrite,

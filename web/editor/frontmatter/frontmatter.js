@@ -12,7 +12,7 @@ import { updateTitle } from '../view/editor_view.js';
 import { wireFieldUndo } from '../view/field_undo.js';
 import { findPair, parseFrontmatter, readYaml } from './frontmatter_text.js';
 import { fmNewBlock, fmRepairContent, fmRewriteBlock } from './frontmatter_write.js';
-import { skillProblem } from './skill_lint.js';
+import { skillProblem } from './skill_messages.js';
 
 // The open document's block as read (parseFrontmatter): written back as it was unless
 // the bar's name or description differs from what was read. A document that was
@@ -78,6 +78,20 @@ function changedValues() {
     changed.description = values.description;
   }
   return changed;
+}
+
+/// What the checks ask the core about the document with `body`: the text as read,
+/// with the fields' edits to write into it (`values`, as a save would write them), and
+/// whether it carries a block or a typed name or description (`skill`).
+export function fmCheckQuestion(body) {
+  const values = barValues();
+  if (!fmRead.had) {
+    const given = {};
+    if (values.name) given.name = values.name;
+    if (values.description) given.description = values.description;
+    return { text: body, values: given, skill: !!(values.name || fmDesc.value.trim()) };
+  }
+  return { text: fmRead.block + body, values: changedValues(), skill: true };
 }
 
 /// The block of a document that had one, as a save would write it now (the fields'

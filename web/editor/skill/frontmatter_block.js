@@ -76,16 +76,30 @@ function blockFor(typed) {
   return parseFrontmatter(block + fmRead.body).block === block ? block : null;
 }
 
-/// The problems of the typed text as the skill checks name them (only those of the
-/// frontmatter), or the one that stops it from being applied.
-export function fmBlockProblems(typed = text.value) {
+/// The promise of the problems of the typed text as the skill checks name them (only
+/// those of the frontmatter), or of the one that stops it from being applied.
+export async function fmBlockProblems(typed = text.value) {
   const block = blockFor(typed);
   if (block === null) return [{ rule: 'block-marker', severity: 'error', field: 'block', text: BLOCK_MARKER_TEXT }];
-  return frontmatterProblems(parseFrontmatter(block));
+  return frontmatterProblems(block);
 }
 
-function showProblems() {
-  const problems = fmBlockProblems();
+// The checks of the typed text are numbered: only the answer to the newest is shown.
+let checking = 0;
+
+async function showProblems() {
+  const asked = ++checking;
+  // Busy until the answer to the newest text is shown.
+  problemList.setAttribute('aria-busy', 'true');
+  let problems;
+  try {
+    problems = await fmBlockProblems();
+  } catch (_) {
+    problems = null;
+  }
+  if (asked !== checking) return;
+  problemList.removeAttribute('aria-busy');
+  if (!problems) return;
   text.toggleAttribute('aria-invalid', problems.length > 0);
   // The bar's own warning line already names a block as read that is not valid YAML.
   const untouched = text.value === shown;
