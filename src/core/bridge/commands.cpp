@@ -317,7 +317,8 @@ Result<std::string> lint_skill(CommandContext&, DecodedArgs& args) {
 // The rules about a skill's text, for the pages and for other tools: its frontmatter as
 // read, the bar's edits written into it, Repair, and the checks of a text that is not
 // saved yet. Besides the values as read, the editor takes the block's own text
-// ("block_text": everything before the body) and the description as its field shows it.
+// ("block_text": everything before the body), its content between the markers, and the
+// description as its field shows it.
 Result<std::string> frontmatter_read(CommandContext&, DecodedArgs& args) {
   const std::string& text = args.text(0);
   const SkillFrontmatter fm = read_skill_frontmatter(text);
@@ -338,7 +339,9 @@ Result<std::string> frontmatter_read(CommandContext&, DecodedArgs& args) {
   }
   out += ",\"other_keys\":" + std::to_string(fm.other_keys);
   const auto block = find_frontmatter_block(text);
-  out += ",\"block_text\":" + json::quote(block ? std::string_view(text).substr(0, block->body_at) : "");
+  const std::string_view all = text;
+  out += ",\"block_text\":" + json::quote(block ? all.substr(0, block->body_at) : "");
+  out += ",\"content\":" + json::quote(block ? all.substr(block->content_at, block->content_size) : "");
   out += ",\"field_description\":" + json::quote(field_description(text, fm)) + "}";
   return out;
 }

@@ -337,7 +337,7 @@ TEST_F(Commands, SkillCommandsScanInstallAndUninstall) {
 
   auto scanned = run("scan_skills", "{\"roots\":[" + q(root.string()) + "]}");
   ASSERT_TRUE(scanned.ok()) << scanned.error();
-  EXPECT_EQ(*scanned, "[{\"name\":\"writer\",\"description\":\"Writes \\\"well\\\"\",\"dir\":" +
+  EXPECT_EQ(*scanned, "[{\"name\":\"writer\",\"sort_key\":\"writer\",\"description\":\"Writes \\\"well\\\"\",\"dir\":" +
                           q(dir) + ",\"installed\":false,\"problems\":[]}]");
 
   auto installed = run("install_skill", "{\"name\":\"writer\",\"dir\":" + q(dir) + "}");
