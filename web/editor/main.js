@@ -34,13 +34,12 @@ import { wireFieldUndo } from './view/field_undo.js';
 import {
   fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
 } from './skill/frontmatter_block.js';
-import { indentQuotedLines, readLineRule } from './frontmatter/frontmatter_lines.js';
 import { documentPlace, openLastDocument, rememberPlace, startRemembering } from './document/last_document.js';
 import {
   applyOutlineVisibility, goToHeading, loadOutline, outlineHeadings, outlineShown, refreshOutline,
   wireOutline,
 } from './view/outline.js';
-import { fmUnquote, parseFrontmatter } from './frontmatter/frontmatter_text.js';
+import { readFrontmatter } from './frontmatter/frontmatter_read.js';
 import { closeNewSkill, createNewSkill, doNewSkill } from './skill/new_skill.js';
 import { updateModeSwitch, wireModeSwitch } from './view/mode_switch.js';
 import { runSkillChecks, wireSkillChecks } from './skill/skill_checks.js';
@@ -53,10 +52,6 @@ import {
 import {
   askToSave, confirmDiscard, onCloseRequested, wireUnsavedQuestion,
 } from './document/unsaved_question.js';
-import {
-  fmDoubleQuoted, fmIsPlainSafe, fmNewBlock, fmRepairContent, fmRewriteBlock, fmSetLineValue,
-  fmSetYamlValue,
-} from './frontmatter/frontmatter_write.js';
 
 // The menu ids that the native menu sends to this page; any other payload is ignored.
 export function onMenu(event) {
@@ -109,9 +104,7 @@ Object.assign(window, {
   makeBtn, countWords, updateWordCount, baseName, updateTitle, toggleDarkMode, createEditor,
   onEditorChange, replaceDocument, applyDarkMode, isDarkMode, loadDarkMode, cursorPosition,
   updateCursorPosition, frPlaceDialog, updateModeSwitch,
-  fmUnquote, parseFrontmatter, fmIsPlainSafe, fmDoubleQuoted, fmSetYamlValue, fmSetLineValue,
-  fmRewriteBlock, fmNewBlock, readLineRule, indentQuotedLines, fmRepairContent, fmRepairBlock,
-  fmUndoRepair, fmShowBlock, fmBlockOpen, fmApplyBlockText, fmBlockProblems, fmRestoreLineBreaks,
+  readFrontmatter, fmRepairBlock, fmUndoRepair, fmShowBlock, fmBlockOpen, fmApplyBlockText, fmBlockProblems, fmRestoreLineBreaks,
   composeContent, updateFmNote, fmFitDescription, fmLoad, fmClear, applyFmVisibility,
   applyInitialFmVisibility, onFmInput, wireFrontmatter, wireFieldUndo,
   doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,

@@ -12,8 +12,8 @@ import {
 import {
   askOverwrite, CHANGED_ON_DISK, hideDiskBar, watchDocument,
 } from './disk_changes.js';
-import { composeContent, fmClear, fmLoad } from '../frontmatter/frontmatter.js';
-import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
+import { composeDocument, fmClear, fmLoad } from '../frontmatter/frontmatter.js';
+import { readFrontmatter } from '../frontmatter/frontmatter_read.js';
 import { dismissMessage, errorText, showMessage } from '../view/message_bar.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { confirmDiscard } from './unsaved_question.js';
@@ -72,15 +72,26 @@ export async function openPath(path) {
     return;
   }
   if (typeof text !== 'string') return;
-  if (!(await confirmDiscard())) return;
+  const fm = await readDocument(path, text);
+  if (!fm || !(await confirmDiscard())) return;
   dismissMessage();
-  loadText(path, text);
+  loadText(path, fm);
   invoke('add_recent', { path }).catch(() => {});
 }
 
-// Binds the document to `path`, read as `text`: clean, undo starting here.
-function loadText(path, text) {
-  const fm = parseFrontmatter(text);
+// The frontmatter record of the file at `path` read as `text`, or null (said) when the
+// core could not read it.
+async function readDocument(path, text) {
+  try {
+    return await readFrontmatter(text);
+  } catch (e) {
+    showMessage(`Could not open \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+    return null;
+  }
+}
+
+// Binds the document to `path`, read as `fm` (readFrontmatter): clean, undo starting here.
+function loadText(path, fm) {
   fmLoad(fm);
   startDocument(fm.body);
   setLoaded(fm.body);
@@ -118,8 +129,10 @@ export async function reloadPath(path) {
     return false;
   }
   if (typeof text !== 'string' || path !== currentPath) return false;
+  const fm = await readDocument(path, text);
+  if (!fm || path !== currentPath) return false;
   const places = scrollPlaces();
-  loadText(path, text);
+  loadText(path, fm);
   restoreScroll(places);
   requestAnimationFrame(() => restoreScroll(places));
   return true;
@@ -138,8 +151,14 @@ export async function doOpen() {
 }
 
 export async function writeTo(path) {
-  const contents = composeContent();
-  const changesBefore = changeCount;
+  let contents;
+  let changesBefore;
+  try {
+    ({ text: contents, changes: changesBefore } = await composeDocument());
+  } catch (e) {
+    showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+    return false;
+  }
   try {
     await invoke('write_file', { path, contents });
   } catch (e) {
