@@ -32,7 +32,7 @@ const openPage = async (fake = {}, ready = EDITOR_READY) => {
 // A picture of the document state that every operation must leave consistent.
 const STATE = `updateWordCount(); return { path: currentPath, dirty, title: document.title,
   markdown: editor.getMarkdown(), name: document.getElementById('fm-name').value,
-  description: document.getElementById('fm-desc').value, other: rooms.frontmatter.fmOtherKeys.slice(), had: rooms.frontmatter.hadFrontmatter,
+  description: document.getElementById('fm-desc').value, other: rooms.frontmatter.fmOtherKeys, had: rooms.frontmatter.hadFrontmatter,
   note: document.getElementById('fm-note').textContent,
   count: document.querySelector('.wordcount-toolbar-item').textContent };`;
 const state = () => session.exec(STATE);
@@ -53,7 +53,7 @@ describe('New', () => {
     assert.equal((await state()).dirty, true);
     await run(`window.__emit('menu', 'new')`);
     assert.deepEqual(await state(), { path: null, dirty: false, title: UNTITLED, markdown: '', name: '',
-      description: '', other: [], had: false, note: '', count: '0 words' });
+      description: '', other: 0, had: false, note: '', count: '0 words' });
     assert.equal(await session.execAsync('return composeContent();'), '');
     assert.deepEqual(await dialogs(), []);
   });
@@ -69,7 +69,7 @@ describe('Open', () => {
     await run(`window.__emit('menu', 'open')`);
     assert.deepEqual(await state(), { path: '/skills/pdf/SKILL.md', dirty: false, title: 'SKILL.md \u2014 PenRook',
       markdown: '\n# PDF tools\n\nExtract text.\n', name: 'pdf-tools', description: 'Use for PDFs',
-      other: ['license'], had: true, note: '+ 1 more key preserved', count: '5 words' });
+      other: 1, had: true, note: '+ 1 more key preserved', count: '5 words' });
     assert.equal(await session.exec('return window.__titles.at(-1);'), 'SKILL.md \u2014 PenRook');
 
     await run(`window.__emit('menu', 'open')`);

@@ -18,13 +18,14 @@ const fmDesc = document.getElementById('fm-desc');
 const row = document.createElement('div');
 row.id = 'sc-messages';
 row.className = 'sc-messages';
+// One live region for the three lists, so that each stays a list of its items.
+row.setAttribute('role', 'status');
 const lists = {};
 const LIST_NAMES = { name: 'Name checks', description: 'Description checks', other: 'Frontmatter checks' };
 for (const part of ['name', 'description', 'other']) {
   const list = document.createElement('ul');
   list.id = `sc-${part}`;
   list.className = 'sc-list';
-  list.setAttribute('role', 'status');
   list.setAttribute('aria-label', LIST_NAMES[part]);
   lists[part] = list;
   row.append(list);
