@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <span>
 
 #include "core/app/url_opener.h"
@@ -372,6 +373,42 @@ Result<std::string> run_command(CommandContext& context, std::string_view name,
   }
 }
 
+namespace {
+
+// The work of scan_skills and lint_skill for a thread of their own, or nothing when the
+// arguments are wrong (run_command then gives the error at once).
+std::optional<BackgroundCommands::Work> background_work(std::string_view name,
+                                                        std::string_view args_json) {
+  if (name == "scan_skills") {
+    auto args = decode_arguments(name, kScanArgs, args_json);
+    if (!args) return std::nullopt;
+    return [roots = args->text_list(0)](const std::atomic<bool>& stop) -> Result<std::string> {
+      std::vector<ScannedSkill> found;
+      scan_skill_stream(
+          roots, {},
+          [&found](std::vector<ScannedSkill>&& batch) {
+            found.insert(found.end(), std::make_move_iterator(batch.begin()),
+                         std::make_move_iterator(batch.end()));
+          },
+          &stop);
+      sort_scanned_skills(found);
+      return scanned_skills_to_json(found);
+    };
+  }
+  if (name == "lint_skill") {
+    auto args = decode_arguments(name, kDirArg, args_json);
+    if (!args) return std::nullopt;
+    return [dir = args->text(0)](const std::atomic<bool>&) -> Result<std::string> {
+      auto problems = lint_skill_folder(dir);
+      if (!problems) return Error{problems.error()};
+      return skill_problems_to_json(*problems);
+    };
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void start_command(CommandContext& context, std::string_view name, std::string_view args_json,
                    CommandReply reply) {
   if (name == "scan_skills" && context.scans) {
@@ -383,6 +420,16 @@ void start_command(CommandContext& context, std::string_view name, std::string_v
       }
     } catch (const std::exception&) {
       // No thread to scan on: answered below as the one-answer command.
+    }
+  }
+  if (context.background && (name == "scan_skills" || name == "lint_skill")) {
+    try {
+      if (auto work = background_work(name, args_json)) {
+        context.background->run(std::move(*work), reply);
+        return;
+      }
+    } catch (const std::exception&) {
+      // Answered below, on this thread.
     }
   }
   reply(run_command(context, name, args_json));
