@@ -213,8 +213,10 @@ TEST_F(SkillScan, StreamedCommandEmitsBatchesThenAnswersWithTheCount) {
   EXPECT_FALSE(answer.result);  // not before the scan has ended
   shell.run_until([&] { return answer.result.has_value(); });
 
-  EXPECT_EQ(json::parse(answer.result->value()),
-            (json{{"count", kSkills}, {"cancelled", false}, {"depth_limited", false}, {"depth_limit", 12}}));
+  EXPECT_EQ(json::parse(answer.result->value()), (json{{"count", kSkills},
+                                                       {"cancelled", false},
+                                                       {"depth_limited", false},
+                                                       {"depth_limit", 12}}));
   EXPECT_GT(shell.emitted.size(), 1u);
   // Merged by name as the page merges them, the batches give the one-answer list.
   json records = streamed_records(shell, "s1");
@@ -315,8 +317,10 @@ TEST(SkillScanGaps, NotUtf8IsListedAndTheDepthLimitIsSaid) {
   start_command(context, "scan_skills", json{{"roots", {root.str()}}, {"stream", "s"}}.dump(),
                 answer.reply());
   shell.run_until([&] { return answer.result.has_value(); });
-  EXPECT_EQ(json::parse(answer.result->value()),
-            (json{{"count", 2}, {"cancelled", false}, {"depth_limited", true}, {"depth_limit", kMaxSkillScanDepth}}));
+  EXPECT_EQ(json::parse(answer.result->value()), (json{{"count", 2},
+                                                       {"cancelled", false},
+                                                       {"depth_limited", true},
+                                                       {"depth_limit", kMaxSkillScanDepth}}));
 }
 
 }  // namespace
