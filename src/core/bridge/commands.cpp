@@ -303,7 +303,9 @@ Result<std::string> run_create_skill(CommandContext& context, DecodedArgs& args)
 }
 
 Result<std::string> run_export_skill_zip(CommandContext&, DecodedArgs& args) {
-  return null_or(export_skill_zip(args.text(0), args.text(1)));
+  auto summary = export_skill_zip(args.text(0), args.text(1));
+  if (!summary) return Error{summary.error()};
+  return archive_summary_to_json(*summary);
 }
 
 Result<std::string> run_list_installed_skills(CommandContext&, DecodedArgs&) {
