@@ -156,7 +156,10 @@ Result<std::string> recovery_drop(CommandContext& context, DecodedArgs&) {
 }
 
 // The copies that programs which ended without cleaning up left behind, newest first,
-// each with whether its file is still there.
+// each with whether its file is still there and whether it changed since the copy's text
+// was based on it. The stamp handed back is the version a save may replace: a copy
+// without a readable one was based on no file, so that any file there now counts as an
+// outside change and the first save asks before it overwrites.
 Result<std::string> recovery_orphans(CommandContext& context, DecodedArgs&) {
   if (!context.recovery) return std::string("[]");
   std::string out = "[";
@@ -165,9 +168,15 @@ Result<std::string> recovery_orphans(CommandContext& context, DecodedArgs&) {
     out += "{\"id\":" + json::quote(copy.id) + ",\"path\":";
     out += copy.path ? json::quote(*copy.path) : std::string("null");
     auto there = copy.path ? read_file_stamp(*copy.path) : Result<FileStamp>(FileStamp{});
+    const bool exists = there && there->exists;
+    FileStamp based;
+    if (!parse_stamp(copy.stamp, based)) based = FileStamp{};
     out += ",\"exists\":";
-    out += there && there->exists ? "true" : "false";
-    out += ",\"time\":" + std::to_string(copy.time) + ",\"stamp\":" + json::quote(copy.stamp);
+    out += exists ? "true" : "false";
+    out += ",\"changed\":";
+    out += exists && *there != based ? "true" : "false";
+    out +=
+        ",\"time\":" + std::to_string(copy.time) + ",\"stamp\":" + json::quote(stamp_text(based));
     out += ",\"text\":" + json::quote(copy.text) + "}";
   }
   return out + "]";
