@@ -77,7 +77,7 @@ constexpr ArgSpec kLastDocumentArgs[] = {{"path", ArgType::kOptionalText},
 
 // What is read is what the document now knows of the file.
 Result<std::string> read_file(CommandContext& context, DecodedArgs& args) {
-  auto content = read_text_file(args.text(0));
+  auto content = read_document(args.text(0));
   if (!content) return Error{content.error()};
   if (context.watch) context.watch->saw(args.text(0), stamp_of(*content));
   return json::quote(*content);

@@ -14,15 +14,14 @@
 #include <vector>
 
 #include "core/frontmatter/yaml_frontmatter.h"
+#include "core/frontmatter/yaml_limits.h"
 
 namespace penrook {
 
-inline constexpr std::size_t kMaxYamlBytes = 64 * 1024;
-inline constexpr int kMaxYamlDepth = 64;
-inline constexpr int kMaxYamlKeys = 2000;
-// Nodes that the block stands for with every alias written out, as readers that
-// expand aliases build them.
-inline constexpr std::size_t kMaxYamlExpandedNodes = 100000;
+// The bounds (kMaxYamlBytes, kMaxYamlDepth, kMaxYamlKeys, and kMaxYamlExpandedNodes:
+// nodes that the block stands for with every alias written out, as readers that expand
+// aliases build them) come from web/shared/frontmatter_limits.json, which the editor
+// page reads too.
 
 inline constexpr std::string_view kYamlTooLarge = "too large";
 inline constexpr std::string_view kYamlTooDeep = "too deeply nested";
