@@ -83,6 +83,10 @@ inline std::vector<Block> blocks() {
                  }});
   out.push_back({"a 5 MB quoted scalar",
                  [] { return file_of("quoted: \"" + repeat("word \\u00e9 ", 500000) + "\"\n"); }});
+  // 90 KB of UTF-8 in 30,000 characters: the size bound counts bytes.
+  out.push_back({"a 90 KB CJK value", [] {
+                   return file_of("notes: " + repeat("\xE6\xBC\xA2\xE5\xAD\x97", 15000) + "\n");
+                 }});
   out.push_back({"a 20 MB body of links", [] {
                    return file_of("") +
                           repeat("See [the guide](guide.md) and [notes](a/b.md#x).\n", 400000);

@@ -47,6 +47,7 @@ const std::map<std::string, std::string> kVerdicts = {
     {"100,000 aliases", "6662: too large"},
     {"a 5 MB block scalar", "2522: too large"},
     {"a 5 MB quoted scalar", "4: too large"},
+    {"a 90 KB CJK value", "4: too large"},
     {"a 20 MB body of links", ""},
 };
 

@@ -48,7 +48,8 @@ export function readYaml(content) {
   // Past the size bound that the native reader keeps too, the block is not read at all:
   // the YAML library's time grows faster than the block (a block of 100,000 keys took
   // minutes), and the verdict stays the native one, on the line where the bound falls.
-  const bytes = new TextEncoder().encode(content.length > LIMITS.bytes ? content : '');
+  // The bound counts UTF-8 bytes, at most three for each UTF-16 unit.
+  const bytes = new TextEncoder().encode(content.length * 3 > LIMITS.bytes ? content : '');
   if (bytes.length > LIMITS.bytes) {
     const inside = new TextDecoder().decode(bytes.subarray(0, LIMITS.bytes));
     return { error: { line: inside.split('\n').length, message: 'too large' } };
