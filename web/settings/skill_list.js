@@ -59,11 +59,15 @@ export function filteredSkills() {
 
 const number = (n) => n.toLocaleString('en-US');
 
+// The levels that the last scan searched when it passed over folders lying deeper, or 0.
+let depthLimited = 0;
+
 function countText() {
   const installed = skills.reduce((n, k) => n + (k.installed ? 1 : 0), 0);
   const total = number(skills.length) + (skills.length === 1 ? ' skill' : ' skills');
   const part = shown.length === skills.length ? total : number(shown.length) + ' of ' + total;
-  return part + ' · ' + number(installed) + ' installed';
+  const deep = depthLimited ? ' · folders more than ' + depthLimited + ' levels down were not searched' : '';
+  return part + ' · ' + number(installed) + ' installed' + deep;
 }
 
 export function renderCount() {
@@ -140,6 +144,7 @@ export async function search() {
   }
   const token = takeScan();
   quietRecords = null;
+  depthLimited = 0;
   skills = [];
   searched = true;
   notes.clear();
@@ -159,6 +164,7 @@ export async function search() {
   }
   if (scanning !== token) return; // stopped, or replaced by a later search
   scanning = null;
+  depthLimited = isRecord(answer) && answer.depth_limited === true ? Number(answer.depth_limit) || 0 : 0;
   if (Array.isArray(answer)) {
     skills = answer.filter(isRecord);
     renderSkills();

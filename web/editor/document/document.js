@@ -17,6 +17,7 @@ import { readFrontmatter } from '../frontmatter/frontmatter_read.js';
 import { dismissMessage, errorText, showMessage } from '../view/message_bar.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { confirmDiscard } from './unsaved_question.js';
+import { isTooLarge, placeLargeBody } from '../view/large_documents.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
@@ -68,7 +69,8 @@ export async function openPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    showMessage(`Could not open \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+    // Nothing opens, and the current document stays as it is.
+    showMessage(isTooLarge(errorText(e)) ? errorText(e) : `Could not open \u201C${baseName(path)}\u201D: ${errorText(e)}`);
     return;
   }
   if (typeof text !== 'string') return;
@@ -93,6 +95,7 @@ async function readDocument(path, text) {
 // Binds the document to `path`, read as `fm` (readFrontmatter): clean, undo starting here.
 function loadText(path, fm) {
   fmLoad(fm);
+  placeLargeBody(baseName(path), fm.body);
   startDocument(fm.body);
   setLoaded(fm.body);
   setCurrentPath(path);
@@ -125,7 +128,7 @@ export async function reloadPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    showMessage(`Could not reload “${baseName(path)}”: ${errorText(e)}`);
+    showMessage(isTooLarge(errorText(e)) ? errorText(e) : `Could not reload “${baseName(path)}”: ${errorText(e)}`);
     return false;
   }
   if (typeof text !== 'string' || path !== currentPath) return false;
