@@ -135,7 +135,7 @@ describe('opening a file reads its frontmatter', () => {
     }
   });
 
-  it('refuses a block past the core's size bound, on the line where it falls, counting UTF-8 bytes', async () => {
+  it('refuses a block past the core\'s size bound, on the line where it falls, counting UTF-8 bytes', async () => {
     await openPage({});
     // 90 KB of UTF-8 in 30,000 characters, and 70,000 one-byte characters: both past 64 KiB.
     for (const [what, value] of [['CJK', '\u6f22\u5b57'.repeat(15000)], ['ASCII', 'x'.repeat(70000)]]) {
