@@ -147,6 +147,17 @@ describe('the details bar as the user types', () => {
     await waitShown({ name: [], description: [], other: [] });
   });
 
+  it('warns under its field of a plain value that YAML 1.1 readers take for another type, until it is written quoted', async () => {
+    await openEditor(session, server, {});
+    await open('---\nname: demo-skill\ndescription: yes\n---\n# Demo\n');
+    assert.deepEqual(await shown(), { name: [], description: ['description-other-type'], other: [] });
+    assert.equal(await session.exec(`return getComputedStyle(document.querySelector('#sc-description .sc-problem')).color`),
+      'rgb(161, 98, 7)');
+    // Typed into the field, the same word is written quoted, as a save writes it.
+    await session.exec(`const d = document.getElementById('fm-desc'); d.value = 'no'; d.dispatchEvent(new Event('input'));`);
+    await waitShown({ name: [], description: [], other: [] });
+  });
+
   it('asks the core once per pause in typing, and drops an answer that a newer edit overtook', async () => {
     await openEditor(session, server, {});
     await open(CLEAN);
