@@ -38,9 +38,9 @@ class NoShell final : public penrook::Shell {
   void post_to_main(std::function<void()> task) override { task(); }
 };
 
-constexpr std::array<std::string_view, 5> kServed = {
-    "frontmatter_read", "frontmatter_edit", "frontmatter_repair", "lint_skill_text",
-    "missing_skill_files"};
+constexpr std::array<std::string_view, 5> kServed = {"frontmatter_read", "frontmatter_edit",
+                                                     "frontmatter_repair", "lint_skill_text",
+                                                     "missing_skill_files"};
 
 bool served(std::string_view name) {
   for (std::string_view s : kServed) {
@@ -78,7 +78,8 @@ int main() {
         }
       }
     }
-    std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+    std::cout << answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n'
+              << std::flush;
   }
   return 0;
 }

@@ -351,7 +351,8 @@ Result<std::string> frontmatter_read(CommandContext&, DecodedArgs& args) {
   const auto block = find_frontmatter_block(text);
   const std::string_view all = text;
   out += ",\"block_text\":" + json::quote(block ? all.substr(0, block->body_at) : "");
-  out += ",\"content\":" + json::quote(block ? all.substr(block->content_at, block->content_size) : "");
+  out += ",\"content\":" +
+         json::quote(block ? all.substr(block->content_at, block->content_size) : "");
   out += ",\"field_description\":" + json::quote(field_description(text, fm)) + "}";
   return out;
 }

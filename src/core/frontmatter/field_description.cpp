@@ -13,7 +13,8 @@ std::string field_description(std::string_view text, const SkillFrontmatter& fm)
   if (!block) return value;
   const auto layout = read_yaml_layout(text.substr(block->content_at, block->yaml_size));
   const YamlPair* pair = layout ? layout->find("description") : nullptr;
-  if (!pair || (pair->style != YamlPair::Style::literal && pair->style != YamlPair::Style::folded)) {
+  if (!pair ||
+      (pair->style != YamlPair::Style::literal && pair->style != YamlPair::Style::folded)) {
     return value;
   }
   // The header: the indicator, then at most a chomping and an indentation indicator.

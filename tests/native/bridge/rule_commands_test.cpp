@@ -50,16 +50,18 @@ TEST(RuleCommands, FrontmatterReadGivesTheEditorTheBlocksTextAndTheFieldsDescrip
   // The block's text runs to the line break after the closing marker; its content lies
   // between the markers; a clip-chomped block scalar's final line break is not shown.
   const json folded = answer(runner, "frontmatter_read",
-                             {{"text", "\xEF\xBB\xBF---\r\nname: a\r\ndescription: >\r\n  folded\r\n"
-                                       "  text\r\n---\r\n\r\nbody"}});
+                             {{"text",
+                               "\xEF\xBB\xBF---\r\nname: a\r\ndescription: >\r\n  folded\r\n"
+                               "  text\r\n---\r\n\r\nbody"}});
   EXPECT_EQ(folded.at("block_text"),
             "\xEF\xBB\xBF---\r\nname: a\r\ndescription: >\r\n  folded\r\n  text\r\n---\r\n");
   EXPECT_EQ(folded.at("content"), "name: a\r\ndescription: >\r\n  folded\r\n  text");
   EXPECT_EQ(folded.at("description"), "folded text\n");
   EXPECT_EQ(folded.at("field_description"), "folded text");
   for (const char* kept : {"|-", "|+", ">2-"}) {
-    const json read = answer(runner, "frontmatter_read",
-                             {{"text", std::string("---\ndescription: ") + kept + "\n   x\n---\n"}});
+    const json read =
+        answer(runner, "frontmatter_read",
+               {{"text", std::string("---\ndescription: ") + kept + "\n   x\n---\n"}});
     EXPECT_EQ(read.at("field_description"), read.at("description")) << kept;
   }
   const json none = answer(runner, "frontmatter_read", {{"text", "---\n---\nbody"}});
@@ -81,7 +83,8 @@ TEST(RuleCommands, LintSkillTextChecksGivenValuesAsWrittenIn) {
   EXPECT_EQ(rules({{"text", "---\nname: demo\ndescription: yes\n---\n"}}),
             (std::vector<std::string>{"description-other-type"}));
   // A text without a block is checked with the block that the values would give it.
-  EXPECT_EQ(rules({{"text", ""}, {"name", "x"}}), (std::vector<std::string>{"description-missing"}));
+  EXPECT_EQ(rules({{"text", ""}, {"name", "x"}}),
+            (std::vector<std::string>{"description-missing"}));
 }
 
 TEST(RuleCommands, FrontmatterEditChangesOnlyTheValuesGiven) {

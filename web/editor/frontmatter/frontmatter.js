@@ -152,7 +152,10 @@ function blockChanged(loaded) {
 /// take its values, the other keys and the warning follow. Resolves once it is in.
 export function fmSetBlock(block) {
   return blockUpdate(async () => {
+    const was = fmRead;
     const read = await readFrontmatter(block + fmRead.body);
+    // Another document came in meanwhile: the block was that of the one before.
+    if (fmRead !== was) return;
     fmRead = read;
     fmOtherKeys = fmRead.otherKeys;
     hadFrontmatter = fmRead.had;
@@ -219,10 +222,13 @@ function checkRepair(delay = 0) {
 /// Resolves true when it was repaired.
 export function fmRepairBlock() {
   return blockUpdate(async () => {
+    const was = fmRead;
     const block = await repairedBlock();
-    if (block === null) return false;
+    if (block === null || fmRead !== was) return false;
     const before = { read: fmRead, dirty };
-    fmRead = await readFrontmatter(block + fmRead.body);
+    const read = await readFrontmatter(block + fmRead.body);
+    if (fmRead !== was) return false;
+    fmRead = read;
     fmOtherKeys = fmRead.otherKeys;
     setDirty(true);
     repairUndo = { ...before, changes: changeCount };
