@@ -31,6 +31,7 @@ import {
   fmRepairBlock, fmUndoRepair, onFmInput, updateFmNote, wireFrontmatter,
 } from './frontmatter/frontmatter.js';
 import { wireFieldUndo } from './view/field_undo.js';
+import { wireCleanAgain } from './document/clean_again.js';
 import {
   fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
 } from './skill/frontmatter_block.js';
@@ -157,6 +158,7 @@ wireRemoteContent();
 wireUnsavedQuestion(doSave);
 wireDiskChanges(reloadPath);
 wireRecovery();
+wireCleanAgain();
 
 applyInitialFmVisibility();
 wireOutline();

@@ -17,6 +17,8 @@ import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
 import { dismissMessage, errorText, showMessage } from '../view/message_bar.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { confirmDiscard } from './unsaved_question.js';
+import { noteSaved } from './clean_again.js';
+import { forgetGroupedEdits } from '../view/document_undo.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
@@ -34,6 +36,9 @@ export function replaceDocument(markdown) {
 export function startDocument(markdown) {
   replaceDocument(markdown);
   clearUndoHistory();
+  forgetGroupedEdits();
+  // Not known to match a file until its caller says so.
+  noteSaved(null);
   caretToTop();
   scheduleWordCount();
 }
@@ -56,6 +61,7 @@ export async function doNew() {
   setLoaded(null);
   setCurrentPath(null);
   setDirty(false);
+  noteSaved();
   updateTitle();
   updateWordCount();
   hideDiskBar();
@@ -86,6 +92,7 @@ function loadText(path, text) {
   setLoaded(fm.body);
   setCurrentPath(path);
   setDirty(false);
+  noteSaved();
   updateTitle();
   updateWordCount();
   hideDiskBar();
@@ -163,6 +170,7 @@ export async function writeTo(path) {
   setCurrentPath(path);
   // Edits made while the file was being written are not in it.
   setDirty(changeCount !== changesBefore);
+  noteSaved(contents);
   updateTitle();
   return true;
 }
