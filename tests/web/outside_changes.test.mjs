@@ -44,7 +44,7 @@ describe('a file changed on disk', () => {
     await run(`window.__emit('file-changed', { path: arguments[0], state: 'changed', stamp: 's2' })`, PATH);
     await until(async () => (await look()).body === 'Second text.');
     assert.deepEqual(await look(), { dirty: false, path: PATH, body: 'Second text.', desc: 'Two.',
-      message: '\u201CSKILL.md\u201D changed on disk and was reloaded.', bar: null, question: null });
+      message: '\u201CSKILL.md\u201D in notes changed on disk and was reloaded.', bar: null, question: null });
   });
 
   it('never reloads over edits: the bar; Keep Mine accepts that version, Reload asks first', async () => {
@@ -53,7 +53,7 @@ describe('a file changed on disk', () => {
     const event = { path: PATH, state: 'changed', stamp: '2a:00000000000000ff' };
     await run(`window.__emit('file-changed', arguments[0])`, event);
     let now = await look();
-    assert.equal(now.bar, '\u201CSKILL.md\u201D changed on disk.');
+    assert.equal(now.bar, '\u201CSKILL.md\u201D in notes changed on disk.');
     assert.equal(now.dirty, true);
     assert.match(now.body, /typed/);
     await run(`document.getElementById('disk-keep').click()`);
@@ -85,7 +85,7 @@ describe('a file changed on disk', () => {
     const now = await look();
     assert.equal(now.dirty, true);
     assert.equal(now.path, PATH);
-    assert.equal(now.message, '\u201CSKILL.md\u201D was deleted or moved away. Save writes it again.');
+    assert.equal(now.message, '\u201CSKILL.md\u201D in notes was deleted or moved away. Save writes it again.');
   });
 
   it('a save refused for an unseen change asks; Cancel writes nothing, Overwrite writes over it', async () => {
@@ -95,7 +95,7 @@ describe('a file changed on disk', () => {
     await saving;
     await until(async () => (await look()).question);
     assert.equal((await look()).question,
-      '\u201CSKILL.md\u201D has changed on disk since it was opened. Overwrite it with your version?');
+      '\u201CSKILL.md\u201D in notes has changed on disk since it was opened. Overwrite it with your version?');
     assert.equal(await session.exec('return document.activeElement.id'), 'overwrite-cancel');
     await session.exec(`document.getElementById('question').dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))`);
     assert.equal(await session.execAsync('return await window.__saved'), false);
@@ -149,7 +149,7 @@ describe('unsaved text kept against a crash', () => {
   it('offered at start, newest first: Discard removes it, Recover opens it unsaved and bound', async () => {
     await openEditor(session, server, { commands: { recovery_orphans: { result: COPIES } } });
     await until(async () => (await look()).question);
-    assert.match((await look()).question, /^Recover unsaved changes to \u201CSKILL\.md\u201D from .+\?$/);
+    assert.match((await look()).question, /^Recover unsaved changes to \u201CSKILL\.md\u201D in notes from .+\?$/);
     assert.equal(await session.exec('return document.activeElement.id'), 'recovery-recover');
     await run(`document.getElementById('recovery-discard').click()`);
     assert.deepEqual(await calls('recovery_discard'), [{ id: 's9-a' }]);

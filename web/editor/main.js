@@ -32,6 +32,7 @@ import {
 } from './frontmatter/frontmatter.js';
 import { wireFieldUndo } from './view/field_undo.js';
 import { wireCleanAgain } from './document/clean_again.js';
+import { wireFolderWatch } from './skill/folder_watch.js';
 import {
   fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
 } from './skill/frontmatter_block.js';
@@ -159,6 +160,7 @@ wireUnsavedQuestion(doSave);
 wireDiskChanges(reloadPath);
 wireRecovery();
 wireCleanAgain();
+wireFolderWatch();
 
 applyInitialFmVisibility();
 wireOutline();

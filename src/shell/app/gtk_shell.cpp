@@ -11,6 +11,7 @@
 
 #include "core/app/url_opener.h"
 #include "core/base/app_info.h"
+#include "core/base/strict_json.h"
 #include "core/bridge/app_uri.h"
 #include "core/menu/menu_dispatch.h"
 #include "core/menu/spelling.h"
@@ -120,7 +121,8 @@ GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
       commands_{*this, pending, &document_watch_, recovery_.get(), &scans_},
       file_watcher_([this] {
         if (auto change = document_watch_.look()) emit("file-changed", *change);
-      }) {
+      }),
+      folder_watcher_([this](const std::string& dir) { emit("folder-changed", json::quote(dir)); }) {
   menubar_ = create_menu_bar(app_);
   context_ = adopt(webkit_web_context_new());
   register_app_scheme(context_.get());
@@ -312,6 +314,10 @@ void GtkShell::use_dark_theme(bool dark) {
 
 void GtkShell::watch_file(const std::optional<std::string>& path) {
   file_watcher_.follow(path);
+}
+
+void GtkShell::watch_folder(const std::optional<std::string>& dir) {
+  folder_watcher_.follow(dir);
 }
 
 void GtkShell::show_folder(const std::string& dir) {

@@ -9,7 +9,8 @@
 // A save that finds the file changed since it was seen asks before overwriting it.
 import { hasBridge, invoke } from '../../shared/bridge_client.js';
 import { currentPath, dirty, setDirty } from '../state/document_state.js';
-import { baseName, updateTitle } from '../view/editor_view.js';
+import { updateTitle } from '../view/editor_view.js';
+import { quotedName } from '../view/document_name.js';
 import { errorText, showMessage } from '../view/message_bar.js';
 import { askQuestion } from '../view/question.js';
 import { confirmDiscard } from './unsaved_question.js';
@@ -25,7 +26,7 @@ function el(id) {
 }
 
 function quoted(path) {
-  return `\u201C${baseName(path)}\u201D`;
+  return quotedName(path);
 }
 
 export function hideDiskBar() {

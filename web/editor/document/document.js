@@ -7,7 +7,7 @@ import {
   changeCount, currentPath, dirty, editor, setCurrentPath, setDirty, setLoaded,
 } from '../state/document_state.js';
 import {
-  baseName, clearUndoHistory, programmatically, scheduleWordCount, updateTitle, updateWordCount,
+  clearUndoHistory, programmatically, scheduleWordCount, updateTitle, updateWordCount,
 } from '../view/editor_view.js';
 import {
   askOverwrite, CHANGED_ON_DISK, hideDiskBar, watchDocument,
@@ -17,6 +17,7 @@ import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
 import { dismissMessage, errorText, showMessage } from '../view/message_bar.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { confirmDiscard } from './unsaved_question.js';
+import { quotedName } from '../view/document_name.js';
 import { noteSaved } from './clean_again.js';
 import { forgetGroupedEdits } from '../view/document_undo.js';
 
@@ -74,7 +75,7 @@ export async function openPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    showMessage(`Could not open \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+    showMessage(`Could not open ${quotedName(path)}: ${errorText(e)}`);
     return;
   }
   if (typeof text !== 'string') return;
@@ -121,7 +122,7 @@ export async function reloadPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    showMessage(`Could not reload “${baseName(path)}”: ${errorText(e)}`);
+    showMessage(`Could not reload ${quotedName(path)}: ${errorText(e)}`);
     return false;
   }
   if (typeof text !== 'string' || path !== currentPath) return false;
@@ -154,13 +155,13 @@ export async function writeTo(path) {
     // without the user's word.
     if (errorText(e) !== CHANGED_ON_DISK || !(await askOverwrite(path))) {
       if (errorText(e) !== CHANGED_ON_DISK)
-        showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+        showMessage(`Could not save ${quotedName(path)}: ${errorText(e)}`);
       return false;
     }
     try {
       await invoke('write_file', { path, contents, overwrite: true });
     } catch (again) {
-      showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(again)}`);
+      showMessage(`Could not save ${quotedName(path)}: ${errorText(again)}`);
       return false;
     }
   }

@@ -11,7 +11,8 @@ import {
 } from '../state/document_state.js';
 import { watchDocument } from './disk_changes.js';
 import { startDocument } from './document.js';
-import { baseName, updateTitle, updateWordCount } from '../view/editor_view.js';
+import { updateTitle, updateWordCount } from '../view/editor_view.js';
+import { quotedName } from '../view/document_name.js';
 import { composeContent, fmLoad } from '../frontmatter/frontmatter.js';
 import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
 import { errorText, showMessage } from '../view/message_bar.js';
@@ -91,9 +92,8 @@ export async function offerRecovery() {
     return false;
   }
   for (const copy of Array.isArray(copies) ? copies : []) {
-    const name = copy.path ? baseName(copy.path) : 'Untitled';
     const answer = await askQuestion({
-      text: `Recover unsaved changes to \u201C${name}\u201D from ${when(copy.time)}?`,
+      text: `Recover unsaved changes to ${quotedName(copy.path)} from ${when(copy.time)}?`,
       buttons: [
         { id: 'recovery-discard', label: 'Discard', answer: 'discard' },
         { id: 'recovery-recover', label: 'Recover', answer: 'recover', primary: true, focus: true },
