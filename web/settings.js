@@ -4,6 +4,7 @@
 import { invoke } from './shared/bridge_client.js';
 import { followTheme } from './shared/theme.js';
 import { closeOnEscape } from './shared/escape_closes.js';
+import { hideTitlesOnClick } from './shared/title_tooltips.js';
 import { loadInstalled, removeEntry, renderInstalled } from './settings/installed_skills.js';
 import { button, errorText, isRecord, placeholder, setStatus, text } from './settings/page_parts.js';
 import { byCost, costText, installedCostText, skillCost } from './settings/skill_cost.js';
@@ -26,6 +27,7 @@ Object.assign(window, {
 
 followTheme();
 closeOnEscape('settings');
+hideTitlesOnClick();
 document.getElementById('add-folder').addEventListener('click', addFolder);
 document.getElementById('search').addEventListener('click', search);
 document.getElementById('filter').addEventListener('input', refilter);

@@ -193,6 +193,29 @@ describe('the New Skill dialog without source folders', () => {
   });
 });
 
+describe('where the New Skill folder dialog starts', () => {
+  it('in the first source folder, else beside the open skill, never inside it', async () => {
+    const cases = [
+      // source folders, the open document, where the dialog starts
+      [['/home/u/skills', '/work/more'], '/home/u/other/pdf-tools/SKILL.md', '/home/u/skills'],
+      [[], '/home/u/other/pdf-tools/SKILL.md', '/home/u/other'],
+      [[], '/notes/todo.md', null],
+    ];
+    for (const [sources, doc, start] of cases) {
+      await openEditor(session, server, { commands: { get_settings: { result: { sources, recent: [], show_frontmatter: true } } },
+        dialog: { open: [null] } });
+      await open('# Doc\n', doc);
+      await session.execAsync(`await doNewSkill();`);
+      assert.deepEqual(await session.exec(`return [...document.getElementById('ns-parent').options].map((o) => o.value).slice(0, -1)`),
+        sources.length ? sources : [''], doc);
+      await session.exec(`const s = document.getElementById('ns-parent'); s.selectedIndex = s.options.length - 1;
+        s.dispatchEvent(new Event('change'));`);
+      await session.waitFor('return window.__dialogs.length === 1');
+      assert.equal(await session.exec('return window.__dialogs[0].options.defaultPath ?? null'), start, doc);
+    }
+  });
+});
+
 describe('Export Skill as ZIP on the page', () => {
   const ERROR = { rule: 'name-folder', severity: 'error', field: 'name', text: 'The name differs from the skill’s folder name, “demo-skill”.' };
 
@@ -252,7 +275,7 @@ describe('Export Skill as ZIP with unsaved changes', () => {
     return {
       asked,
       ...await session.exec(`return {
-        written: window.__calls.filter((c) => c.command === 'write_file').map((c) => c.args.contents.split('\n')[1]),
+        written: window.__calls.filter((c) => c.command === 'write_file').map((c) => c.args.contents.split('\\n')[1]),
         exported: window.__calls.filter((c) => c.command === 'export_skill_zip').length,
         message: document.getElementById('message-bar').hidden ? '' : document.getElementById('message-text').textContent,
         dirty,

@@ -33,6 +33,7 @@ import {
 import { wireFieldUndo } from './view/field_undo.js';
 import { wireCleanAgain } from './document/clean_again.js';
 import { wireFolderWatch } from './skill/folder_watch.js';
+import { wireTooltipHiding } from './view/tooltip_hiding.js';
 import {
   fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
 } from './skill/frontmatter_block.js';
@@ -161,6 +162,7 @@ wireDiskChanges(reloadPath);
 wireRecovery();
 wireCleanAgain();
 wireFolderWatch();
+wireTooltipHiding();
 
 applyInitialFmVisibility();
 wireOutline();
