@@ -70,6 +70,32 @@ describe('a file changed on disk', () => {
     assert.equal(now.bar, null);
   });
 
+  it('Compare shows yours beside the version on disk, or as one list; Reload and Keep Mine stay', async () => {
+    await openV1();
+    await edit();
+    await run(`window.__emit('file-changed', { path: arguments[0], state: 'changed', stamp: 's2' })`, PATH);
+    await run(`document.getElementById('disk-compare').click()`);
+    await until(() => session.exec('return !document.getElementById("disk-diff").hidden'));
+    const table = () => session.exec(`return [...document.querySelectorAll('#disk-diff-body tr')]
+      .map((tr) => (tr.className ? '[' + tr.className + '] ' : '')
+        + [...tr.children].map((td) => (td.className ? td.className + ':' : '') + td.textContent).join(' | '))`);
+    const rows = await table();
+    assert.equal(rows[0], '[dd-hunk] Line 1 of yours, line 1 on disk');
+    assert.ok(rows.includes('dd-num:3 | dd-del:description: One. | dd-num:3 | dd-add:description: Two.'), rows.join('\n'));
+    await run(`document.getElementById('disk-diff-unified').click()`);
+    const unified = await table();
+    assert.ok(unified.includes('[dd-del] dd-num:3 | dd-num: | dd-sign:\u2212 | description: One.'), unified.join('\n'));
+    assert.ok(unified.includes('[dd-add] dd-num: | dd-num:3 | dd-sign:+ | description: Two.'), unified.join('\n'));
+    // Read-only, and the document is as it was; the bar keeps its choices.
+    assert.equal(await session.exec('return document.querySelector("#disk-diff [contenteditable], #disk-diff textarea, #disk-diff input")'), null);
+    const now = await look();
+    assert.equal(now.dirty, true);
+    assert.match(now.body, /typed/);
+    assert.equal(now.bar, '\u201CSKILL.md\u201D in notes changed on disk.');
+    await run(`document.getElementById('disk-keep').click()`);
+    assert.equal(await session.exec('return document.getElementById("disk-diff").hidden'), true);
+  });
+
   it('an event for another file, or with nothing open, changes nothing', async () => {
     await openV1();
     await run(`window.__emit('file-changed', { path: '/other.md', state: 'changed', stamp: 'x' })`);

@@ -34,6 +34,7 @@ import { wireFieldUndo } from './view/field_undo.js';
 import { wireCleanAgain } from './document/clean_again.js';
 import { wireFolderWatch } from './skill/folder_watch.js';
 import { wireTooltipHiding } from './view/tooltip_hiding.js';
+import { wireDiskCompare } from './document/disk_compare.js';
 import {
   fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
 } from './skill/frontmatter_block.js';
@@ -163,6 +164,7 @@ wireRecovery();
 wireCleanAgain();
 wireFolderWatch();
 wireTooltipHiding();
+wireDiskCompare();
 
 applyInitialFmVisibility();
 wireOutline();
