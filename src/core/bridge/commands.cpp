@@ -18,6 +18,7 @@
 #include "core/menu/open_recent.h"
 #include "core/menu/window_spec.h"
 #include "core/settings/settings.h"
+#include "core/settings/spelling_words.h"
 #include "core/settings/ui_state.h"
 #include "core/skills/installed_skills.h"
 #include "core/skills/new_skill.h"
@@ -52,6 +53,7 @@ constexpr ArgSpec kWriteFileArgs[] = {
 constexpr ArgSpec kWatchArg[] = {{"path", ArgType::kOptionalText}};
 constexpr ArgSpec kWatchFolderArg[] = {{"dir", ArgType::kOptionalText}};
 constexpr ArgSpec kLabelArg[] = {{"label", ArgType::kText}};
+constexpr ArgSpec kWordArg[] = {{"word", ArgType::kText}};
 constexpr ArgSpec kAcceptArgs[] = {{"path", ArgType::kText}, {"stamp", ArgType::kText}};
 constexpr ArgSpec kRecoverySaveArgs[] = {{"path", ArgType::kOptionalText},
                                          {"text", ArgType::kText}};
@@ -143,6 +145,20 @@ Result<std::string> close_window(CommandContext& context, DecodedArgs& args) {
     return Error{"This window cannot be closed from its page: " + label};
   if (!context.shell.has_window(label)) return kNull;
   return null_or(context.shell.close_window(label));
+}
+
+// The user's own dictionary, one list for every spelling language.
+Result<std::string> get_spelling_words(CommandContext&, DecodedArgs&) {
+  std::string out = "[";
+  for (const std::string& word : load_spelling_words()) {
+    if (out.size() > 1) out += ',';
+    json::append_string(out, word);
+  }
+  return out + "]";
+}
+
+Result<std::string> run_add_spelling_word(CommandContext&, DecodedArgs& args) {
+  return null_or(add_spelling_word(args.text(0)));
 }
 
 // The user has seen the file's content `stamp` (Keep Mine, a recovered document): a
@@ -339,7 +355,7 @@ Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args
   return null_or(show_skill_folder(context.shell, args.text(0)));
 }
 
-const std::array<Command, 31> kCommands = {{
+const std::array<Command, 33> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -366,6 +382,8 @@ const std::array<Command, 31> kCommands = {{
     {"watch_file", kWatchArg, watch_file},
     {"watch_folder", kWatchFolderArg, watch_folder},
     {"close_window", kLabelArg, close_window},
+    {"get_spelling_words", {}, get_spelling_words},
+    {"add_spelling_word", kWordArg, run_add_spelling_word},
     {"accept_disk_version", kAcceptArgs, accept_disk_version},
     {"recovery_save", kRecoverySaveArgs, recovery_save},
     {"recovery_drop", {}, recovery_drop},
