@@ -33,6 +33,11 @@ namespace {
 
 constexpr const char* kPageShownKey = "penrook-page-shown";
 
+// The context menu's Add to Dictionary and Ignore, told to the page of the view.
+void tell_spelling_choice(WebKitWebView* view, const char* choice) {
+  deliver_event(view, "spelling-word", json::quote(choice));
+}
+
 // Only the app's own pages are shown, and a view shows only the one page it was
 // created for: once that page is committed, every further navigation (a link, a
 // reload, a changed location) is refused, so that nothing can throw its state away.
@@ -122,7 +127,8 @@ GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
       file_watcher_([this] {
         if (auto change = document_watch_.look()) emit("file-changed", *change);
       }),
-      folder_watcher_([this](const std::string& dir) { emit("folder-changed", json::quote(dir)); }) {
+      folder_watcher_(
+          [this](const std::string& dir) { emit("folder-changed", json::quote(dir)); }) {
   menubar_ = create_menu_bar(app_);
   context_ = adopt(webkit_web_context_new());
   register_app_scheme(context_.get());
@@ -176,8 +182,10 @@ WebKitWebView* GtkShell::create_web_view() {
   g_signal_connect(view, "close", G_CALLBACK(on_close_request), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   const bool inspect = automation_ || std::getenv("PENROOK_DEVTOOLS");
+  static const ContextMenuOptions kPlainMenu{false, tell_spelling_choice};
+  static const ContextMenuOptions kInspectMenu{true, tell_spelling_choice};
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu),
-                   inspect ? GINT_TO_POINTER(1) : nullptr);
+                   const_cast<ContextMenuOptions*>(inspect ? &kInspectMenu : &kPlainMenu));
   block_remote_content(view);
   // No web view is a drop target: a dropped file opens nothing and never navigates.
   gtk_drag_dest_unset(GTK_WIDGET(view));

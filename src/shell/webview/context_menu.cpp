@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "shell/bridge/bridge.h"
 #include "shell/gobject/gobject_ptr.h"
 
 namespace penrook::shell {
@@ -14,18 +13,25 @@ namespace {
 // it enables only for a selected word and keeps in a dictionary of its own: the page
 // takes the word at the caret (where the right click put it) and keeps it in the
 // user's word list, or ignores it for the session.
+struct SpellingChoice {
+  WebKitWebView* view;
+  const char* choice;
+  const ContextMenuOptions* options;
+};
+
 void on_spelling_choice(GSimpleAction*, GVariant*, gpointer data) {
-  auto* item = static_cast<std::pair<WebKitWebView*, const char*>*>(data);
-  deliver_event(item->first, "spelling-word", std::string("\"") + item->second + "\"");
+  const auto* chosen = static_cast<const SpellingChoice*>(data);
+  if (chosen->options->spelling_choice)
+    chosen->options->spelling_choice(chosen->view, chosen->choice);
 }
 
-WebKitContextMenuItem* spelling_item(WebKitWebView* view, const char* choice, const char* label) {
+WebKitContextMenuItem* spelling_item(WebKitWebView* view, const ContextMenuOptions* options,
+                                     const char* choice, const char* label) {
   auto action = adopt(g_simple_action_new(choice, nullptr));
-  auto* data = new std::pair<WebKitWebView*, const char*>(view, choice);
   g_signal_connect_data(
-      action.get(), "activate", G_CALLBACK(on_spelling_choice), data,
-      [](gpointer p, GClosure*) { delete static_cast<std::pair<WebKitWebView*, const char*>*>(p); },
-      GConnectFlags{});
+      action.get(), "activate", G_CALLBACK(on_spelling_choice),
+      new SpellingChoice{view, choice, options},
+      [](gpointer p, GClosure*) { delete static_cast<SpellingChoice*>(p); }, GConnectFlags{});
   return webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), label, nullptr);
 }
 
@@ -56,16 +62,18 @@ bool is_editing_action(WebKitContextMenuAction action, bool inspect) {
 }  // namespace
 
 gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
-                         WebKitHitTestResult*, gpointer inspect) {
+                         WebKitHitTestResult*, gpointer data) {
+  static const ContextMenuOptions kNone;
+  const auto* options = data ? static_cast<const ContextMenuOptions*>(data) : &kNone;
   // The engine's Learn and Ignore give way to the page's own.
   std::vector<std::pair<WebKitContextMenuItem*, WebKitContextMenuItem*>> replaced;
   for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
     auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
     const auto action = webkit_context_menu_item_get_stock_action(entry);
     if (action == WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING)
-      replaced.emplace_back(entry, spelling_item(view, "add", "Add to Dictionary"));
+      replaced.emplace_back(entry, spelling_item(view, options, "add", "Add to Dictionary"));
     else if (action == WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING)
-      replaced.emplace_back(entry, spelling_item(view, "ignore", "Ignore"));
+      replaced.emplace_back(entry, spelling_item(view, options, "ignore", "Ignore"));
   }
   for (auto [old_item, new_item] : replaced) {
     const int at = g_list_index(webkit_context_menu_get_items(menu), old_item);
@@ -88,7 +96,7 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
     }
     const auto action = webkit_context_menu_item_get_stock_action(entry);
     if (action == WEBKIT_CONTEXT_MENU_ACTION_CUSTOM ||
-        is_editing_action(action, inspect != nullptr)) {
+        is_editing_action(action, options->inspect)) {
       last_was_separator = false;
       trailing_separator = nullptr;
     } else {
