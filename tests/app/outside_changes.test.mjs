@@ -95,7 +95,7 @@ describe('a file changed by other programs while open', () => {
 
     await keys(win, 'ctrl+s');
     assert.equal(await until(() => questionText(session), { what: 'the overwrite question' }),
-      '\u201CSKILL.md\u201D has changed on disk since it was opened. Overwrite it with your version?');
+      '\u201CSKILL.md\u201D in notes has changed on disk since it was opened. Overwrite it with your version?');
     await keys(win, 'Escape');
     await until(async () => (await questionText(session)) === null, { what: 'the question to close' });
     assert.equal(readFileSync(doc, 'utf8'), V2, 'Cancel writes nothing');

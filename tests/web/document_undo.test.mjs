@@ -51,7 +51,7 @@ test('Replace All is undone and redone as one step from the body or a field', as
     assert.match(now.desc, /THE tools for THE PDF/);
     assert.equal(now.dirty, true);
     if (place === 'body') await s.exec('editor.focus()');
-    else await s.exec('document.getElementById("fm-name").focus()');
+    else await s.exec('document.getElementById("fm-desc").focus()');
     await press(CTRL, 'z');
     await s.waitFor('return !dirty', { timeout: 5000 });
     now = await state();
@@ -80,4 +80,29 @@ test('typing undone back to the text as read is clean; Ctrl+Y redoes it in the b
   await s.exec('1');
   // Ctrl+Shift+Z with nothing left to redo changes nothing.
   assert.match((await state()).body, /多/);
+});
+
+test('in the Markdown tab and in a field, undoing back to the text as read is clean again', async () => {
+  // Replace All in the Markdown tab is one step there too.
+  await openSkill();
+  await s.exec('editor.changeMode("markdown")');
+  await replaceAll('the', 'THE');
+  await s.exec('editor.focus()');
+  await press(CTRL, 'z');
+  await s.waitFor('return !dirty', { timeout: 5000 });
+  let now = await state();
+  assert.match(now.body, /Read the file and 读取 the pages/);
+  assert.equal(now.desc, 'Use the tools for the PDF files.');
+  await s.exec('editor.changeMode("wysiwyg")');
+
+  // Typing in the description, undone in the field.
+  await openSkill();
+  await s.exec('const d = document.getElementById("fm-desc"); d.focus(); d.setSelectionRange(d.value.length, d.value.length);');
+  await s.type(await s.find('#fm-desc'), ' 更多');
+  await s.waitFor('return dirty');
+  await press(CTRL, 'z');
+  await s.waitFor('return !dirty', { timeout: 5000 });
+  now = await state();
+  assert.equal(now.desc, 'Use the tools for the PDF files.');
+  assert.equal(now.title, 'SKILL.md — PenRook');
 });

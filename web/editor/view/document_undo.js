@@ -1,7 +1,7 @@
 // Undo and redo for the document as a whole. The body and each field of the details
 // bar keep histories of their own (the editor's and field_undo.js); an edit that
 // changed several of them at once, such as Replace All, is recorded here as a group,
-// and Ctrl+Z anywhere in the document undoes the whole group while it is the latest
+// and Ctrl+Z in any part it changed undoes the whole group while it is the latest
 // step of every part it touched. Ctrl+Y redoes, as Ctrl+Shift+Z does. Whoever needs to
 // know that a step was undone or redone (the document turning clean again) listens
 // with onHistoryStep.
@@ -83,6 +83,12 @@ function onTop(group, back) {
     && (back ? now.done > 0 : now.undone > 0);
 }
 
+// Whether the key was pressed in a part that the group changed: a field's or the
+// body's own step is taken where the group has none.
+function touches(group, where, target) {
+  return where === 'body' ? !!group.body : group.fields.some(({ field }) => field === target);
+}
+
 function takeGroupStep(group, back) {
   for (const { field } of group.fields) {
     const history = fieldHistory(field);
@@ -119,7 +125,7 @@ function onKey(e) {
   const back = action === 'undo';
   const stack = back ? undoGroups : redoGroups;
   const group = stack[stack.length - 1];
-  if (group && onTop(group, back)) {
+  if (group && touches(group, where, e.target) && onTop(group, back)) {
     e.preventDefault();
     e.stopPropagation();
     stack.pop();
