@@ -47,8 +47,8 @@ void FolderWatcher::watch_tree() {
   for (const std::string& folder : folders_of(*dir_)) {
     auto file = adopt(g_file_new_for_path(folder.c_str()));
     GError* error = nullptr;
-    auto monitor = adopt(
-        g_file_monitor_directory(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, &error));
+    auto monitor =
+        adopt(g_file_monitor_directory(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, &error));
     if (!monitor) {
       g_warning("PenRook cannot watch the folder %s: %s", folder.c_str(),
                 error ? error->message : "unknown error");

@@ -307,6 +307,8 @@ export function markChangedByReplace() {
 }
 
 export function frReplaceOne() {
+  // The replacement's own status stands; the marks of the query as typed would be stale.
+  cancelFindAsTyped();
   const query = frEl('fr-find').value;
   if (!query || !queryUsable(query)) return;
   const { regex } = frOptions();
@@ -352,6 +354,7 @@ function showReplaced(target, text, index, shown) {
 }
 
 export function frReplaceAll() {
+  cancelFindAsTyped();
   const query = frEl('fr-find').value;
   if (!query || !queryUsable(query)) return;
   const replacement = frEl('fr-replace').value;
