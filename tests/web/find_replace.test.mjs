@@ -698,4 +698,11 @@ test('matches are marked as the query is typed, and old marks go with every new 
   await s.exec('closeFindReplace()');
   assert.deepEqual(await marks(), []);
   assert.equal(await s.exec('return CSS.highlights.has("fr-current")'), false);
+
+  // A Replace All before the pause: its count stays, the search of the typing is off.
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'alpha');
+  await s.exec('frReplaceAll()');
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal((await state()).status, 'Replaced 3 matches');
 });
