@@ -218,6 +218,13 @@ describe('spelling by script, and the words the user accepted', () => {
     await session.exec(`const d = document.getElementById('fm-desc'); d.value = 'Reads files';
       d.dispatchEvent(new InputEvent('input', { bubbles: true }));`);
     assert.equal(await session.exec('return document.getElementById("fm-desc").hasAttribute("spellcheck")'), false);
+
+    // Checked in Russian, the Cyrillic word is looked at and the Latin ones are not.
+    await session.exec("window.__emit('spelling-language', 'ru_RU')");
+    const now = await checked();
+    assert.deepEqual([now.привет, now.Okta, now.world, now.读取文件], [true, false, false, false]);
+    await session.exec("window.__emit('spelling-language', 'en_US')");
+    assert.equal((await checked()).world, true);
   });
 
   it('keeps an added word through a restart; an ignored one only for the session', async () => {

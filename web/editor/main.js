@@ -179,10 +179,14 @@ applyInitialFmVisibility();
 wireOutline();
 const uiState = invoke('get_ui_state').catch(() => null);
 uiState.then(loadOutline);
-uiState.then((state) => {
-  checkScriptOf(state && state.spell_language);
+// The script that spelling checks follows the language it is checked in, at start and
+// when the Spelling menu changes it.
+const followSpellingLanguage = (language) => {
+  checkScriptOf(language);
   refreshSpelling();
-});
+};
+invoke('get_spelling_language').then(followSpellingLanguage).catch(() => {});
+listen('spelling-language', (event) => followSpellingLanguage(event && event.payload));
 const started = startLastDocument();
 updateTitle();
 updateWordCount();

@@ -16,6 +16,7 @@
 #include "core/files/documents.h"
 #include "core/files/file_replace.h"
 #include "core/menu/open_recent.h"
+#include "core/menu/spelling.h"
 #include "core/menu/window_spec.h"
 #include "core/settings/settings.h"
 #include "core/settings/spelling_words.h"
@@ -155,6 +156,13 @@ Result<std::string> get_spelling_words(CommandContext&, DecodedArgs&) {
     json::append_string(out, word);
   }
   return out + "]";
+}
+
+// The language spelling is checked in now: the stored choice, else the one the
+// Spelling menu starts with.
+Result<std::string> get_spelling_language(CommandContext& context, DecodedArgs&) {
+  return json::quote(
+      chosen_language(load_ui_state().spell_language, context.shell.spelling_languages()));
 }
 
 Result<std::string> run_add_spelling_word(CommandContext&, DecodedArgs& args) {
@@ -355,7 +363,7 @@ Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args
   return null_or(show_skill_folder(context.shell, args.text(0)));
 }
 
-const std::array<Command, 33> kCommands = {{
+const std::array<Command, 34> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -383,6 +391,7 @@ const std::array<Command, 33> kCommands = {{
     {"watch_folder", kWatchFolderArg, watch_folder},
     {"close_window", kLabelArg, close_window},
     {"get_spelling_words", {}, get_spelling_words},
+    {"get_spelling_language", {}, get_spelling_language},
     {"add_spelling_word", kWordArg, run_add_spelling_word},
     {"accept_disk_version", kAcceptArgs, accept_disk_version},
     {"recovery_save", kRecoverySaveArgs, recovery_save},

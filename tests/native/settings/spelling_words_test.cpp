@@ -47,6 +47,15 @@ TEST_F(SpellingWords, TheListIsWrittenBesideTheSettingsAndReadBackAfterARestart)
   EXPECT_EQ(read_text(file), "Okta\r\nSAML\nSCIM\n");
 }
 
+TEST_F(SpellingWords, TheLanguageIsTheStoredChoiceWhileItsDictionaryIsInstalled) {
+  shell.languages = {"en_US", "ru_RU"};
+  EXPECT_EQ(*run("get_spelling_language", ""), "\"en_US\"");
+  write_text(file.parent_path() / "state.json", R"({"spell_language":"ru_RU"})");
+  EXPECT_EQ(*run("get_spelling_language", ""), "\"ru_RU\"");
+  write_text(file.parent_path() / "state.json", R"({"spell_language":"de_DE"})");
+  EXPECT_EQ(*run("get_spelling_language", ""), "\"en_US\"");
+}
+
 TEST_F(SpellingWords, RefusesWhatIsNoWordAndLeavesTheListAlone) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"word":""})", "The word is empty."},
