@@ -7,6 +7,8 @@ import { hasBridge, invoke } from '../../shared/bridge_client.js';
 import { currentPath, editor } from '../state/document_state.js';
 import { afterTyping, documentText } from '../state/document_text.js';
 import { fmCheckQuestion } from '../frontmatter/frontmatter.js';
+// The folder of a SKILL.md, which its name must equal and its links are looked up in.
+import { skillFolderOf } from './folder_watch.js';
 
 const DELAY_MS = 120;
 
@@ -36,15 +38,6 @@ fmDesc.setAttribute('aria-describedby', 'sc-description');
 
 // The problems last shown, for scripts that drive the page.
 export let skillProblems = [];
-
-// The folder of a SKILL.md, which its name must equal and its links are looked up in;
-// null for any other document and one not bound to a file.
-function skillFolderOf(path) {
-  if (!path) return null;
-  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-  if (path.slice(cut + 1).toLowerCase() !== 'skill.md') return null;
-  return cut > 0 ? path.slice(0, cut) : cut === 0 ? '/' : null;
-}
 
 // The question for the core about the open document as it stands (the bar's fields,
 // the block as read and the editor's body), or null when it is no skill.
@@ -135,6 +128,12 @@ export function runSkillChecks() {
 
 export function scheduleSkillChecks() {
   checkAfterTyping();
+}
+
+// The files in the document's folder changed: the checks run again, and the core looks
+// the links up anew.
+export function recheckLinks() {
+  scheduleSkillChecks();
 }
 
 export function wireSkillChecks() {
