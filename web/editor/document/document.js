@@ -107,7 +107,7 @@ function loadText(path, fm) {
   setLoaded(fm.body);
   setCurrentPath(path);
   setDirty(false);
-  noteSaved();
+  noteSaved(fm.block + fm.body);
   updateTitle();
   updateWordCount();
   hideDiskBar();
