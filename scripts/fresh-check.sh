@@ -23,8 +23,8 @@ fi
 
 scripts/install-deps.sh >/dev/null
 checkout=$PWD
+# The copy has no .git: the build takes the commit from the environment.
 commit=$(git rev-parse --short=12 HEAD 2>/dev/null || echo unknown)
-[ -z "$(git status --porcelain 2>/dev/null)" ] || commit="$commit-dirty"
 
 # The Debian archive and its security archive, as this machine's apt sources name them.
 sources() {
