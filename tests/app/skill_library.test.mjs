@@ -68,6 +68,12 @@ describe('skill library', () => {
     await switchToPage(session, 'settings.html', '!!document.querySelector("#sources .source")');
     await session.click(await session.find('#search'));
     await session.waitFor('return document.querySelectorAll("#skills .skill").length === 2', { timeout: 30000 });
+    // Two skills of one name are listed in the order the folder listing gave them,
+    // which depends on the file system (tmpfs gives the newest first): "first" is the
+    // card on top.
+    const listed = await session.exec('return [...document.querySelectorAll("#skills .skill .dir")].map((d) => d.textContent)');
+    assert.deepEqual(listed.slice().sort(), [first, second]);
+    [first, second] = listed;
   });
   after(async () => {
     await session?.close();
