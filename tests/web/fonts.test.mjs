@@ -70,26 +70,36 @@ describe('the editor text in the chosen faces', () => {
     }
   });
 
+  // Every element's font list, by list, with a few of the elements that carry it.
+  const SWEEP = `const seen = {};
+    for (const el of document.querySelectorAll('body, body *')) {
+      if (el.closest('svg, script, style, link, template')) continue;
+      const tag = el.tagName.toLowerCase() + (typeof el.className === 'string' && el.className.trim()
+        ? '.' + el.className.trim().split(/\\s+/)[0] : '');
+      (seen[getComputedStyle(el).fontFamily] ||= []).push(tag);
+    }
+    return Object.fromEntries(Object.entries(seen).map(([k, v]) => [k, v.slice(0, 8)]));`;
+  const foreignLists = (lists) => Object.fromEntries(Object.entries(lists).filter(([family]) => family !== TEXT && family !== CODE));
+
+  test('the settings, About and splash pages use the same two lists and no other', async () => {
+    for (const page of ['settings.html', 'about.html', 'splashscreen.html']) {
+      await session.navigate(server.url(page, {}));
+      await session.waitFor('return document.readyState === "complete"');
+      const lists = await session.exec(SWEEP);
+      assert.deepEqual(foreignLists(lists), {}, `${page}: font lists other than the chosen two`);
+      assert.ok(lists[TEXT], `${page}: ${Object.keys(lists).join(' | ')}`);
+    }
+  });
+
   test('no element of the editor page, in either mode, names a font list of its own', async () => {
     await openEditor(session, server, {});
-    const lists = await session.execAsync(`
-      editor.setMarkdown(arguments[0] + '\\n\\n| a | b |\\n| --- | --- |\\n| \`x\` | **y** |\\n\\n> quote *em*\\n');
-      const seen = {};
-      const sweep = (mode) => {
-        for (const el of document.querySelectorAll('body, body *')) {
-          if (el.closest('svg, script, style, link, template')) continue;
-          const family = getComputedStyle(el).fontFamily;
-          (seen[family] ||= new Set()).add(mode + ':' + el.tagName.toLowerCase() + (el.className && typeof el.className === 'string'
-            ? '.' + el.className.trim().split(/\\s+/)[0] : ''));
-        }
-      };
-      sweep('wysiwyg');
-      editor.changeMode('markdown');
-      await new Promise((r) => setTimeout(r, 100));
-      sweep('markdown');
-      return Object.fromEntries(Object.entries(seen).map(([k, v]) => [k, Array.from(v).slice(0, 8)]));`, markdown);
-    const foreign = Object.fromEntries(Object.entries(lists).filter(([family]) => family !== TEXT && family !== CODE));
-    assert.deepEqual(foreign, {}, 'font lists other than the chosen two');
-    assert.ok(lists[TEXT] && lists[CODE], Object.keys(lists).join(' | '));
+    await session.exec('editor.setMarkdown(arguments[0]);', `${markdown}\n\n| a | b |\n| --- | --- |\n| \`x\` | **y** |\n\n> quote *em*\n`);
+    const wysiwyg = await session.exec(SWEEP);
+    await session.execAsync(`editor.changeMode('markdown'); await new Promise((r) => setTimeout(r, 100));`);
+    const source = await session.exec(SWEEP);
+    for (const [mode, lists] of [['wysiwyg', wysiwyg], ['markdown', source]]) {
+      assert.deepEqual(foreignLists(lists), {}, `${mode}: font lists other than the chosen two`);
+      assert.ok(lists[TEXT] && lists[CODE], `${mode}: ${Object.keys(lists).join(' | ')}`);
+    }
   });
 });
