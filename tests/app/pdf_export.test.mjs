@@ -160,6 +160,11 @@ describe('Save as PDF in the running program', () => {
       assert.ok(source.includes(line));
       assert.ok(squeeze(all).includes(squeeze(line)), `"${line}" in the text`);
     }
+    // A sentence's closing stop stands on the line of the word before it: no line may
+    // break before a full stop, so text tools must find them together.
+    const textLines = all.split('\n').map(squeeze);
+    for (const end of ['씁니다.', '書きます。', 'файла.', 'άλλαξε.'])
+      assert.ok(textLines.some((l) => l.includes(end)), `"${end}" on one line of the text`);
     for (const word of words('يكتب الملخص لكل ملف تغير في الفرع. הסיכום נכתב לכל קובץ שהשתנה בענף.'))
       assert.ok(words(all).includes(word), `"${word}" in the text`);
     assert.ok(words(all).includes('final_marker_token)'), 'the last token of the long code line');
