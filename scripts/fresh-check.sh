@@ -46,6 +46,7 @@ security=$(sources | awk '$2 == "bookworm-security" { print $1; exit }')
 [ -n "$mirror" ] || { echo "fresh-check.sh: no Debian 12 (bookworm) archive in this machine's apt sources" >&2; exit 2; }
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/penrook-fresh.XXXXXX")
+chmod 755 "$root" # a root folder as a real system has it: apt's own user must enter it
 cleanup() {
   # Mounts first (deepest first), so that removing the root never reaches /dev.
   findmnt -rn -o TARGET | grep -F "$root" | sort -r | while read -r m; do umount -l "$m" || true; done
