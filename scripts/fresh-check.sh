@@ -12,6 +12,9 @@
 # behind a company proxy needs. Needs root; takes half an hour or more. Each step's
 # time is printed at the end. FRESH_KEEP=1 keeps the root for a look afterwards.
 set -euo pipefail
+# One block, read whole before it runs: editing the checkout while a check runs (for
+# half an hour) cannot change the script under it.
+{
 cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "fresh-check.sh: run as root (debootstrap, chroot, mounts)" >&2; exit 2; }
 
@@ -169,3 +172,4 @@ printf '%s\n' "${times[@]}"
 printf '%-44s %3d min %02d s\n' "in all" $((SECONDS / 60)) $((SECONDS % 60))
 [ $status -eq 0 ] && echo "fresh-check: green" || echo "fresh-check: FAILED"
 exit $status
+}
