@@ -34,7 +34,9 @@ using Clock = std::chrono::steady_clock;
 // holds its folder open, so the backlog is bounded.
 constexpr std::size_t kWaitingPerReader = 128;
 // Jobs a reader takes at once, and the walker hands over before it wakes one.
-constexpr std::size_t kJobsPerTake = 4;
+constexpr std::size_t kJobsPerTake = 8;
+// How long a found file may wait for the next ones before a reader is woken for it.
+constexpr std::chrono::milliseconds kWakeWait{2};
 
 struct CloseDir {
   void operator()(DIR* d) const { ::closedir(d); }
@@ -220,7 +222,8 @@ class Scan {
         hand_over(::dirfd(dir.get()), name, depth);
       }
     }
-    if (unsignalled_) wake_readers();
+    // A file found long enough ago is read even while no more come.
+    if (unsignalled_ && Clock::now() - unsignalled_since_ >= kWakeWait) wake_readers();
   }
 
   // Gives a found skill file to the readers, keeping the order of the walk.
@@ -240,7 +243,7 @@ class Scan {
       }
       slots_.emplace_back();
       jobs_.push_back(Job{next_seq_++, std::move(held), name, path_, depth});
-      ++unsignalled_;
+      if (unsignalled_++ == 0) unsignalled_since_ = Clock::now();
     }
     if (unsignalled_ >= kJobsPerTake) wake_readers();
     collect(false);
@@ -393,6 +396,7 @@ class Scan {
   const InstalledLinks links_;
   std::size_t max_waiting_ = 0;
   std::size_t unsignalled_ = 0;  // jobs handed over since the readers were last woken (walker)
+  Clock::time_point unsignalled_since_;
 
   // Walker only.
   bool depth_limited_ = false;       // a folder lay below kMaxSkillScanDepth
