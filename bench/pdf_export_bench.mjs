@@ -108,7 +108,8 @@ try {
 }
 console.log('\nSide by side, one run:');
 for (const r of summary) {
-  console.log(`${r.script.padEnd(8)} PenRook ${(r.ours / r.peer).toFixed(2)} x the engine's print time, `
+  console.log(`${r.script.padEnd(8)} PenRook ${(r.ours / r.peer).toFixed(2)} x the engine's print time `
+    + `(${(r.afterDialog / r.peer).toFixed(2)} x from the dialog's answer), `
     + `${(r.ourSize / r.pages / 1024).toFixed(1)} KiB a page (${r.pages} pages; the engine's own print `
     + `${(r.peerSize / r.peerPages / 1024).toFixed(1)} KiB a page); fonts: ${r.fonts}`);
 }
@@ -148,6 +149,7 @@ try {
   const expectedPages = Math.ceil(rendered.height / PAGE_H);
 
   const ours = [];
+  const dialogMs = [];
   const steps = [];
   let confirmation = null;
   let ourPdf;
@@ -170,6 +172,10 @@ try {
       return false;
     }, { timeout: 600000, interval: 20, what: 'the PDF' });
     ours.push(performance.now() - started);
+    // The time from the Return key to the page's first step is the save dialog's own
+    // (from the key to its answer) and the answer's way to the page.
+    dialogMs.push(await session.exec(`const m = performance.getEntriesByName('pdf-export: start')[0];
+      return m ? performance.timeOrigin + m.startTime : NaN`) - (performance.timeOrigin + started));
     if (round === 1) {
       confirmation = await session.exec(
         'const el = document.getElementById("pdf-progress"); return el ? el.textContent : null');
@@ -180,7 +186,7 @@ try {
       return marks.map((m, i) => [m.name.slice(12), i ? m.startTime - marks[i - 1].startTime : 0]);`));
     ourPdf = join(work, `penrook-${script}-${round}.pdf`);
     renameSync(out, ourPdf);
-    console.error(`PenRook round ${round}: ${ours.at(-1).toFixed(0)} ms`);
+    console.error(`PenRook round ${round}: ${ours.at(-1).toFixed(0)} ms; steps ${JSON.stringify(steps.at(-1))}`);
   };
 
   for (let round = 1; round <= rounds; round++) await oursRound(round);
@@ -221,6 +227,9 @@ body { margin: 0; }
   console.log(`PenRook: ${(median(ours) / median(peerPrint)).toFixed(2)} x the vector print's time (goal: at most 1.5 x), `
     + `${(ourSize / peerSize).toFixed(2)} x its size (goal: at most 1.2 x)`);
   const stepNames = steps[0].slice(1).map(([name]) => name);
+  console.log(`Of PenRook's time, from the Return key to the export's first step (the save dialog's answer): `
+    + `median ${median(dialogMs).toFixed(0)} ms; from there to the complete file: ${(median(ours) - median(dialogMs)).toFixed(0)} ms, `
+    + `${((median(ours) - median(dialogMs)) / median(peerPrint)).toFixed(2)} x the engine's print`);
   const stepMs = (name) => median(steps.flatMap((run) => run.filter(([n]) => n === name).map(([, ms]) => ms)));
   console.log(`Where PenRook's time goes (median ms from the step before): ${stepNames.map((name) =>
     `${name} ${stepMs(name).toFixed(0)}`).join(', ')}`);
@@ -230,7 +239,7 @@ body { margin: 0; }
   const fonts = [...new Set(execFileSync('pdffonts', [ourPdf], { encoding: 'utf8' }).split('\n').slice(2)
     .filter(Boolean).map((l) => `${l.split(/\s+/)[0].replace(/^[A-Z]{6}\+/, '')} ${/Type 3|CID TrueType|TrueType|CID Type 0C|Type 1C|Type 1/.exec(l)?.[0] || '?'}`))].join(', ');
   return {
-    script, ours: median(ours), peer: median(peerPrint), ourSize, peerSize, pages: pageCount(ourPdf),
+    script, ours: median(ours), afterDialog: median(ours) - median(dialogMs), peer: median(peerPrint), ourSize, peerSize, pages: pageCount(ourPdf),
     peerPages: pageCount(peerPdf), fonts,
   };
 } finally {
