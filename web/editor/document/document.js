@@ -7,7 +7,7 @@ import {
   changeCount, currentPath, dirty, editor, setCurrentPath, setDirty, setLoaded,
 } from '../state/document_state.js';
 import {
-  baseName, clearUndoHistory, programmatically, scheduleWordCount, updateTitle, updateWordCount,
+  clearUndoHistory, programmatically, scheduleWordCount, updateTitle, updateWordCount,
 } from '../view/editor_view.js';
 import {
   askOverwrite, CHANGED_ON_DISK, hideDiskBar, watchDocument,
@@ -18,6 +18,9 @@ import { dismissMessage, errorText, showMessage } from '../view/message_bar.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { confirmDiscard } from './unsaved_question.js';
 import { isTooLarge, placeLargeBody } from '../view/large_documents.js';
+import { quotedName } from '../view/document_name.js';
+import { noteSaved } from './clean_again.js';
+import { forgetGroupedEdits } from '../view/document_undo.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
@@ -35,6 +38,9 @@ export function replaceDocument(markdown) {
 export function startDocument(markdown) {
   replaceDocument(markdown);
   clearUndoHistory();
+  forgetGroupedEdits();
+  // Not known to match a file until its caller says so.
+  noteSaved(null);
   caretToTop();
   scheduleWordCount();
 }
@@ -57,6 +63,7 @@ export async function doNew() {
   setLoaded(null);
   setCurrentPath(null);
   setDirty(false);
+  noteSaved();
   updateTitle();
   updateWordCount();
   hideDiskBar();
@@ -70,7 +77,7 @@ export async function openPath(path) {
     text = await invoke('read_file', { path });
   } catch (e) {
     // Nothing opens, and the current document stays as it is.
-    showMessage(isTooLarge(errorText(e)) ? errorText(e) : `Could not open \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+    showMessage(isTooLarge(errorText(e)) ? errorText(e) : `Could not open ${quotedName(path)}: ${errorText(e)}`);
     return;
   }
   if (typeof text !== 'string') return;
@@ -89,6 +96,7 @@ function loadText(path, text) {
   setLoaded(fm.body);
   setCurrentPath(path);
   setDirty(false);
+  noteSaved();
   updateTitle();
   updateWordCount();
   hideDiskBar();
@@ -117,7 +125,7 @@ export async function reloadPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    showMessage(isTooLarge(errorText(e)) ? errorText(e) : `Could not reload “${baseName(path)}”: ${errorText(e)}`);
+    showMessage(isTooLarge(errorText(e)) ? errorText(e) : `Could not reload ${quotedName(path)}: ${errorText(e)}`);
     return false;
   }
   if (typeof text !== 'string' || path !== currentPath) return false;
@@ -150,13 +158,13 @@ export async function writeTo(path) {
     // without the user's word.
     if (errorText(e) !== CHANGED_ON_DISK || !(await askOverwrite(path))) {
       if (errorText(e) !== CHANGED_ON_DISK)
-        showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+        showMessage(`Could not save ${quotedName(path)}: ${errorText(e)}`);
       return false;
     }
     try {
       await invoke('write_file', { path, contents, overwrite: true });
     } catch (again) {
-      showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(again)}`);
+      showMessage(`Could not save ${quotedName(path)}: ${errorText(again)}`);
       return false;
     }
   }
@@ -166,6 +174,7 @@ export async function writeTo(path) {
   setCurrentPath(path);
   // Edits made while the file was being written are not in it.
   setDirty(changeCount !== changesBefore);
+  noteSaved(contents);
   updateTitle();
   return true;
 }

@@ -9,6 +9,7 @@
 import { hasBridge } from '../../shared/bridge_client.js';
 import { currentPath, dirty } from '../state/document_state.js';
 import { baseName } from '../view/editor_view.js';
+import { skillFolderName } from '../view/document_name.js';
 import { holdFocus } from '../keys/modal_focus.js';
 
 let pending = null;  // the open question's promise, so that two asks share one dialog
@@ -21,10 +22,11 @@ function el(id) {
 
 // Shows the question for the document named `name`; resolves with 'save', 'discard'
 // or 'cancel'. Escape answers Cancel.
-export function askToSave(name) {
+export function askToSave(name, folder = '') {
   if (pending) return pending;
   const dialog = el('unsaved-question');
-  el('unsaved-text').textContent = `Save changes to \u201C${name}\u201D before closing?`;
+  const where = folder ? ` in ${folder}` : '';
+  el('unsaved-text').textContent = `Save changes to \u201C${name}\u201D${where} before closing?`;
   dialog.hidden = false;
   pending = new Promise((resolve) => {
     const buttons = { 'unsaved-save': 'save', 'unsaved-discard': 'discard', 'unsaved-cancel': 'cancel' };
@@ -48,7 +50,7 @@ export function askToSave(name) {
 // chose Don't Save, or chose Save and the save succeeded.
 export async function confirmDiscard() {
   if (!dirty) return true;
-  const answer = await askToSave(baseName(currentPath));
+  const answer = await askToSave(baseName(currentPath), skillFolderName(currentPath));
   if (answer === 'discard') return true;
   if (answer === 'cancel') return false;
   return (await saveDocument()) === true && !dirty;

@@ -4,6 +4,8 @@
 // it. The native side never overwrites: an existing folder is reported in the dialog.
 import { dialogOpen, hasBridge, invoke } from '../../shared/bridge_client.js';
 import { openPath } from '../document/document.js';
+import { currentPath } from '../state/document_state.js';
+import { skillFolderName } from '../view/document_name.js';
 import { descriptionProblems, nameProblems } from '../frontmatter/skill_lint.js';
 
 // The value of the choice that opens the folder dialog; folders are absolute paths.
@@ -95,6 +97,19 @@ function addParentOption(path, label = path) {
   select.value = path;
 }
 
+// Where the folder dialog starts: the folder chosen before, else the first folder
+// offered (a source folder), else beside the open skill, never inside it (which would
+// put a skill inside a skill). Without any, the dialog starts where it would.
+function pickerStart() {
+  if (previousParent) return previousParent;
+  const offered = [...els['ns-parent'].options].map((o) => o.value).find((v) => v && v !== OTHER);
+  if (offered) return offered;
+  if (!skillFolderName(currentPath)) return '';
+  const skillDir = currentPath.slice(0, Math.max(currentPath.lastIndexOf('/'), currentPath.lastIndexOf('\\')));
+  const cut = Math.max(skillDir.lastIndexOf('/'), skillDir.lastIndexOf('\\'));
+  return cut > 0 ? skillDir.slice(0, cut) : '/';
+}
+
 let previousParent = '';
 async function onParentChange() {
   const select = els['ns-parent'];
@@ -105,7 +120,10 @@ async function onParentChange() {
   }
   let chosen = null;
   try {
-    chosen = await dialogOpen({ directory: true, multiple: false, title: 'Choose a Folder for the Skill' });
+    const start = pickerStart();
+    chosen = await dialogOpen({
+      directory: true, multiple: false, title: 'Choose a Folder for the Skill', ...(start ? { defaultPath: start } : {}),
+    });
   } catch (_) {
     chosen = null;
   }

@@ -1,10 +1,16 @@
 // File → Export Skill as ZIP…: packs the folder of the open SKILL.md into a ZIP
 // archive (the native side leaves out .git, node_modules and editor litter, and never
 // follows a link out of the folder, nor packs a hard link to a file outside it, and says
-// so). When the checks of the folder on disk report
-// errors, or the document has unsaved changes, the user is told first and may stop.
+// so). The archive holds the files as saved: with unsaved changes the user chooses to
+// save first, to export the saved version, or to stop. When the checks of the folder on
+// disk report errors the user is told first and may stop. A written archive is named in
+// the message bar.
 import { dialogSave, hasBridge, invoke } from '../../shared/bridge_client.js';
 import { currentPath, dirty } from '../state/document_state.js';
+import { askQuestion } from '../view/question.js';
+import { showMessage } from '../view/message_bar.js';
+import { quotedName } from '../view/document_name.js';
+import { doSave } from '../document/document.js';
 
 let dialog = null;
 
@@ -68,9 +74,27 @@ export function skillFolderOf(path) {
   return path.slice(0, cut);
 }
 
+// With unsaved changes: whether to go on, after saving them when the user asks to.
+async function settleUnsaved() {
+  if (!dirty) return true;
+  const answer = await askQuestion({
+    text: `${quotedName(currentPath)} has unsaved changes. The archive holds the files as saved.`,
+    buttons: [
+      { id: 'zx-unsaved-cancel', label: 'Cancel', answer: 'cancel' },
+      { id: 'zx-unsaved-saved', label: 'Export Saved Version', answer: 'saved' },
+      { id: 'zx-unsaved-save', label: 'Save and Export', answer: 'save', primary: true, focus: true },
+    ],
+    cancel: 'cancel',
+  });
+  if (answer === 'saved') return true;
+  if (answer !== 'save') return false;
+  return (await doSave()) === true;
+}
+
 export async function doExportSkillZip() {
   const dir = skillFolderOf(currentPath);
   if (!hasBridge() || !dir) return;
+  if (!(await settleUnsaved())) return;
   let problems = [];
   try {
     problems = await invoke('lint_skill', { dir });
@@ -83,7 +107,6 @@ export async function doExportSkillZip() {
     notes.push(errors.length === 1 ? 'The checks report an error in this skill.'
       : `The checks report ${errors.length} errors in this skill.`);
   }
-  if (dirty) notes.push('The archive holds the files as last saved, without your unsaved changes.');
   if (notes.length && !(await ask(notes.join(' '), errors, true))) return;
 
   const folderName = dir.slice(dir.lastIndexOf('/') + 1);
@@ -112,4 +135,5 @@ export async function doExportSkillZip() {
     await ask(`The archive was written without ${files} that ${leftOut.length === 1 ? 'is a hard link' : 'are hard links'}`
       + ' to a file outside the skill folder:', leftOut.map((name) => ({ severity: 'warning', rule: 'left-out', text: name })), false);
   }
+  showMessage(`Exported ${path.slice(path.lastIndexOf('/') + 1)}`, 'info');
 }
