@@ -120,14 +120,21 @@ try {
         const f = w.frames.findIndex((ft, j) => ft >= t && w.shownCount[j] > i);
         return f < 0 ? Infinity : w.frames[f] - t;
       });
+      // Frame gaps while the keys come (up to the frame showing the last one), and after.
+      const lastShown = w.frames[w.shownCount.findIndex((n) => n === typed.length)] ?? Infinity;
       let gap = 0;
-      for (let i = 1; i < w.frames.length; i++) gap = Math.max(gap, w.frames[i] - w.frames[i - 1]);
+      let gapAfter = 0;
+      for (let i = 1; i < w.frames.length; i++) {
+        const g = w.frames[i] - w.frames[i - 1];
+        if (w.frames[i] <= lastShown) gap = Math.max(gap, g);
+        else gapAfter = Math.max(gapAfter, g);
+      }
       const lines = (await session.exec('return editor.getMarkdown().split("\\n").length'));
-      rows.push({ kb, tab, openMs, lag, longestKey: Math.max(...keyMs), gap, keys: w.keydowns.length, lines });
+      rows.push({ kb, tab, openMs, lag, longestKey: Math.max(...keyMs), gap, gapAfter, keys: w.keydowns.length, lines });
       const r = rows.at(-1);
       console.log(`${String(kb).padStart(4)} KB ${String(lines).padStart(5)} lines  ${tab.padEnd(9)} open ${r.openMs.toFixed(0).padStart(5)} ms`
         + `  lag after the last key ${r.lag.toFixed(0).padStart(5)} ms  longest key ${r.longestKey.toFixed(0).padStart(4)} ms`
-        + `  longest frame gap ${r.gap.toFixed(0).padStart(4)} ms  (${r.keys} keydowns)`);
+        + `  longest frame gap ${r.gap.toFixed(0).padStart(4)} ms while typing, ${r.gapAfter.toFixed(0).padStart(4)} ms after  (${r.keys} keydowns)`);
     }
   }
 } finally {
