@@ -131,3 +131,31 @@ describe("the Markdown tab's syntax marks", () => {
     assert.ok(r.same, 'marks after the fence came and went are those of a fresh open');
   });
 });
+
+describe("the Markdown tab's preview", () => {
+  it('renders while shown, and the whole document when shown after edits made behind Write', async () => {
+    await openEditor(session, server, {});
+    const r = await session.exec(`
+      editor.changeMode('markdown', true);
+      const tabs = [...document.querySelectorAll('.toastui-editor-md-tab-container .tab-item')];
+      const tab = (name) => tabs.find((t) => t.textContent.trim() === name).click();
+      const shown = () => [...document.querySelectorAll('.toastui-editor-md-preview .toastui-editor-contents h2')]
+        .map((h) => h.textContent);
+      editor.mdEditor.setMarkdown('## First\\n\\ntext\\n\\n## Second\\n', false);
+      tab('Preview');
+      const afterShow = shown();
+      const view = editor.mdEditor.view;
+      view.dispatch(view.state.tr.insertText(' heading', 9));
+      const whileShown = shown();
+      tab('Write');
+      editor.mdEditor.setMarkdown('## Third\\n', false);
+      tab('Preview');
+      const again = shown();
+      tab('Write');
+      return { tabs: tabs.length, afterShow, whileShown, again };`);
+    assert.equal(r.tabs, 2);
+    assert.deepEqual(r.afterShow, ['First', 'Second']);
+    assert.deepEqual(r.whileShown, ['First heading', 'Second']);
+    assert.deepEqual(r.again, ['Third']);
+  });
+});
