@@ -43,6 +43,15 @@ function applyMarkOpsByLine(tr, ops) {
         }
     });
     var Transform = Object.getPrototypeOf(Object.getPrototypeOf(tr)).constructor;
+    if (typeof Transform.prototype.addMark !== 'function' || typeof Transform.prototype.setBlockType !== 'function') {
+        // Not the transform this was written for: the calls go to the document as they came.
+        ops.forEach(function (op) {
+            if (op.kind === 'add') tr.addMark(op.from, op.to, op.mark);
+            else if (op.kind === 'remove') tr.removeMark(op.from, op.to);
+            else tr.setBlockType(op.from, op.to, op.type, op.attrs);
+        });
+        return;
+    }
     var changed = new Map();
     perLine.forEach(function (lineOps, i) {
         var node = doc.child(i);
