@@ -3,7 +3,8 @@
 // document, and every step copies the document's list of lines: an open of 4,000
 // lines with 20,000 marks took seconds. Here the same calls are recorded first, then
 // played line by line on a document of that one line, and the changed lines go in as
-// one step. Marks never move text, so every position stays valid throughout.
+// one step (when there are many). Marks never move text, so every position stays valid
+// throughout.
 function appendMarkTr(tr, schema, marks) {
     var ops = [];
     var recorder = {
@@ -15,7 +16,18 @@ function appendMarkTr(tr, schema, marks) {
         },
     };
     appendMarkTrOneByOne(recorder, schema, marks);
-    if (ops.length) applyMarkOpsByLine(tr, ops);
+    // An edit's few marks go in as the library made them, so the undo history sees the
+    // steps it always saw; only the thousands of an open or a large paste go by line.
+    if (ops.length < MARKS_BY_LINE_FROM) applyMarkOps(tr, ops);
+    else applyMarkOpsByLine(tr, ops);
+}
+var MARKS_BY_LINE_FROM = 500;
+function applyMarkOps(tr, ops) {
+    ops.forEach(function (op) {
+        if (op.kind === 'add') tr.addMark(op.from, op.to, op.mark);
+        else if (op.kind === 'remove') tr.removeMark(op.from, op.to);
+        else tr.setBlockType(op.from, op.to, op.type, op.attrs);
+    });
 }
 function applyMarkOpsByLine(tr, ops) {
     var doc = tr.doc;
@@ -45,11 +57,7 @@ function applyMarkOpsByLine(tr, ops) {
     var Transform = Object.getPrototypeOf(Object.getPrototypeOf(tr)).constructor;
     if (typeof Transform.prototype.addMark !== 'function' || typeof Transform.prototype.setBlockType !== 'function') {
         // Not the transform this was written for: the calls go to the document as they came.
-        ops.forEach(function (op) {
-            if (op.kind === 'add') tr.addMark(op.from, op.to, op.mark);
-            else if (op.kind === 'remove') tr.removeMark(op.from, op.to);
-            else tr.setBlockType(op.from, op.to, op.type, op.attrs);
-        });
+        applyMarkOps(tr, ops);
         return;
     }
     var changed = new Map();

@@ -77,9 +77,9 @@ describe('typing in a long document', () => {
 });
 
 // The Markdown tab's syntax highlighting, which the page's build of the editor library
-// applies line by line in one step: every kind of mark lands on its line, the caret
-// stays where the user typed, and an edit that opens and closes a code fence leaves
-// the marks exactly as a fresh open of the same text gives them.
+// applies line by line in one step when an open brings thousands of marks: every kind
+// of mark lands on its line, the caret stays where the user typed, and an edit that
+// opens and closes a code fence leaves the marks exactly as a fresh open gives them.
 const MARKED = ['# Title of the skill', '', 'Some **bold** and *emphasis* with `code` and a [link](a.md).', '',
   '- one item', '- [ ] a task', '  1. nested', '', '> quoted line', '', '| a | b |', '| --- | :---: |', '| 1 | 2 |', '',
   '```bash', 'echo "inside"', '```', '', 'Last paragraph line.'].join('\n');
@@ -91,7 +91,10 @@ describe("the Markdown tab's syntax marks", () => {
       editor.changeMode('markdown', true);
       const md = editor.mdEditor;
       const view = md.view;
-      md.setMarkdown(arguments[0], false);
+      // Enough copies that the open's marks go in line by line; the edits below are
+      // small and go in as the library's own steps, so the last comparison holds the
+      // two ways against each other.
+      md.setMarkdown(Array(60).fill(arguments[0]).join('\\n\\n'), false);
       const snapshot = () => JSON.stringify(view.state.doc.toJSON());
       const fresh = snapshot();
       const marksOf = (i) => {
