@@ -114,6 +114,7 @@ const LIBRARY_CHANGES = {
       'markInfo_1.push.apply(markInfo_1, getMarkForRemoving(newTr, nodes));'],
     ['markInfo_1 = markInfo_1.concat(getMarkForAdding(node, toastMark));',
       'Array.prototype.push.apply(markInfo_1, getMarkForAdding(node, toastMark));'],
+    ['appendMarkTr(newTr, schema, markInfo_1);', 'appendMarkTr(newTr, schema, markInfo_1, tr);'],
     ['function appendMarkTr(tr, schema, marks) {', `${MARKS_BY_LINE}\nfunction appendMarkTrOneByOne(tr, schema, marks) {`],
   ],
 };

@@ -3,9 +3,9 @@
 // document, and every step copies the document's list of lines: an open of 4,000
 // lines with 20,000 marks took seconds. Here the same calls are recorded first, then
 // played line by line on a document of that one line, and the changed lines go in as
-// one step (when there are many). Marks never move text, so every position stays valid
-// throughout.
-function appendMarkTr(tr, schema, marks) {
+// one step (when there are many and the whole document was set). Marks never move
+// text, so every position stays valid throughout.
+function appendMarkTr(tr, schema, marks, source) {
     var ops = [];
     var recorder = {
         doc: tr.doc,
@@ -16,9 +16,13 @@ function appendMarkTr(tr, schema, marks) {
         },
     };
     appendMarkTrOneByOne(recorder, schema, marks);
-    // An edit's few marks go in as the library made them, so the undo history sees the
-    // steps it always saw; only the thousands of an open or a large paste go by line.
-    if (ops.length < MARKS_BY_LINE_FROM) applyMarkOps(tr, ops);
+    // Only when the whole document was set (an open, a switch of tabs) do the marks go
+    // by line: the undo history maps an edit's own steps through the steps after it, and
+    // through a step that replaced their lines they would be lost; through the whole
+    // document's replacement nothing is.
+    var step = source && source.steps.length === 1 ? source.steps[0] : null;
+    var whole = step && step.from === 0 && step.to === source.before.content.size;
+    if (!whole || ops.length < MARKS_BY_LINE_FROM) applyMarkOps(tr, ops);
     else applyMarkOpsByLine(tr, ops);
 }
 var MARKS_BY_LINE_FROM = 500;
