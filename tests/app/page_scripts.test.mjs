@@ -20,7 +20,9 @@ const HOSTILE = [
   `<iframe srcdoc="<script>${mark('iframe srcdoc')}</script><img src=x onerror=&quot;${mark('iframe img')}&quot;>"></iframe>`,
   `<div onmouseover="${mark('div onmouseover')}" id="hover-me">hover</div>`,
 ].join('\n\n');
-const DOCUMENT = `# Hostile\n\n${HOSTILE}\n\n[plain js link](javascript:${encodeURIComponent(mark('markdown link'))})\n`;
+// With a chart and highlighted code, so that the page libraries run under the policy too.
+const DOCUMENT = `# Hostile\n\n${HOSTILE}\n\n[plain js link](javascript:${encodeURIComponent(mark('markdown link'))})\n\n`
+  + '$$chart\n,a,b\nx,1,2\ny,3,4\n\ntype: bar\n$$\n\n```js\nconst x = 1;\n```\n';
 
 // Starts noting the page's refused scripts (from now on) in window.__refused.
 const watchRefusals = (session) => session.exec(`window.__refused = [];
@@ -75,7 +77,8 @@ describe('pages run only their own scripts', () => {
     await session.exec(`Array.from(document.querySelectorAll('.toastui-editor-tabs .tab-item'))
       .find((t) => t.textContent.trim() === 'Preview').click(); return true`);
     await until(() => session.exec(`const p = document.querySelector('.toastui-editor-md-preview');
-      return !!p && p.textContent.includes('plain js link')`), { timeout: 20000, what: 'the Preview' });
+      return !!p && p.textContent.includes('plain js link') && !!p.querySelector('canvas')
+        && !!p.querySelector('code[data-language] .token')`), { timeout: 20000, what: 'the Preview with its chart and code' });
     // The links are followed as a user would.
     const links = await session.exec("return Array.from(document.querySelectorAll('.toastui-editor-md-preview a'))");
     for (const link of links) await session.click(Object.values(link)[0]);
@@ -99,7 +102,8 @@ describe('pages run only their own scripts', () => {
     assert.deepEqual(await ran(session), []);
     // Nothing ran because the policy refused it, not by chance: the refusals name it.
     const refused = await session.exec('return window.__refused');
-    // (The engine reports a directive once a page, however many times it refuses.)
+    // No eval was refused (that would be script-src): the libraries need none. (The
+    // engine reports a directive once a page, however many times it refuses it.)
     assert.deepEqual([...new Set(refused.map((r) => r.directive))].sort(), ['script-src-attr', 'script-src-elem']);
     for (const r of refused) assert.equal(r.policy, OWN_SCRIPTS);
     // The editor itself still works under it.
