@@ -11,11 +11,13 @@ packages=(
   clang-14 libclang-rt-14-dev poppler-utils imagemagick librsvg2-bin icnsutils
   desktop-file-utils appstream fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk tesseract-ocr
   libenchant-2-2 hunspell-en-us hunspell-en-gb hunspell-en-au hunspell-en-ca hunspell-en-za
+  gettext locales
 )
 if [ "${1:-}" = "--run-only" ]; then
   packages=(build-essential cmake pkg-config nodejs npm libgtk-3-dev libwebkit2gtk-4.1-dev
             nlohmann-json3-dev libgtest-dev libyaml-dev libzip-dev zlib1g-dev
-            libenchant-2-2 hunspell-en-us hunspell-en-gb hunspell-en-au hunspell-en-ca hunspell-en-za)
+            libenchant-2-2 hunspell-en-us hunspell-en-gb hunspell-en-au hunspell-en-ca hunspell-en-za
+            gettext python3)
 fi
 
 missing=()
@@ -31,6 +33,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The locales of the translation tests: the C library ignores LANGUAGE under the C
+# locale, so a test in Chinese or Japanese runs under one of these.
+for loc in zh_CN ja_JP en_US; do
+  if ! locale -a 2>/dev/null | grep -qix "$loc.utf-\?8"; then
+    echo "Making the locale $loc.UTF-8"
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd localedef -i "$loc" -c -f UTF-8 -A /usr/share/locale/locale.alias "$loc.UTF-8" || true
+  fi
+done
 
 # npm ci only when the lock file changed since the last install.
 if ! cmp -s package-lock.json node_modules/.penrook-lock 2>/dev/null; then

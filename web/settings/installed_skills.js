@@ -2,6 +2,7 @@
 // name that the skill cards consult.
 import { invoke } from '../shared/bridge_client.js';
 import { button, errorText, isRecord, placeholder, setStatus, text } from './page_parts.js';
+import { t, fill } from '../shared/i18n.js';
 
 const installedEl = document.getElementById('installed');
 
@@ -33,11 +34,11 @@ export function whenEntryRemoved(listener) {
 }
 
 const KIND_TEXT = {
-  skill: 'link to a skill',
-  dangling: 'link to a missing folder',
-  'no-skill': 'link to a folder without SKILL.md',
-  folder: 'folder installed by other means',
-  other: 'file installed by other means',
+  skill: t('link to a skill'),
+  dangling: t('link to a missing folder'),
+  'no-skill': t('link to a folder without SKILL.md'),
+  folder: t('folder installed by other means'),
+  other: t('file installed by other means'),
 };
 
 // Reads what the skills folder holds and shows it; a failure shows an empty section.
@@ -60,7 +61,7 @@ export async function loadInstalled() {
 export function renderInstalled() {
   installedEl.replaceChildren();
   if (installedEntries.length === 0) {
-    installedEl.appendChild(placeholder('Nothing in ~/.claude/skills yet.'));
+    installedEl.appendChild(placeholder(t('Nothing in ~/.claude/skills yet.')));
     return;
   }
   for (const entry of installedEntries) {
@@ -79,7 +80,7 @@ export function renderInstalled() {
     row.append(name, kind, target);
     // Links may go; folders and files put there by other means are never touched.
     if (entry.kind === 'skill' || entry.kind === 'dangling' || entry.kind === 'no-skill') {
-      const remove = button('Remove', 'btn ghost small', 'Remove ' + text(entry.name));
+      const remove = button(t('Remove'), 'btn ghost small', fill(t('Remove {name}'), { name: text(entry.name) }));
       remove.addEventListener('click', () => removeEntry(entry, row));
       row.append(remove);
     }
@@ -98,7 +99,7 @@ export async function removeEntry(entry, row) {
     const msg = document.createElement('div');
     msg.className = 'msg error';
     msg.setAttribute('role', 'alert');
-    msg.textContent = 'Remove failed: ' + errorText(e);
+    msg.textContent = t('Remove failed: ') + errorText(e);
     row.appendChild(msg);
     return;
   }

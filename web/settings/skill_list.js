@@ -7,9 +7,10 @@ import { button, errorText, isRecord, placeholder, setStatus, showPath, text } f
 import { byCost, costText, installedCostText } from './skill_cost.js';
 import { byName, mergeSorted } from './skill_order.js';
 import { settings } from './source_folders.js';
+import { t, tn, fill, formatCount } from '../shared/i18n.js';
 
 const skillsEl = document.getElementById('skills');
-const OPENING_NOTE = 'Click Search to catalogue skills from your source folders.';
+const OPENING_NOTE = t('Click Search to catalogue skills from your source folders.');
 
 let skills = [];
 
@@ -66,18 +67,19 @@ export function filteredSkills() {
   return onlyInstalled && sortEl.value === 'cost' ? byCost(passing) : passing;
 }
 
-const number = (n) => n.toLocaleString('en-US');
+const number = formatCount;
 
 function countText() {
   const installed = skills.reduce((n, k) => n + (k.installed ? 1 : 0), 0);
-  const total = number(skills.length) + (skills.length === 1 ? ' skill' : ' skills');
-  const part = shown.length === skills.length ? total : number(shown.length) + ' of ' + total;
-  return part + ' · ' + number(installed) + ' installed';
+  const total = fill(tn('{count} skill', '{count} skills', skills.length), { count: number(skills.length) });
+  const part = shown.length === skills.length ? total
+    : fill(t('{shown} of {total}'), { shown: number(shown.length), total });
+  return part + ' · ' + fill(tn('{count} installed', '{count} installed', installed), { count: number(installed) });
 }
 
 export function renderCount() {
   if (scanning && !quietRecords) {
-    countEl.textContent = 'Scanning… ' + number(skills.length) + (skills.length === 1 ? ' skill' : ' skills') + ' so far';
+    countEl.textContent = fill(tn('Scanning… {count} skill so far', 'Scanning… {count} skills so far', skills.length), { count: number(skills.length) });
   } else {
     countEl.textContent = skills.length === 0 ? '' : countText();
   }
@@ -144,7 +146,7 @@ export function stopScan(reason) {
 export async function search() {
   setStatus('');
   if (settings.sources.length === 0) {
-    setStatus('Add at least one source folder first.');
+    setStatus(t('Add at least one source folder first.'));
     return;
   }
   const token = takeScan();
@@ -152,7 +154,7 @@ export async function search() {
   skills = [];
   searched = true;
   notes.clear();
-  skillsEl.replaceChildren(placeholder('Searching…'));
+  skillsEl.replaceChildren(placeholder(t('Searching…')));
   listShown = false;
   renderCount();
   // Cards show the state of their name's link from the first one on.
@@ -163,7 +165,7 @@ export async function search() {
     answer = await scanFolders(token);
   } catch (e) {
     if (scanning !== token) return;
-    setStatus('Scan failed: ' + errorText(e));
+    setStatus(t('Scan failed: ') + errorText(e));
     answer = [];
   }
   if (scanning !== token) return; // stopped, or replaced by a later search
@@ -223,11 +225,11 @@ export function renderSkills() {
   listShown = false;
   renderCount();
   if (skills.length === 0) {
-    skillsEl.appendChild(placeholder(scanning ? 'Searching…' : 'No skills found in the source folders.'));
+    skillsEl.appendChild(placeholder(scanning ? t('Searching…') : t('No skills found in the source folders.')));
     return;
   }
   if (shown.length === 0) {
-    skillsEl.appendChild(placeholder('No skills match.'));
+    skillsEl.appendChild(placeholder(t('No skills match.')));
     return;
   }
   listShown = true;
@@ -292,9 +294,9 @@ function buildCard(skill) {
   showPath(dir, skill.dir);
   const tools = document.createElement('div');
   tools.className = 'tools';
-  const openButton = button('Open', 'link', 'Open ' + skillName);
+  const openButton = button(t('Open'), 'link', fill(t('Open {name}'), { name: skillName }));
   openButton.addEventListener('click', () => openSkill(skill));
-  const showButton = button('Show in Files', 'link', 'Show in Files: ' + skillName);
+  const showButton = button(t('Show in Files'), 'link', fill(t('Show in Files: {name}'), { name: skillName }));
   showButton.addEventListener('click', () => showInFiles(skill));
   tools.append(openButton, showButton);
   const size = document.createElement('div');
@@ -308,9 +310,9 @@ function buildCard(skill) {
     const held = document.createElement('div');
     held.className = 'held';
     held.textContent =
-      state === 'other' ? 'The name “' + text(skill.name) + '” is installed from ' + text(entry.target)
-        : state === 'dangling' ? 'The link “' + text(skill.name) + '” leads to a missing folder: ' + text(entry.target)
-          : '“' + text(skill.name) + '” in ~/.claude/skills was installed by other means.';
+      state === 'other' ? fill(t('The name “{name}” is installed from {target}'), { name: text(skill.name), target: text(entry.target) })
+        : state === 'dangling' ? fill(t('The link “{name}” leads to a missing folder: {target}'), { name: text(skill.name), target: text(entry.target) })
+          : fill(t('“{name}” in ~/.claude/skills was installed by other means.'), { name: text(skill.name) });
     info.append(held);
   }
   info.append(tools);
@@ -326,17 +328,17 @@ function buildCard(skill) {
   const actions = document.createElement('div');
   actions.className = 'actions';
   if (state === 'own') {
-    const badge = button('✓ Installed', 'btn small installed', skillName + ' is installed');
+    const badge = button(t('✓ Installed'), 'btn small installed', fill(t('{name} is installed'), { name: skillName }));
     badge.disabled = true;
-    const remove = button('Remove', 'btn ghost small', 'Remove ' + skillName);
+    const remove = button(t('Remove'), 'btn ghost small', fill(t('Remove {name}'), { name: skillName }));
     remove.addEventListener('click', () => uninstall(skill));
     actions.append(badge, remove);
   } else if (state === 'other' || state === 'dangling') {
-    const replace = button('Replace', 'btn small replace', 'Replace ' + skillName);
+    const replace = button(t('Replace'), 'btn small replace', fill(t('Replace {name}'), { name: skillName }));
     replace.addEventListener('click', () => askReplace(skill, actions));
     actions.append(replace);
   } else if (state === 'none') {
-    const add = button('Install', 'btn small', 'Install ' + skillName);
+    const add = button(t('Install'), 'btn small', fill(t('Install {name}'), { name: skillName }));
     add.addEventListener('click', () => install(skill, add));
     actions.append(add);
   }
@@ -419,10 +421,10 @@ export function askReplace(skill, actions) {
   confirmBox.setAttribute('role', 'group');
   const question = document.createElement('span');
   question.id = 'replace-question-' + ++questionSerial;
-  question.textContent = 'Point “' + text(skill.name) + '” here instead of ' + text(entry && entry.target) + '?';
+  question.textContent = fill(t('Point “{name}” here instead of {target}?'), { name: text(skill.name), target: text(entry && entry.target) });
   confirmBox.setAttribute('aria-labelledby', question.id);
-  const yes = button('Replace', 'btn small', 'Replace ' + text(skill.name));
-  const no = button('Cancel', 'btn ghost small');
+  const yes = button(t('Replace'), 'btn small', fill(t('Replace {name}'), { name: text(skill.name) }));
+  const no = button(t('Cancel'), 'btn ghost small');
   const cancel = () => redrawCards([skill], skill);
   yes.addEventListener('click', () => install(skill, yes, true));
   no.addEventListener('click', cancel);
@@ -442,14 +444,14 @@ export async function install(skill, control, replace = false) {
   setStatus('');
   setNote(skill, '');
   control.disabled = true;
-  control.textContent = replace ? 'Replacing…' : 'Installing…';
-  control.setAttribute('aria-label', control.textContent.slice(0, -1) + ' ' + text(skill.name) + '…');
+  control.textContent = replace ? t('Replacing…') : t('Installing…');
+  control.setAttribute('aria-label', fill(replace ? t('Replacing {name}…') : t('Installing {name}…'), { name: text(skill.name) }));
   const args = { dir: skill.dir, name: skill.name };
   if (replace) args.replace = true;
   try {
     await invoke('install_skill', args);
   } catch (e) {
-    setNote(skill, 'Install failed: ' + errorText(e), true, true);
+    setNote(skill, t('Install failed: ') + errorText(e), true, true);
     await loadInstalled();
     redrawCards(sameName(skill), focused);
     return;
@@ -469,7 +471,7 @@ export async function uninstall(skill) {
   try {
     await invoke('uninstall_skill', { name: skill.name });
   } catch (e) {
-    setNote(skill, 'Remove failed: ' + errorText(e), true, true);
+    setNote(skill, t('Remove failed: ') + errorText(e), true, true);
     redrawCards([skill], focused);
     return;
   }
@@ -551,7 +553,7 @@ export async function openSkill(skill) {
   try {
     await invoke('open_skill', { dir: skill.dir });
   } catch (e) {
-    setNote(skill, 'Open failed: ' + errorText(e), true);
+    setNote(skill, t('Open failed: ') + errorText(e), true);
     redrawCards([skill]);
   }
 }
@@ -560,7 +562,7 @@ export async function showInFiles(skill) {
   try {
     await invoke('show_in_files', { dir: skill.dir });
   } catch (e) {
-    setNote(skill, 'Show in Files failed: ' + errorText(e), true);
+    setNote(skill, t('Show in Files failed: ') + errorText(e), true);
     redrawCards([skill]);
   }
 }

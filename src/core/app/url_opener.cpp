@@ -1,4 +1,5 @@
 #include "core/app/url_opener.h"
+#include "core/base/translation.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -64,9 +65,9 @@ bool is_web_url(std::string_view url) {
 }
 
 std::string refused_url_text(std::string_view url) {
-  std::string text = "Refused to open '";
+  std::string text = _("Refused to open '");
   text += url;
-  text += "': only http and https addresses are opened.";
+  text += _("': only http and https addresses are opened.");
   return text;
 }
 

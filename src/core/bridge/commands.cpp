@@ -1,5 +1,6 @@
 // The command table: the commands, looked up by exact name, their
 // arguments decoded before they run, their results handed back as compact JSON text.
+#include "core/base/translation.h"
 #include "core/bridge/commands.h"
 
 #include <array>
@@ -273,7 +274,7 @@ Result<std::string> run_install_skill(CommandContext&, DecodedArgs& args) {
 Result<std::string> run_uninstall_skill(CommandContext&, DecodedArgs& args) {
   if (!args.flag(1)) return null_or(uninstall_skill(args.text(0)));
   const auto name = unescape_bytes(args.text(0));
-  if (!name) return Error{"Invalid skill name."};
+  if (!name) return Error{_("Invalid skill name.")};
   return null_or(uninstall_skill(*name));
 }
 

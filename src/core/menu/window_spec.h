@@ -2,6 +2,8 @@
 // description by the shell.
 #pragma once
 
+#include "core/base/translation.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -41,7 +43,7 @@ inline constexpr WindowSpec kMainWindow{"main", "index.html", "PenRook", 1100, 7
                                         true,   false,        true,      true, false, false};
 inline constexpr WindowSpec kSettingsWindow{"settings",
                                             "settings.html",
-                                            "PenRook Settings",
+                                            N_("PenRook Settings"),
                                             720,
                                             560,
                                             560,
@@ -53,7 +55,7 @@ inline constexpr WindowSpec kSettingsWindow{"settings",
                                             true,
                                             false};
 inline constexpr WindowSpec kAboutWindow{
-    "about", "about.html", "About PenRook", 380,  480,  std::nullopt, std::nullopt,
+    "about", "about.html", N_("About PenRook"), 380,  480,  std::nullopt, std::nullopt,
     false,   false,        false,           true, true, false};
 
 // Created by the start-up, in this order.

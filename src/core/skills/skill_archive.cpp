@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/base/translation.h"
 #include "core/files/file_io.h"
 #include "core/files/io_error.h"
 
@@ -77,7 +78,7 @@ struct ZipDiscard {
 };
 
 std::string zip_error_text(zip_t* z) {
-  return std::string("Could not write the archive: ") + zip_strerror(z);
+  return std::string(_("Could not write the archive: ")) + zip_strerror(z);
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ Result<Walk> list_folder(const std::string& dir, const struct stat* skip) {
   const auto own_name = last_path_component(trimmed);
   Walk walk;
   walk.root = canonical(dir);
-  if (!own_name || walk.root.empty()) return Error{"The skill folder has no name."};
+  if (!own_name || walk.root.empty()) return Error{_("The skill folder has no name.")};
   if (skip) {
     walk.skip_dev = skip->st_dev;
     walk.skip_ino = skip->st_ino;
@@ -138,7 +139,7 @@ Status export_skill_zip(const std::string& dir, const std::string& zip_path) {
   if (!zip) {
     zip_error_t error;
     zip_error_init_with_code(&error, error_code);
-    std::string text = std::string("Could not write the archive: ") + zip_error_strerror(&error);
+    std::string text = std::string(_("Could not write the archive: ")) + zip_error_strerror(&error);
     zip_error_fini(&error);
     return Error{text};
   }

@@ -13,6 +13,7 @@
 #include <numeric>
 #include <string_view>
 
+#include "core/base/translation.h"
 #include "core/base/lower_case.h"
 #include "core/base/strict_json.h"
 #include "core/base/unique_fd.h"
@@ -72,9 +73,9 @@ std::optional<std::string> read_link(const std::string& link) {
 std::string held_elsewhere_text(std::string_view name, std::string_view target) {
   std::string text = "'";
   text += name;
-  text += "' in ~/.claude/skills already links to ";
+  text += _("' in ~/.claude/skills already links to ");
   text += target;
-  text += " \u2014 not replacing it.";
+  text += _(" \u2014 not replacing it.");
   return text;
 }
 
@@ -103,12 +104,12 @@ std::vector<SkillInfo> scan_skills(const std::vector<std::string>& roots) {
 }
 
 Status install_skill(const std::string& dir, const std::string& name, bool replace) {
-  if (!is_valid_skill_name(name)) return Error{"Invalid skill name."};
+  if (!is_valid_skill_name(name)) return Error{_("Invalid skill name.")};
   // A relative link would be resolved from the skills folder, not from where it was named.
-  if (!dir.starts_with('/')) return Error{"The source folder must be an absolute path."};
+  if (!dir.starts_with('/')) return Error{_("The source folder must be an absolute path.")};
   struct stat st;
   if (has_nul(dir) || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return Error{"Source folder not found."};
+    return Error{_("Source folder not found.")};
   }
   const auto skills = skills_folder();
   if (!skills) return Error{skills.error()};
@@ -119,8 +120,8 @@ Status install_skill(const std::string& dir, const std::string& name, bool repla
   if (::lstat(link.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) {
       return Error{"'" + name +
-                   "' already exists in ~/.claude/skills and is not a symlink \u2014 not "
-                   "overwriting."};
+                   _("' already exists in ~/.claude/skills and is not a symlink \u2014 not "
+                     "overwriting.")};
     }
     // Another skill may own this name: its link is re-pointed only on request.
     if (!replace && !same_canonical_path(link, dir)) {
@@ -133,13 +134,13 @@ Status install_skill(const std::string& dir, const std::string& name, bool repla
 }
 
 Status uninstall_skill(const std::string& name) {
-  if (!is_valid_skill_name(name)) return Error{"Invalid skill name."};
+  if (!is_valid_skill_name(name)) return Error{_("Invalid skill name.")};
   const auto skills = skills_folder();
   if (!skills) return Error{skills.error()};
   const std::string link = join(*skills, name);
   struct stat st;
   if (has_nul(link) || ::lstat(link.c_str(), &st) != 0) return {};  // nothing to remove
-  if (!S_ISLNK(st.st_mode)) return Error{"Not a symlink \u2014 refusing to remove."};
+  if (!S_ISLNK(st.st_mode)) return Error{_("Not a symlink \u2014 refusing to remove.")};
   if (::unlink(link.c_str()) != 0) return io_error(errno);
   return {};
 }

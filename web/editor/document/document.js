@@ -17,6 +17,7 @@ import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
 import { dismissMessage, errorText, showMessage } from '../view/message_bar.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { confirmDiscard } from './unsaved_question.js';
+import { t, fill } from '../../shared/i18n.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
@@ -68,7 +69,7 @@ export async function openPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    showMessage(`Could not open \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+    showMessage(fill(t('Could not open \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(e) }));
     return;
   }
   if (typeof text !== 'string') return;
@@ -114,7 +115,7 @@ export async function reloadPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    showMessage(`Could not reload “${baseName(path)}”: ${errorText(e)}`);
+    showMessage(fill(t('Could not reload \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(e) }));
     return false;
   }
   if (typeof text !== 'string' || path !== currentPath) return false;
@@ -147,13 +148,13 @@ export async function writeTo(path) {
     // without the user's word.
     if (errorText(e) !== CHANGED_ON_DISK || !(await askOverwrite(path))) {
       if (errorText(e) !== CHANGED_ON_DISK)
-        showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(e)}`);
+        showMessage(fill(t('Could not save \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(e) }));
       return false;
     }
     try {
       await invoke('write_file', { path, contents, overwrite: true });
     } catch (again) {
-      showMessage(`Could not save \u201C${baseName(path)}\u201D: ${errorText(again)}`);
+      showMessage(fill(t('Could not save \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(again) }));
       return false;
     }
   }

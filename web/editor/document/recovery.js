@@ -16,6 +16,7 @@ import { composeContent, fmLoad } from '../frontmatter/frontmatter.js';
 import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
 import { errorText, showMessage } from '../view/message_bar.js';
 import { askQuestion } from '../view/question.js';
+import { t, fill, language } from '../../shared/i18n.js';
 
 const PAUSE_MS = 2000;
 
@@ -34,7 +35,7 @@ export async function keepRecoveryCopy() {
   } catch (e) {
     if (failureSaid) return;
     failureSaid = true;
-    showMessage(`Unsaved changes cannot be kept for recovery after a crash: ${errorText(e)}`);
+    showMessage(fill(t('Unsaved changes cannot be kept for recovery after a crash: {error}'), { error: errorText(e) }));
   }
 }
 
@@ -57,7 +58,7 @@ function onDirty(value) {
 
 function when(seconds) {
   const date = new Date(seconds * 1000);
-  return date.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+  return date.toLocaleString(language, { dateStyle: 'medium', timeStyle: 'short' });
 }
 
 // Opens a recovered copy as an edited document.
@@ -91,12 +92,12 @@ export async function offerRecovery() {
     return false;
   }
   for (const copy of Array.isArray(copies) ? copies : []) {
-    const name = copy.path ? baseName(copy.path) : 'Untitled';
+    const name = copy.path ? baseName(copy.path) : t('Untitled');
     const answer = await askQuestion({
-      text: `Recover unsaved changes to \u201C${name}\u201D from ${when(copy.time)}?`,
+      text: fill(t('Recover unsaved changes to \u201C{name}\u201D from {time}?'), { name, time: when(copy.time) }),
       buttons: [
-        { id: 'recovery-discard', label: 'Discard', answer: 'discard' },
-        { id: 'recovery-recover', label: 'Recover', answer: 'recover', primary: true, focus: true },
+        { id: 'recovery-discard', label: t('Discard'), answer: 'discard' },
+        { id: 'recovery-recover', label: t('Recover'), answer: 'recover', primary: true, focus: true },
       ],
       cancel: 'later',
     });

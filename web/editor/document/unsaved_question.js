@@ -10,6 +10,7 @@ import { hasBridge } from '../../shared/bridge_client.js';
 import { currentPath, dirty } from '../state/document_state.js';
 import { baseName } from '../view/editor_view.js';
 import { holdFocus } from '../keys/modal_focus.js';
+import { t, fill } from '../../shared/i18n.js';
 
 let pending = null;  // the open question's promise, so that two asks share one dialog
 let saveDocument = async () => false;
@@ -24,7 +25,7 @@ function el(id) {
 export function askToSave(name) {
   if (pending) return pending;
   const dialog = el('unsaved-question');
-  el('unsaved-text').textContent = `Save changes to \u201C${name}\u201D before closing?`;
+  el('unsaved-text').textContent = fill(t('Save changes to \u201C{name}\u201D before closing?'), { name });
   dialog.hidden = false;
   pending = new Promise((resolve) => {
     const buttons = { 'unsaved-save': 'save', 'unsaved-discard': 'discard', 'unsaved-cancel': 'cancel' };

@@ -13,6 +13,7 @@ import {
 } from './find_scope.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { isTabKey } from '../keys/tab_key.js';
+import { t, tn, fill, formatCount } from '../../shared/i18n.js';
 
 // Where the next Replace starts looking: a scope ('name', 'description' or 'body')
 // and an offset into its text (the body's Markdown source).
@@ -348,7 +349,7 @@ function frFindStep(backwards) {
   const query = frEl('fr-find').value;
   if (!query) return false;
   const found = stepTo(query, backwards);
-  frSetStatus(found ? `${found.number} of ${found.count}` : 'No matches');
+  frSetStatus(found ? fill(t('{number} of {count}'), { number: formatCount(found.number), count: formatCount(found.count) }) : t('No matches'));
   return !!found;
 }
 
@@ -422,7 +423,7 @@ export function frReplaceOne() {
   const replacement = frEl('fr-replace').value;
   const found = nextReplaceMatch(replaceScopes(query));
   if (!found) {
-    frSetStatus('No matches');
+    frSetStatus(t('No matches'));
     return;
   }
   const { target, match } = found;
@@ -471,7 +472,7 @@ export function frReplaceAll() {
     edits.push([target, target.text.replace(target.pattern, () => replacement)]);
   }
   if (count === 0) {
-    frSetStatus('No matches');
+    frSetStatus(t('No matches'));
     return;
   }
   for (const [target, text] of edits) putText(target, text);
@@ -479,5 +480,5 @@ export function frReplaceAll() {
   frCurrent = null;
   clearShownMatch();
   markChangedByReplace();
-  frSetStatus('Replaced ' + count + (count === 1 ? ' match' : ' matches'));
+  frSetStatus(fill(tn('Replaced {count} match', 'Replaced {count} matches', count), { count: formatCount(count) }));
 }

@@ -6,6 +6,7 @@ import RULES from '../../shared/skill_rules.json' with { type: 'json' };
 import { findPair, parseFrontmatter, readYaml } from './frontmatter_text.js';
 import { indentQuotedLines } from './frontmatter_lines.js';
 import { skillLinks } from './skill_links.js';
+import { t } from '../../shared/i18n.js';
 
 const YAML = window.YAML;
 
@@ -27,7 +28,7 @@ const withThousands = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
 // A rule's problem with each "{key}" of its text replaced by its value.
 export function skillProblem(rule, values = {}) {
   const r = RULES[rule];
-  const text = r.text.replace(/\{(\w+)\}/g, (m, key) => (key in values ? String(values[key]) : m));
+  const text = t(r.text).replace(/\{(\w+)\}/g, (m, key) => (key in values ? String(values[key]) : m));
   return { rule, severity: r.severity, field: r.field, text };
 }
 

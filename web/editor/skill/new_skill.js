@@ -5,6 +5,7 @@
 import { dialogOpen, hasBridge, invoke } from '../../shared/bridge_client.js';
 import { openPath } from '../document/document.js';
 import { descriptionProblems, nameProblems } from '../frontmatter/skill_lint.js';
+import { t, translatePage } from '../../shared/i18n.js';
 
 // The value of the choice that opens the folder dialog; folders are absolute paths.
 const OTHER = '\u0001other';
@@ -36,6 +37,7 @@ function build() {
         <button type="submit" id="ns-create">Create</button>
       </div>
     </form>`;
+  translatePage(dialog);
   document.body.append(dialog);
   for (const id of ['ns-name', 'ns-desc', 'ns-parent', 'ns-target', 'ns-error', 'ns-cancel', 'ns-create',
     'ns-name-problems', 'ns-desc-problems']) {
@@ -105,7 +107,7 @@ async function onParentChange() {
   }
   let chosen = null;
   try {
-    chosen = await dialogOpen({ directory: true, multiple: false, title: 'Choose a Folder for the Skill' });
+    chosen = await dialogOpen({ directory: true, multiple: false, title: t('Choose a Folder for the Skill') });
   } catch (_) {
     chosen = null;
   }
@@ -123,7 +125,7 @@ async function onParentChange() {
 // the way to pick any other.
 async function fillParents() {
   const select = els['ns-parent'];
-  select.replaceChildren(new Option('Other folder\u2026', OTHER));
+  select.replaceChildren(new Option(t('Other folder\u2026'), OTHER));
   let sources = [];
   try {
     const settings = await invoke('get_settings');
@@ -135,7 +137,7 @@ async function fillParents() {
   if (lastParent) addParentOption(lastParent);
   if (!sources.length && !lastParent) {
     // Nothing to offer yet: a placeholder, so that choosing "Other folder…" is a change.
-    const none = new Option('Choose a folder\u2026', '');
+    const none = new Option(t('Choose a folder\u2026'), '');
     none.disabled = true;
     select.prepend(none);
   }

@@ -9,6 +9,7 @@ import { afterTyping, documentText } from '../state/document_text.js';
 import { fmRead } from '../frontmatter/frontmatter.js';
 import { skillLinks } from '../frontmatter/skill_links.js';
 import { lintSkillParts } from '../frontmatter/skill_lint.js';
+import { t } from '../../shared/i18n.js';
 
 const DELAY_MS = 120;
 
@@ -21,7 +22,7 @@ const row = document.createElement('div');
 row.id = 'sc-messages';
 row.className = 'sc-messages';
 const lists = {};
-const LIST_NAMES = { name: 'Name checks', description: 'Description checks', other: 'Frontmatter checks' };
+const LIST_NAMES = { name: t('Name checks'), description: t('Description checks'), other: t('Frontmatter checks') };
 for (const part of ['name', 'description', 'other']) {
   const list = document.createElement('ul');
   list.id = `sc-${part}`;

@@ -4,6 +4,7 @@
 // errors, or the document has unsaved changes, the user is told first and may stop.
 import { dialogSave, hasBridge, invoke } from '../../shared/bridge_client.js';
 import { currentPath, dirty } from '../state/document_state.js';
+import { t, tn, fill, formatCount, translatePage } from '../../shared/i18n.js';
 
 let dialog = null;
 
@@ -22,6 +23,7 @@ function build() {
         <button type="button" id="zx-go">Export Anyway</button>
       </div>
     </div>`;
+  translatePage(dialog);
   document.body.append(dialog);
 }
 
@@ -40,7 +42,7 @@ function ask(message, problems, canGo) {
   const go = document.getElementById('zx-go');
   const cancel = document.getElementById('zx-cancel');
   go.hidden = !canGo;
-  cancel.textContent = canGo ? 'Cancel' : 'Close';
+  cancel.textContent = canGo ? t('Cancel') : t('Close');
   dialog.hidden = false;
   (canGo ? go : cancel).focus();
   return new Promise((resolve) => {
@@ -79,10 +81,10 @@ export async function doExportSkillZip() {
   const errors = (Array.isArray(problems) ? problems : []).filter((p) => p.severity === 'error');
   const notes = [];
   if (errors.length) {
-    notes.push(errors.length === 1 ? 'The checks report an error in this skill.'
-      : `The checks report ${errors.length} errors in this skill.`);
+    notes.push(errors.length === 1 ? t('The checks report an error in this skill.')
+      : fill(tn('The checks report {count} error in this skill.', 'The checks report {count} errors in this skill.', errors.length), { count: formatCount(errors.length) }));
   }
-  if (dirty) notes.push('The archive holds the files as last saved, without your unsaved changes.');
+  if (dirty) notes.push(t('The archive holds the files as last saved, without your unsaved changes.'));
   if (notes.length && !(await ask(notes.join(' '), errors, true))) return;
 
   const folderName = dir.slice(dir.lastIndexOf('/') + 1);
@@ -100,6 +102,6 @@ export async function doExportSkillZip() {
   try {
     await invoke('export_skill_zip', { dir, path });
   } catch (e) {
-    await ask(`The archive could not be written: ${e}`, [], false);
+    await ask(fill(t('The archive could not be written: {error}'), { error: e }), [], false);
   }
 }
