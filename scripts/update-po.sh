@@ -3,12 +3,14 @@
 # scripts, po-extract-pages.py for the pages' HTML and the skill rule table), lists
 # the files read in po/POTFILES, and merges the template into each catalogue of
 # po/LINGUAS (new texts arrive untranslated, changed ones fuzzy, for a translator).
-#   scripts/update-po.sh [--pot-only OUT.pot]
+#   scripts/update-po.sh [--pot-only OUT.pot [--list OUT_POTFILES]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=po/penrook.pot
+list=po/POTFILES
 pot_only=0
-if [ "${1:-}" = "--pot-only" ]; then pot_only=1; out=$2; fi
+if [ "${1:-}" = "--pot-only" ]; then pot_only=1; out=$2; list=/dev/null; fi
+if [ "${3:-}" = "--list" ]; then list=$4; fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -33,9 +35,9 @@ msgcat --no-wrap --use-first "$tmp/native.pot" "$tmp/scripts.pot" "$tmp/pages.po
 # No date in the template: it changes only when the texts do.
 sed -e '/^"POT-Creation-Date:/d' -e 's/^"Project-Id-Version: PACKAGE VERSION\\n"/"Project-Id-Version: PenRook\\n"/' \
   "$tmp/all.pot" > "$out"
+cp "$tmp/POTFILES" "$list"
 [ "$pot_only" = 1 ] && exit 0
 
-cp "$tmp/POTFILES" po/POTFILES
 grep -v '^#' po/LINGUAS | while read -r lang; do
   [ -n "$lang" ] || continue
   if [ -f "po/$lang.po" ]; then

@@ -1,5 +1,7 @@
 #include "core/frontmatter/yaml_frontmatter.h"
 
+#include "core/base/translation.h"
+
 // libyaml rather than libfyaml: the reference C parser is small, fast, packaged
 // everywhere, and its event stream is all a reader of a few top-level scalars needs.
 #include <yaml.h>
@@ -119,7 +121,7 @@ std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view 
   e = events.next();  // the document's start is behind us
   if (!e) return events.error();
   if (e->type != YAML_MAPPING_START_EVENT)
-    return YamlError{line_of(e), "the top level is not a mapping"};
+    return YamlError{line_of(e), _("the top level is not a mapping")};
 
   std::unordered_set<std::string> keys;
   while (true) {
@@ -131,7 +133,7 @@ std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view 
     std::string key;
     if (e->type == YAML_SCALAR_EVENT) {
       key = scalar_text(e);
-      if (!keys.insert(key).second) return YamlError{line_of(e), "duplicate key \"" + key + "\""};
+      if (!keys.insert(key).second) return YamlError{line_of(e), _("duplicate key \"") + key + "\""};
       if (key == "name") wanted = &out.name;
       if (key == "description") wanted = &out.description;
       if (key == "compatibility") compatibility = true;
@@ -147,7 +149,7 @@ std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view 
       continue;
     }
     if (wanted && e->type == YAML_ALIAS_EVENT) {
-      return YamlError{line_of(e), "\"" + key + "\" must not be an alias"};
+      return YamlError{line_of(e), "\"" + key + _("\" must not be an alias")};
     }
     if (wanted) wanted->kind = YamlKeyValue::Kind::collection;
     if (compatibility) {
@@ -164,7 +166,7 @@ std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view 
 
   if (!(e = events.next())) return events.error();  // the document's end
   if (!(e = events.next())) return events.error();
-  if (e->type != YAML_STREAM_END_EVENT) return YamlError{line_of(e), "more than one document"};
+  if (e->type != YAML_STREAM_END_EVENT) return YamlError{line_of(e), _("more than one document")};
   return out;
 }
 

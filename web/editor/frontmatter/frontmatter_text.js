@@ -8,6 +8,7 @@
 // YAML is read by the line rule of frontmatter_lines.js. Writing a changed value back
 // lives in frontmatter_write.js. This module touches no page element.
 import { LINE_RULES, UNINDENTED_QUOTE, fmUnquote, indentQuotedLines, readLineRule } from './frontmatter_lines.js';
+import { fill, t } from '../../shared/i18n.js';
 
 export { LINE_RULES, fmUnquote };
 
@@ -56,13 +57,13 @@ export function readYaml(content) {
   }
   const top = doc.contents;
   if (top !== null && !YAML.isMap(top)) {
-    return { error: { line: lineAt(content, top.range[0]), message: 'The top level is not a mapping of keys' } };
+    return { error: { line: lineAt(content, top.range[0]), message: t('The top level is not a mapping of keys') } };
   }
   const pairs = top ? top.items : [];
   for (const key of BAR_KEYS) {
     const pair = findPair(pairs, key);
     if (pair && YAML.isAlias(pair.value)) {
-      return { error: { line: lineAt(content, pair.value.range[0]), message: `The ${key} is an alias` } };
+      return { error: { line: lineAt(content, pair.value.range[0]), message: fill(t('The {key} is an alias'), { key }) } };
     }
   }
   return { doc, pairs };
