@@ -57,12 +57,14 @@ def quote(text):
     return '"%s"' % text.replace('\n', '\\n')
 
 
-def write(path, entries):
+def write(path, entries, keep_fuzzy_header=False):
     with open(path, 'w', encoding='utf-8') as f:
         for e in entries:
             for c in e.get('comments', []):
                 if not (c.startswith('#,') and 'fuzzy' in c):
                     f.write(c + '\n')
+            if keep_fuzzy_header and not e['msgid']:
+                f.write('#, fuzzy\n')
             if 'msgctxt' in e:
                 f.write('msgctxt %s\n' % quote(e['msgctxt']))
             f.write('msgid %s\n' % quote(e['msgid']))

@@ -31,7 +31,7 @@ xgettext "${common[@]}" -L JavaScript -k -kt -ktc:1c,2 -ktn:1,2 -f "$tmp/scripts
 python3 scripts/po-extract-pages.py "$tmp/pages.pot" $(cat "$tmp/pages" "$tmp/scripts")
 # The headers say CHARSET until a text needs more than ASCII; the catalogue is UTF-8.
 sed -i 's/charset=CHARSET/charset=UTF-8/' "$tmp"/*.pot
-msgcat --no-wrap --use-first "$tmp/native.pot" "$tmp/scripts.pot" "$tmp/pages.pot" -o "$tmp/all.pot"
+python3 scripts/po-join.py "$tmp/all.pot" "$tmp/native.pot" "$tmp/scripts.pot" "$tmp/pages.pot"
 # No date in the template: it changes only when the texts do.
 sed -e '/^"POT-Creation-Date:/d' -e 's/^"Project-Id-Version: PACKAGE VERSION\\n"/"Project-Id-Version: PenRook\\n"/' \
   "$tmp/all.pot" > "$out"

@@ -29,8 +29,8 @@ export function skillCost(skill) {
 /// The card's line: "312 characters · about 84 tokens".
 export function costText(skill) {
   const { chars, tokens } = skillCost(skill);
-  return number(chars) + (chars === 1 ? ' character' : ' characters') + ' · about ' + number(tokens) +
-    (tokens === 1 ? ' token' : ' tokens');
+  return fill(tn('{count} character', '{count} characters', chars), { count: number(chars) }) +
+    fill(tn(' · about {count} token', ' · about {count} tokens', tokens), { count: number(tokens) });
 }
 
 // A sum shown as an estimate: to the ten below 1,000, to the hundred above.

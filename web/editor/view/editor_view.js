@@ -11,7 +11,7 @@ import { DARK_MODE_WORDS, useToolbarWords } from './toolbar_words.js';
 import {
   installSourceKeeping, preparationPending, takeMarkdownTabStale,
 } from '../state/source_keeping.js';
-import { t, fill } from '../../shared/i18n.js';
+import { fill, formatCount, t, tn } from '../../shared/i18n.js';
 
 const PRODUCT_NAME = 'PenRook';
 const INITIAL_VALUE = '# Untitled\n\nStart writing…\n';
@@ -68,7 +68,7 @@ function documentWords(deadline = Infinity) {
 }
 
 function showWordCount(n) {
-  wordCountEl.textContent = n + (n === 1 ? ' word' : ' words');
+  wordCountEl.textContent = fill(tn('{count} word', '{count} words', n), { count: formatCount(n) });
 }
 
 // Typing recounts once the keys pause, never inside the keystroke itself, and in
@@ -266,6 +266,9 @@ function nameEditorParts() {
     toolbar.setAttribute('role', 'toolbar');
     toolbar.setAttribute('aria-label', t('Formatting'));
   }
+  // The colour plugin names its button itself, in English only.
+  const color = document.querySelector('#editor .toastui-editor-toolbar-icons.color');
+  if (color) color.setAttribute('aria-label', t('Text color'));
   for (const [view, label] of [[editor.wwEditor.view, t('Document text')], [editor.mdEditor.view, t('Markdown source')]]) {
     view.setProps({
       attributes: { ...view.props.attributes, role: 'textbox', 'aria-multiline': 'true', 'aria-label': label },

@@ -1,0 +1,118 @@
+// The pseudo-language en@pseudo (every text about 40% longer, every letter accented,
+// made by scripts/make-pseudo-po.py) shows two things: at its minimum size no window
+// clips a text (each element's scroll width against its box), and no text is left in
+// plain English, on the pages or in the menu bar.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { invoke, launchProgram, makeHome, switchToPage, until } from './lib/app.mjs';
+import { choose, geometry, keys, readBar, requireAtspi, xdotool, xWindows } from './lib/desktop.mjs';
+
+const ENV = { LANGUAGE: 'en@pseudo', LANG: 'en_US.UTF-8', LC_ALL: '', LC_MESSAGES: '' };
+// The words that stay: the user's own (the fixture skill's), names, keys and formats.
+const KEPT = new Set(['PenRook', 'pdf', 'tools', 'Reads', 'PDF', 'forms', 'Bad', 'Name', 'Checks', 'name',
+  'SKILL', 'claude', 'skills', 'YAML', 'WYSIWYG', 'Markdown', 'Ctrl', 'Shift', 'Enter', 'ZIP', 'penrook', 'app',
+  'home', 'tmp']);
+
+// Run on a page: the elements whose text is cut off (scrollWidth beyond the box), and
+// the words of plain English shown or named (text, placeholder, title, aria-label).
+const INSPECT = `
+  const skip = (el) => el.closest('[translate="no"], code, script, style, .toastui-editor-contents, .ProseMirror, .toastui-editor-md-container, .toastui-editor-ww-container, select');
+  const shown = (el) => { const r = el.getBoundingClientRect(); const cs = getComputedStyle(el);
+    return r.width > 0 && r.height > 0 && cs.visibility !== 'hidden' && !el.closest('[hidden]'); };
+  const clipped = [];
+  const english = [];
+  const words = (text) => (text.match(/[A-Za-z]{3,}/g) || []);
+  for (const el of document.body.querySelectorAll('*')) {
+    if (skip(el) || !shown(el)) continue;
+    const own = [...el.childNodes].filter((n) => n.nodeType === 3 && n.nodeValue.trim()).map((n) => n.nodeValue).join(' ');
+    const cs = getComputedStyle(el);
+    if (own && cs.display !== 'inline' && (el.scrollWidth > el.clientWidth + 1 ||
+        (cs.overflowY !== 'visible' && el.scrollHeight > el.clientHeight + 1))) {
+      clipped.push({ el: el.id || el.className || el.tagName, text: own.trim(), scroll: el.scrollWidth, box: el.clientWidth });
+    }
+    for (const text of [own, el.getAttribute('placeholder'), el.getAttribute('title'), el.getAttribute('aria-label')]) {
+      // An example in lower case with hyphens ("skill-name") is a name, not words; a
+      // path below the test's home folder is the user's.
+      if (!text || /^[a-z0-9-]+$/.test(text.trim())) continue;
+      for (const w of words(text)) {
+        if (!arguments[0].includes(w)) english.push({ el: el.id || el.className || el.tagName, word: w, text });
+      }
+    }
+  }
+  return { clipped, english };`;
+
+let homeFolder = '';
+function inspect(session) {
+  return session.exec(INSPECT, homeFolder);
+}
+const plain = (found) => found.english.filter((e) => !KEPT.has(e.word));
+
+describe('the pseudo-language en@pseudo at minimum sizes', () => {
+  let home;
+  let session;
+  let program;
+  let source;
+
+  before(async () => {
+    requireAtspi();
+    home = makeHome();
+    homeFolder = home.home;
+    source = join(home.home, 'skills');
+    const bad = join(source, 'Bad-Name');
+    mkdirSync(bad, { recursive: true });
+    writeFileSync(join(bad, 'SKILL.md'), '---\nname: Bad-Name\ndescription: Checks a name.\n---\n\n# Bad\n');
+    const good = join(source, 'pdf-tools');
+    mkdirSync(good, { recursive: true });
+    writeFileSync(join(good, 'SKILL.md'), '---\nname: pdf-tools\ndescription: Reads PDF forms.\n---\n\n# PDF\n');
+    ({ session, program } = await launchProgram({ home, args: [join(bad, 'SKILL.md')], env: ENV }));
+    await session.waitFor('return document.getElementById("fm-name").value === "Bad-Name"', { timeout: 30000 });
+  });
+  after(async () => {
+    await session?.close();
+    home?.remove();
+  });
+
+  // Makes the window as small as it goes and waits until it has settled there.
+  async function minimise(win, min) {
+    xdotool('windowsize', win.id, '300', '200');
+    return until(() => { const g = geometry(win.id); return g.width >= min.width && g.height >= min.height ? g : null; },
+      { timeout: 10000, what: 'the window at its minimum size' });
+  }
+
+  test('the menu bar has no plain English', async () => {
+    const bar = await readBar(program.pid);
+    const left = bar.filter((e) => e.kind !== 'separator' && e.path.length > 0)
+      .flatMap((e) => (e.label.match(/[A-Za-z]{3,}/g) || []).filter((w) => !KEPT.has(w)).map((w) => `${e.path.join('/')}: ${w}`))
+      // The recent files are the user's.
+      .filter((w) => !w.includes('SKILL.md'));
+    assert.deepEqual(left, []);
+  });
+
+  test('the editor window', async () => {
+    const win = await until(() => program.windows().find((w) => w.name === 'SKILL.md — PenRook'),
+      { timeout: 30000, what: 'the editor window' });
+    await minimise(win, { width: 640, height: 420 });
+    await session.waitFor('return document.querySelectorAll("#sc-name .sc-problem").length > 0', { timeout: 20000 });
+    const found = await inspect(session);
+    assert.deepEqual(found.clipped, []);
+    assert.deepEqual(plain(found), []);
+  });
+
+  test('the settings window', async () => {
+    assert.deepEqual(await invoke(session, 'set_settings', { settings: { sources: [source], recent: [], show_frontmatter: true } }),
+      { ok: null });
+    const editor = program.windows().find((w) => w.name === 'SKILL.md — PenRook');
+    await keys(editor, 'ctrl+comma');
+    const win = await until(() => xWindows().find((w) => w.name !== 'SKILL.md — PenRook' && program.windows().some((p) => p.id === w.id)
+      && !w.name.includes('PenRook') && w.name.length > 0), { timeout: 30000, what: 'the settings window' });
+    await switchToPage(session, 'settings.html', '!!document.querySelector("#sources .source")');
+    await session.click(await session.find('#search'));
+    await session.waitFor('return document.querySelectorAll("#skills .skill").length === 2', { timeout: 30000 });
+    await minimise(win, { width: 560, height: 420 });
+    const found = await inspect(session);
+    assert.deepEqual(found.clipped, []);
+    assert.deepEqual(plain(found), []);
+  });
+});
