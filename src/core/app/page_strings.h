@@ -10,7 +10,7 @@ namespace penrook {
 struct PageMessage {
   const char* context;  // null for none
   const char* msgid;
-  const char* plural;   // null for a text without a count
+  const char* plural;  // null for a text without a count
 };
 
 // The table made at build time, ended by an entry whose msgid is null.

@@ -1,5 +1,4 @@
 #include "core/app/url_opener.h"
-#include "core/base/translation.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -7,6 +6,8 @@
 
 #include <cerrno>
 #include <thread>
+
+#include "core/base/translation.h"
 
 extern char** environ;
 

@@ -1,6 +1,5 @@
 // The command table: the commands, looked up by exact name, their
 // arguments decoded before they run, their results handed back as compact JSON text.
-#include "core/base/translation.h"
 #include "core/bridge/commands.h"
 
 #include <array>
@@ -13,6 +12,7 @@
 #include "core/app/url_opener.h"
 #include "core/base/byte_escape.h"
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/bridge/arguments.h"
 #include "core/files/documents.h"
 #include "core/files/file_replace.h"

@@ -1,7 +1,8 @@
 #include "core/files/io_error.h"
-#include "core/base/translation.h"
 
 #include <string.h>
+
+#include "core/base/translation.h"
 
 namespace penrook {
 

@@ -1,13 +1,13 @@
 #include "core/frontmatter/yaml_frontmatter.h"
 
-#include "core/base/translation.h"
-
 // libyaml rather than libfyaml: the reference C parser is small, fast, packaged
 // everywhere, and its event stream is all a reader of a few top-level scalars needs.
 #include <yaml.h>
 
 #include <algorithm>
 #include <unordered_set>
+
+#include "core/base/translation.h"
 
 namespace penrook {
 
@@ -133,7 +133,8 @@ std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view 
     std::string key;
     if (e->type == YAML_SCALAR_EVENT) {
       key = scalar_text(e);
-      if (!keys.insert(key).second) return YamlError{line_of(e), _("duplicate key \"") + key + "\""};
+      if (!keys.insert(key).second)
+        return YamlError{line_of(e), _("duplicate key \"") + key + "\""};
       if (key == "name") wanted = &out.name;
       if (key == "description") wanted = &out.description;
       if (key == "compatibility") compatibility = true;

@@ -127,14 +127,15 @@ Submenu edit_menu(const MenuChoices& choices) {
 }
 
 Submenu view_menu(bool show_frontmatter, const MenuChoices& choices) {
-  return {C_("menu", "View"),
-          {
-              Entry::check(MenuCommand::kToggleFrontmatter, _("Show Skill Details"), show_frontmatter),
-              Entry::check(MenuCommand::kToggleOutline, _("Show Outline"), choices.show_outline,
-                           "CmdOrCtrl+Shift+O"),
-              Entry::separator(),
-              Entry::standard(StandardRole::kToggleFullScreen, _("Toggle Full Screen"), "F11"),
-          }};
+  return {
+      C_("menu", "View"),
+      {
+          Entry::check(MenuCommand::kToggleFrontmatter, _("Show Skill Details"), show_frontmatter),
+          Entry::check(MenuCommand::kToggleOutline, _("Show Outline"), choices.show_outline,
+                       "CmdOrCtrl+Shift+O"),
+          Entry::separator(),
+          Entry::standard(StandardRole::kToggleFullScreen, _("Toggle Full Screen"), "F11"),
+      }};
 }
 
 Submenu help_menu() {

@@ -2,11 +2,11 @@
 // description by the shell.
 #pragma once
 
-#include "core/base/translation.h"
-
 #include <array>
 #include <optional>
 #include <string_view>
+
+#include "core/base/translation.h"
 
 namespace penrook {
 
@@ -54,9 +54,11 @@ inline constexpr WindowSpec kSettingsWindow{"settings",
                                             true,
                                             true,
                                             false};
-inline constexpr WindowSpec kAboutWindow{
-    "about", "about.html", N_("About PenRook"), 380,  480,  std::nullopt, std::nullopt,
-    false,   false,        false,           true, true, false};
+inline constexpr WindowSpec kAboutWindow{"about",      "about.html", N_("About PenRook"),
+                                         380,          480,          std::nullopt,
+                                         std::nullopt, false,        false,
+                                         false,        true,         true,
+                                         false};
 
 // Created by the start-up, in this order.
 inline constexpr std::array<const WindowSpec*, 2> kStartupWindows{&kSplashWindow, &kMainWindow};

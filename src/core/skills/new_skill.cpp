@@ -112,7 +112,8 @@ Result<std::string> create_skill(const std::string& parent, const std::string& n
   const std::string folder = parent + (parent.ends_with('/') ? "" : "/") + name;
   if (::mkdir(folder.c_str(), 0777) != 0) {
     if (errno == EEXIST) {
-      return Error{_("A folder named \u201c") + name + _("\u201d already exists in ") + parent + "."};
+      return Error{_("A folder named \u201c") + name + _("\u201d already exists in ") + parent +
+                   "."};
     }
     return io_error(errno);
   }

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "core/base/translation.h"
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
 #include "core/menu/window_spec.h"

@@ -13,9 +13,9 @@
 #include <numeric>
 #include <string_view>
 
-#include "core/base/translation.h"
 #include "core/base/lower_case.h"
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/base/unique_fd.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"

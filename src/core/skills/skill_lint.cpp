@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "core/base/translation.h"
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
 #include "core/files/io_error.h"

@@ -68,8 +68,7 @@ int run_application(int argc, char** argv) {
   prepare_remote_content_filter();
   auto app = adopt(gtk_application_new(std::string(kAppId).c_str(), G_APPLICATION_NON_UNIQUE));
   if (!app) {
-    std::fputs(_("Failed to build the application: GTK refused the application object\n"),
-               stderr);
+    std::fputs(_("Failed to build the application: GTK refused the application object\n"), stderr);
     return 1;
   }
   g_set_application_name(std::string(kProductName).c_str());

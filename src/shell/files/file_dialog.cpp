@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/translation.h"
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/files/dialog_start.h"
 #include "core/files/home_folder.h"
 #include "shell/gobject/gobject_ptr.h"
@@ -113,7 +113,8 @@ void show_file_dialog(GtkWindow* parent, DialogKind kind, const std::string& opt
                                       : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                   : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      title.c_str(), parent, action, kind == DialogKind::kSave ? _("_Save") : _("_Open"), _("_Cancel"));
+      title.c_str(), parent, action, kind == DialogKind::kSave ? _("_Save") : _("_Open"),
+      _("_Cancel"));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
