@@ -49,6 +49,12 @@ export function formatCount(n) {
   return Number(n).toLocaleString(language);
 }
 
+/// A count where the English page writes its digits plainly ("1475 words"): grouped as
+/// the user's language groups them when the page is translated.
+export function countText(n) {
+  return table ? formatCount(n) : String(n);
+}
+
 /// A time of day in the user's language.
 export function formatTime(date, options = { hour: '2-digit', minute: '2-digit' }) {
   return date.toLocaleTimeString(language, options);

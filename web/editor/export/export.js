@@ -10,7 +10,7 @@ import { baseName } from '../view/editor_view.js';
 import { exportDone, exportFailed, exportProgress } from './export_progress.js';
 import { errorText, showMessage } from '../view/message_bar.js';
 import { PDF_CONTENT_W, PDF_PAGE_H, PDF_SAFETY, PDF_OVERSHOOT } from './pdf_geometry.js';
-import { t, tn, fill, formatCount } from '../../shared/i18n.js';
+import { t, tn, fill, countText } from '../../shared/i18n.js';
 
 // The smallest type a table wider than the page is shrunk to, against its own size.
 const PDF_TABLE_MIN_SCALE = 0.7;
@@ -266,7 +266,7 @@ export async function doExportPdf() {
     exportProgress(fill(t('Writing {name}\u2026'), { name: fileName }));
     const { pages } = await printPdf(path, pdfTitle(), links);
     mark('written');
-    const count = pages > 0 ? fill(tn(' \u2014 {count} page', ' \u2014 {count} pages', pages), { count: formatCount(pages) }) : '';
+    const count = pages > 0 ? fill(tn(' \u2014 {count} page', ' \u2014 {count} pages', pages), { count: countText(pages) }) : '';
     exportDone(fill(t('Saved {name}'), { name: fileName }) + count);
     showMessage(fill(t('PDF saved to {path}'), { path }), 'info');
   } catch (err) {

@@ -13,7 +13,7 @@ import {
 } from './find_scope.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { isTabKey } from '../keys/tab_key.js';
-import { t, tn, fill, formatCount } from '../../shared/i18n.js';
+import { t, tn, fill, countText } from '../../shared/i18n.js';
 
 // Where the next Replace starts looking: a scope ('name', 'description' or 'body')
 // and an offset into its text (the body's Markdown source).
@@ -349,7 +349,7 @@ function frFindStep(backwards) {
   const query = frEl('fr-find').value;
   if (!query) return false;
   const found = stepTo(query, backwards);
-  frSetStatus(found ? fill(t('{number} of {count}'), { number: formatCount(found.number), count: formatCount(found.count) }) : t('No matches'));
+  frSetStatus(found ? fill(t('{number} of {count}'), { number: countText(found.number), count: countText(found.count) }) : t('No matches'));
   return !!found;
 }
 
@@ -480,5 +480,5 @@ export function frReplaceAll() {
   frCurrent = null;
   clearShownMatch();
   markChangedByReplace();
-  frSetStatus(fill(tn('Replaced {count} match', 'Replaced {count} matches', count), { count: formatCount(count) }));
+  frSetStatus(fill(tn('Replaced {count} match', 'Replaced {count} matches', count), { count: countText(count) }));
 }

@@ -4,7 +4,7 @@
 // errors, or the document has unsaved changes, the user is told first and may stop.
 import { dialogSave, hasBridge, invoke } from '../../shared/bridge_client.js';
 import { currentPath, dirty } from '../state/document_state.js';
-import { t, tn, fill, formatCount, translatePage } from '../../shared/i18n.js';
+import { t, tn, fill, countText, translatePage } from '../../shared/i18n.js';
 
 let dialog = null;
 
@@ -82,7 +82,7 @@ export async function doExportSkillZip() {
   const notes = [];
   if (errors.length) {
     notes.push(errors.length === 1 ? t('The checks report an error in this skill.')
-      : fill(tn('The checks report {count} error in this skill.', 'The checks report {count} errors in this skill.', errors.length), { count: formatCount(errors.length) }));
+      : fill(tn('The checks report {count} error in this skill.', 'The checks report {count} errors in this skill.', errors.length), { count: countText(errors.length) }));
   }
   if (dirty) notes.push(t('The archive holds the files as last saved, without your unsaved changes.'));
   if (notes.length && !(await ask(notes.join(' '), errors, true))) return;

@@ -11,7 +11,7 @@ import { DARK_MODE_WORDS, useToolbarWords } from './toolbar_words.js';
 import {
   installSourceKeeping, preparationPending, takeMarkdownTabStale,
 } from '../state/source_keeping.js';
-import { fill, formatCount, t, tn } from '../../shared/i18n.js';
+import { fill, countText, t, tn } from '../../shared/i18n.js';
 
 const PRODUCT_NAME = 'PenRook';
 const INITIAL_VALUE = '# Untitled\n\nStart writing…\n';
@@ -68,7 +68,7 @@ function documentWords(deadline = Infinity) {
 }
 
 function showWordCount(n) {
-  wordCountEl.textContent = fill(tn('{count} word', '{count} words', n), { count: formatCount(n) });
+  wordCountEl.textContent = fill(tn('{count} word', '{count} words', n), { count: countText(n) });
 }
 
 // Typing recounts once the keys pause, never inside the keystroke itself, and in
