@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-cmake --build build -j"$(nproc)" --target write_binary_bench scan_skills_bench >/dev/null
+cmake --build build -j"$(nproc)" --target write_binary_bench scan_skills_bench check_bench >/dev/null
 
 section() { printf '\n== %s\n' "$1"; }
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
@@ -17,12 +17,16 @@ build/scan_skills_bench
 section "scan_skills: skill collections (40 skills a project, long descriptions), against GNU find"
 build/scan_skills_bench 60 5 collections
 build/scan_skills_bench library
+section "penrook check over the generated library, against GNU find doing the same walk; the editor's check of a 150 KB skill"
+build/check_bench build/penrook
 section "start-up to a ready editor page, against MiniBrowser on the same page"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/startup_bench.mjs build/penrook
 section "Save as PDF of about 20 pages, against WebKit's vector print-to-PDF"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/pdf_export_bench.mjs build/penrook
 section "Save from the rich tab of a 1 MB document, against the editor's own whole-document Markdown"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/save_bench.mjs 1 3
+section "Small edits inside blocks over 500 generated skills: extra changed lines and the save's time, against whole-block keeping"
+xvfb-run -a -s "-screen 0 1600x1000x24" node bench/block_edit_bench.mjs 500
 section "Opening and typing at 30 KB, 300 KB and 1 MB in both tabs, against the editor library alone"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/editor_bench.mjs 30,300,1024
 section "The web process's memory over 500 opened documents"

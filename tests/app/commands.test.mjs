@@ -385,15 +385,16 @@ describe('native commands through the page bridge', () => {
         ['install_skill', { dir: join(root, 'writing', 'SKILL.md'), name: 'file' }, 'Source folder not found.'],
         ['install_skill', { dir, name: 'c' },
           "'c' already exists in ~/.claude/skills and is not a symlink — not overwriting."],
-        ['install_skill', { dir, name: '.' },
-          "'.' already exists in ~/.claude/skills and is not a symlink — not overwriting."],
-        ['uninstall_skill', { name: 'c' }, 'Not a symlink — refusing to remove.'],
+        ['install_skill', { dir, name: '.' }, 'Invalid skill name.'],
+        ['install_skill', { dir, name: '-' }, 'Invalid skill name.'],
+        ['install_skill', { dir: '/etc', name: 'etc' }, '/etc holds no SKILL.md; only a skill folder can be installed.'],
+        ['uninstall_skill', { name: 'c' }, '“c” is not a skill link; nothing was removed.'],
         ['uninstall_skill', { name: '../skills' }, 'Invalid skill name.'],
       ];
       for (const [command, args, text] of cases)
         assert.deepEqual(await invoke(session, command, args), { err: text }, `${command} ${JSON.stringify(args)}`);
       assert.equal(readFileSync(join(home.skillsDir, 'c', 'own-files', 'keep.txt'), 'utf8'), 'mine');
-      for (const name of ['missing', 'file', 'x..y'])
+      for (const name of ['missing', 'file', 'x..y', '-', 'etc'])
         assert.throws(() => lstatSync(join(home.skillsDir, name)), { code: 'ENOENT' });
       assert.equal((await scan()).find((s) => s.name === 'c').installed, false);
     });

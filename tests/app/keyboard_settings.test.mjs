@@ -68,10 +68,12 @@ describe('settings window by keyboard', () => {
     home?.remove();
   });
 
-  test('Tab reaches the folder list, Add folder and Search in order; Shift+Tab goes back', async () => {
+  test('Tab reaches the folder list, Add folder, the skills folders and Search in order; Shift+Tab goes back', async () => {
     const forward = await tabTo('search');
-    assert.deepEqual(forward.slice(-3), [`Remove ${source}`, 'add-folder', 'search']);
-    assert.deepEqual(await tabTo(`Remove ${source}`, 'shift+Tab'), ['add-folder', `Remove ${source}`]);
+    const folders = ['Install into ~/.claude/skills by default', 'Install into ~/.agents/skills by default', 'add-skill-folder',
+      'Listing budget in characters'];
+    assert.deepEqual(forward.slice(-7), [`Remove ${source}`, 'add-folder', ...folders, 'search']);
+    assert.deepEqual(await tabTo(`Remove ${source}`, 'shift+Tab'), [...folders.reverse(), 'add-folder', `Remove ${source}`]);
     await tabTo('search');
     await press('Return');
     await session.waitFor('return document.querySelectorAll("#skills .skill").length === 2', { timeout: 30000 });
@@ -83,7 +85,10 @@ describe('settings window by keyboard', () => {
     const stops = await tabTo('Install pdf-tools');
     // The filter, the Installed only box, then each card: its tools, then its action.
     assert.deepEqual(stops.slice(0, 2), ['Filter skills', 'installed-only']);
-    assert.ok(stops.includes('Replace fmt') && stops.indexOf('Replace fmt') < stops.indexOf('Open pdf-tools'), String(stops));
+    // Each skills folder has its own Install, Remove or Replace on the card.
+    const replaceHere = 'Replace fmt in ~/.claude/skills';
+    assert.ok(stops.includes(replaceHere) && stops.indexOf(replaceHere) < stops.indexOf('Open pdf-tools'), String(stops));
+    assert.ok(stops.includes('Install pdf-tools in ~/.agents/skills'), String(stops));
     await press('Return');
     await until(async () => (await focused()) === 'Remove pdf-tools', { timeout: 20000, what: 'Remove pdf-tools to take the keyboard' });
     assert.equal(readlinkSync(link), join(source, 'pdf-tools'));
@@ -94,7 +99,8 @@ describe('settings window by keyboard', () => {
 
   test('Replace asks; Escape answers Cancel; Return on the question\'s Replace re-points the link', async () => {
     const link = join(home.skillsDir, 'fmt');
-    await tabTo('Replace fmt', 'shift+Tab');
+    const replaceHere = 'Replace fmt in ~/.claude/skills';
+    await tabTo(replaceHere, 'shift+Tab');
     await press('Return');
     await session.waitFor('return !!document.querySelector("#skills .confirm")', { timeout: 10000 });
     // The question has the keyboard: Tab moves from its Replace to its Cancel.
@@ -104,13 +110,19 @@ describe('settings window by keyboard', () => {
       { timeout: 10000, what: 'Cancel to take the keyboard' });
     await press('Escape');
     await session.waitFor('return !document.querySelector("#skills .confirm")', { timeout: 10000 });
-    assert.equal(await focused(), 'Replace fmt');
+    assert.equal(await focused(), replaceHere);
     assert.equal(readlinkSync(link), join(elsewhere, 'fmt'));
 
     await press('Return');
     await session.waitFor('return !!document.querySelector("#skills .confirm")', { timeout: 10000 });
     await press('Return');
-    await until(async () => (await focused()) === 'Remove fmt', { timeout: 20000, what: 'Remove fmt to take the keyboard' });
+    // The entries "caf…" link to the other "fmt" too: agents would see two skills of the
+    // name, so the card asks once more, with the keyboard on its answer.
+    await session.waitFor(`const q = document.querySelector("#skills .confirm span");
+      return !!q && q.textContent.startsWith('Another skill named “fmt” is installed from ')`, { timeout: 10000 });
+    assert.equal(await session.exec('return document.activeElement.textContent'), 'Install anyway');
+    await press('Return');
+    await until(async () => (await focused()) === 'Remove fmt in ~/.claude/skills', { timeout: 20000, what: 'Remove fmt to take the keyboard' });
     assert.equal(readlinkSync(link), join(source, 'fmt'));
   });
 

@@ -163,23 +163,24 @@ describe('settings window', () => {
     assert.equal(await text(session, '#status'), '');
   });
 
-  test('a real folder in the way is not overwritten, and the button comes back', async () => {
+  test('a real folder in the way is not overwritten; the shared folder still gets its link', async () => {
     await settingsPage();
     const inTheWay = join(home.skillsDir, 'Writer');
     mkdirSync(inTheWay, { recursive: true });
     writeFileSync(join(inTheWay, 'SKILL.md'), 'my own copy');
     await session.click(await cardButton(session, 'Writer', 'Install'));
-    // The refusal shows on the card, which now says what holds the name and offers no Install.
+    // One click installs into both default folders: the refusal in Claude Code's shows on
+    // the card, whose row for that folder says what holds the name; the shared one has it.
     const writerCard = `[...document.querySelectorAll('#skills .skill')].find((c) => c.querySelector('.name').textContent === 'Writer')`;
     await session.waitFor(`return !!${writerCard}.querySelector('.msg')`, { timeout: 20000 });
     const card = await session.exec(`const card = ${writerCard};
-      return { msg: card.querySelector('.msg').textContent, held: card.querySelector('.held').textContent,
-        buttons: card.querySelectorAll('.actions button').length };`);
+      return { msg: card.querySelector('.msg').textContent,
+        places: [...card.querySelectorAll('.place .state')].map((e) => e.textContent) };`);
     assert.deepEqual(card, {
       msg: "Install failed: 'Writer' already exists in ~/.claude/skills and is not a symlink — not overwriting.",
-      held: '“Writer” in ~/.claude/skills was installed by other means.',
-      buttons: 0,
+      places: ['the name was taken by other means', 'installed'],
     });
+    assert.equal(readlinkSync(join(home.home, '.agents', 'skills', 'Writer')), join(source, 'writing'));
     assert.equal(await text(session, '#status'), '');
     assert.ok(lstatSync(inTheWay).isDirectory());
     assert.equal(readFileSync(join(inTheWay, 'SKILL.md'), 'utf8'), 'my own copy');
@@ -209,7 +210,7 @@ describe('settings window', () => {
     assert.deepEqual((await skillCards(session)).map((c) => [c.name, c.actions]), [
       ['changelog', ['[✓ Installed]', 'Remove']],
       ['pdf-tools', ['Install']],
-      ['Writer', []],
+      ['Writer', ['[✓ Installed]', 'Remove']], // in the shared folder; Claude Code's holds a copy
     ]);
   });
 

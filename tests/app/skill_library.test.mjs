@@ -21,10 +21,11 @@ const cards = (session) => session.exec(`return [...document.querySelectorAll('#
   (card.querySelector('.held') || {}).textContent || '',
 ])`);
 
-// Clicks the button labelled `label` on the card of folder `dir` (in .actions or .tools).
+// Clicks the button labelled `label` on the card of folder `dir` (in .actions or .tools,
+// not a single skills folder's row).
 const press = (session, dir, label) => session.exec(`
   const card = [...document.querySelectorAll('#skills .skill')].find((c) => c.querySelector('.dir').textContent === arguments[0]);
-  const b = card && [...card.querySelectorAll('button')].find((x) => x.textContent === arguments[1] && !x.disabled);
+  const b = card && [...card.querySelectorAll('.actions button, .tools button')].find((x) => x.textContent === arguments[1] && !x.disabled);
   if (!b) return false;
   b.click();
   return true;`, dir, label);
@@ -107,11 +108,12 @@ describe('skill library', () => {
   test('a link whose folder has gone is listed with Remove, and Remove takes it away', async () => {
     const rows = () => session.exec(`return [...document.querySelectorAll('#installed .entry')].map((e) =>
       [e.querySelector('.name').textContent, e.querySelector('.kind').textContent])`);
-    assert.deepEqual(await rows(), [['fmt', 'link to a skill'], ['old-skill', 'link to a missing folder']]);
+    // Claude Code's folder, then the shared one, where one click put the skill too.
+    assert.deepEqual(await rows(), [['fmt', 'link to a skill'], ['old-skill', 'link to a missing folder'], ['fmt', 'link to a skill']]);
     await session.click(await session.find('#installed .entry.dangling button'));
     await session.waitFor('return !document.querySelector("#installed .entry.dangling")', { timeout: 20000 });
     assert.throws(() => lstatSync(join(home.skillsDir, 'old-skill')), { code: 'ENOENT' });
-    assert.deepEqual(await rows(), [['fmt', 'link to a skill']]);
+    assert.deepEqual(await rows(), [['fmt', 'link to a skill'], ['fmt', 'link to a skill']]);
   });
 
   test('Show in Files without a file manager on the bus opens the folder itself', async () => {

@@ -44,6 +44,8 @@ SENTENCE = re.compile(r'^[A-Z].*[a-z]{2,} [a-z]{2,}')
 
 
 class Catalogues(unittest.TestCase):
+    maxDiff = None
+
     def test_each_language_compiles_complete(self):
         total = len(keys(template()))
         for lang in LINGUAS:

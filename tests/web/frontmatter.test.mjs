@@ -70,9 +70,12 @@ describe('opening a file reads its frontmatter', () => {
     await openPage({});
     for (const c of SHARED_CASES) {
       const got = await openText(c.text);
+      // The field leaves out the line break that a block's clip chomping adds.
+      const clipped = c.yaml !== false && /^description:[ \t]*[|>]\d?[ \t]*\r?$/m.test(c.text);
+      const description = clipped ? c.description.replace(/\n$/, '') : c.description;
       assert.deepEqual(
         { name: got.name, description: got.description, note: got.note, had: got.had },
-        { name: c.name, description: c.description, note: noteFor(c.otherKeys), had: c.yaml !== null }, c.file);
+        { name: c.name, description, note: noteFor(c.otherKeys), had: c.yaml !== null }, c.file);
       if (c.yaml === false) {
         assert.match(got.warning, /^Frontmatter is not valid YAML \(line (\d+)\): \S/, c.file);
         const line = c.line ?? WARNED_LINE[c.file];
@@ -155,6 +158,44 @@ describe('opening a file reads its frontmatter', () => {
 });
 
 describe('saving writes only what the bar changed', () => {
+  // Text typed at the end of a description joins its last line: the field shows no
+  // final line break of a block's clip chomping, the block keeps its style, its
+  // indentation and its lines, and YAML reads back exactly what the field shows.
+  const APPENDS = [
+    { what: 'a folded block with clip chomping', text: '---\nname: plan\ndescription: >\n    Plans the work in steps.\n    Use it when asked.\nlicense: MIT\n---\n# Plan\n',
+      header: '>-', kept: ['    Plans the work in steps.'] },
+    { what: 'a folded block in CR LF', text: '---\r\nname: plan\r\ndescription: >\r\n  Plans the work.\r\n  Use it when asked.\r\n---\r\n# Plan\r\n',
+      header: '>-', kept: ['  Plans the work.'] },
+    { what: 'a folded block with strip chomping', file: 'folded-strip.md', header: '>-' },
+    { what: 'a literal block of two lines with clip chomping', file: 'literal-clip.md', header: '|-',
+      kept: ['  Reviews SQL migrations.'] },
+  ];
+
+  it('joins text typed at a description\'s end to its value, in the style it was written in', async () => {
+    await openPage({});
+    for (const c of APPENDS) {
+      const text = c.text ?? sharedText(c.file);
+      const shown = (await openText(text)).description;
+      assert.ok(!shown.endsWith('\n'), `${c.what}: no final line break shown`);
+      const el = await session.find('#fm-desc');
+      await session.click(el);
+      await session.exec(`document.getElementById('fm-desc').setSelectionRange(0, 0);`);
+      // Ctrl+End: Control held down over End.
+      await session.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions: [
+        { type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: '\uE010' },
+        { type: 'keyUp', value: '\uE010' }, { type: 'keyUp', value: '\uE009' }] }] });
+      await session.type(el, ' Typed words.');
+      const [value, written] = await session.exec(`return [document.getElementById('fm-desc').value, composeContent()];`);
+      assert.equal(value, shown + ' Typed words.', c.what);
+      const now = split(written);
+      assert.equal(data(now.content).description, value, `${c.what}: reads back as shown`);
+      const header = lines(now.content).find((l) => l.startsWith('description:'));
+      assert.equal(header, `description: ${c.header}`, `${c.what}: style`);
+      for (const line of c.kept ?? []) assert.ok(lines(now.content).includes(line), `${c.what}: keeps ${line}`);
+      assert.equal(now.body, split(text).body, `${c.what}: body`);
+    }
+  });
+
   // Needs quoting (a colon, a quote, a comment sign, a line beginning with an alias
   // sign) and spans two lines.
   const NEW_DESCRIPTION = 'Use when: the user says "go" # now\n* second line';
@@ -241,7 +282,7 @@ describe('saving writes only what the bar changed', () => {
     { what: 'a folded block stays folded, in the file\'s CR LF', file: 'crlf.md',
       type: [['fm-desc', 'Builds slide decks from a short outline.']],
       from: 'description: >-\r\n  Builds slide decks\r\n  from an outline.\r\n',
-      to: 'description: >-\r\n  Builds slide decks from a short outline.\r\n' },
+      to: 'description: >-\r\n  Builds slide decks\r\n  from a short outline.\r\n' },
     { what: 'a literal block stays literal; a first line beginning with a space gets an indentation indicator',
       file: 'literal-blank-lines.md', type: [['fm-desc', '  Drafts emails.\n\nUse when asked.\n']],
       from: 'description: |\n  Drafts emails.\n\n  Use when the user asks for a reply.\n    Keeps indented lines.\n',
@@ -440,14 +481,22 @@ describe('the bar', () => {
     }
   });
 
-  it('grows the description field with its lines up to six, then scrolls; Enter types a line break', async () => {
+  it('grows the description field with its lines up to six, then scrolls; Return leaves it as Tab does', async () => {
     await openPage({});
     const el = await session.find('#fm-desc');
     await session.click(el);
     await session.type(el, 'first');
     await session.keys(['\uE007']);
-    await session.type(el, 'second');
-    assert.deepEqual(await session.exec(`return [document.getElementById('fm-desc').value, dirty];`), ['first\nsecond', true]);
+    assert.deepEqual(await session.exec(`return [document.getElementById('fm-desc').value, dirty,
+      document.activeElement === document.getElementById('fm-desc')];`), ['first', true, false]);
+    // Pasted line breaks become spaces: the field holds one paragraph.
+    assert.equal(await session.exec(`const d = document.getElementById('fm-desc');
+      d.focus();
+      d.setSelectionRange(d.value.length, d.value.length);
+      const data = new DataTransfer();
+      data.setData('text/plain', ' pasted\\r\\nover  \\n\\n lines');
+      d.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      return d.value;`), 'first pasted over lines');
 
     const sizes = await session.exec(`
       const d = document.getElementById('fm-desc');

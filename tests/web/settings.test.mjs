@@ -34,8 +34,9 @@ const VIEW = `
 const view = () => s.exec(VIEW);
 // The stored dark or light look, read at load to follow the editor's, is left out.
 const calls = () => s.exec(`return window.__calls.filter((c) => c.command !== 'get_ui_state');`);
-// The skills folder is read at load and after every change; these leave that read out.
-const commands = async () => (await calls()).map((c) => c.command).filter((c) => c !== 'list_installed_skills');
+// The skills folders are read at load and after every change; these leave those reads out.
+const FOLDER_READS = ['list_installed_skills', 'list_skill_folders', 'get_listing_budget', 'real_paths'];
+const commands = async () => (await calls()).map((c) => c.command).filter((c) => !FOLDER_READS.includes(c));
 const lastCall = async (name) => (await calls()).filter((c) => c.command === name).pop();
 const click = async (css) => s.click(await s.find(css));
 // Waits until the page's view satisfies a predicate written against `v`.
@@ -69,7 +70,7 @@ describe('layout', () => {
     assert.deepEqual(page, {
       icon: ['penrook-icon.svg', 26, 26, ''],
       heading: 'Claude Skills',
-      sections: ['Skill source folders', 'Skills found', 'Installed skills'],
+      sections: ['Skill source folders', 'Skills folders', 'Skills found', 'Installed skills'],
       hint: 'PenRook searches these folders for skills (any folder containing a SKILL.md).',
       code: 'SKILL.md',
       add: '+ Add folder…',
@@ -83,7 +84,10 @@ describe('layout', () => {
     assert.equal(v.status, '');
     assert.deepEqual(await calls(), [
       { command: 'get_settings', args: null },
+      { command: 'list_skill_folders', args: null },
+      { command: 'get_listing_budget', args: null },
       { command: 'list_installed_skills', args: null },
+      { command: 'real_paths', args: { paths: ['/home/u/skills', '/srv/team skills'] } },
       { command: 'scan_skills', args: { roots: ['/home/u/skills', '/srv/team skills'], stream: 'scan-1' } },
     ]);
   });
@@ -486,6 +490,14 @@ describe('results as they come', () => {
     await until('v.count === "5 skills · 1 installed"');
     assert.deepEqual(await names(), ['Alpha', 'alpha', 'beta', 'pdf', 'Ünï']);
     assert.deepEqual(await s.exec('return window.__rejections;'), []);
+  });
+
+  test('the order lower-cases each letter alone, as the native sort does: a capital sigma is σ, after ς', async () => {
+    const stream = await startScan();
+    await emitBatch(stream, [skill('ΟΔΟΣ', '/a/g1'), skill('οδοσ', '/a/g2')]);
+    await emitBatch(stream, [skill('οδος', '/a/g3')]);
+    await until('v.skills.length === 3');
+    assert.deepEqual(await names(), ['οδος', 'ΟΔΟΣ', 'οδοσ']);
   });
 
   test('a second Search replaces the running scan; late records of the first are dropped', async () => {

@@ -32,7 +32,7 @@ const fake = (more = {}) => ({ commands: {
     skill('own', '/home/u/skills/own'),
   ] },
   list_installed_skills: { result: [
-    entry('caf\\xE9', 'no-skill', '/tmp/x'),
+    entry('caf\\xE9', 'dangling', '/tmp/x'),
     entry('fmt', 'skill', '/srv/team skills/fmt'),
     entry('gone', 'dangling', '/old/gone'),
     entry('own', 'folder', ''),
@@ -121,8 +121,9 @@ describe('names', () => {
       ],
       sources: ['Remove /home/u/skills', 'Remove /srv/team skills'],
       entries: ['Remove caf\\xE9', 'Remove fmt', 'Remove gone', 'Remove pdf-tools'],
-      lists: [['sources', 'Skill source folders', true], ['skills', 'Skills found', true], ['installed', 'Installed skills', true]],
-      regions: ['Skill source folders', 'Skills found', 'Installed skills'],
+      lists: [['sources', 'Skill source folders', true], ['skill-folders', 'Skills folders', true], ['skills', 'Skills found', true],
+        ['installed', 'Installed skills', true]],
+      regions: ['Skill source folders', 'Skills folders', 'Skills found', 'Installed skills'],
       main: 'Claude Skills',
       live: ['alert', 'status'],
     });
@@ -143,7 +144,7 @@ describe('keyboard', () => {
         stops.push(stop);
       }
       const names = stops.map(([name]) => name);
-      assert.deepEqual(names.slice(0, 6), ['Remove /home/u/skills', 'Remove /srv/team skills', 'add-folder', 'search', 'Filter skills', 'installed-only']);
+      assert.deepEqual(names.slice(0, 6), ['Remove /home/u/skills', 'Remove /srv/team skills', 'add-folder', 'add-skill-folder', 'Listing budget in characters', 'search']);
       for (const wanted of ['Remove pdf-tools', 'Install writer', 'Replace fmt', 'Open own', 'Show in Files: own', 'Remove caf\\xE9']) {
         assert.ok(names.includes(wanted), `${wanted} is a stop of Tab: ${names}`);
       }

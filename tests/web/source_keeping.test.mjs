@@ -127,10 +127,10 @@ for (const lineBreak of ['\n', '\r\n']) {
 }
 
 describe('line breaks inside a paragraph', () => {
-  it('an edited paragraph keeps its hard and soft line breaks as line breaks', async () => {
+  it('an edited paragraph keeps its hard and soft line breaks as written', async () => {
     const text = await readFile(join(FIXTURES, 'release-notes.md'), 'utf8');
     const { saved } = await editAndSave(text, 'word', 'Group them by area');
-    assert.match(saved, /\nGroup them by area\. Each entry ends with a hard break indeed\nand the next line names the author\.\nA backslash break works too\.\n/);
+    assert.match(saved, /\nGroup them by area\. Each entry ends with a hard break indeed  \nand the next line names the author\.\\\nA backslash break works too\.\n/);
   });
 });
 

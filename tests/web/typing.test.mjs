@@ -60,12 +60,18 @@ describe('typing in a long document', () => {
     assert.ok(nodesWritten <= 3, `only the edited block and its neighbours written: ${first.written}`);
 
     // Later edits: the run of nodes around the edited paragraphs alone is written, once
-    // for every reader; the run edited first is not written again.
-    await session.exec(`typeAt(20, ' later'); typeAt(21, ' more');`);
+    // for every reader, and the same stretch as it was loaded once (to keep its
+    // untouched lines); the run edited first is not written again.
+    await session.exec(`typeAt(20, ' later'); typeAt(22, ' more');`);
     await rest();
     const later = await calls();
     assert.equal(later.wholeRequests, 0);
-    assert.equal(later.written.length, 1, `runs written: ${later.written}`);
-    assert.ok(later.written[0] <= 4, `nodes in the run: ${later.written[0]}`);
+    assert.ok(later.written.length <= 2, `runs written: ${later.written}`);
+    assert.ok(later.written.every((n) => n <= 4), `nodes in the runs: ${later.written}`);
+    // Typing on in the same stretch writes only the edited run: the loaded one is known.
+    await session.exec(`typeAt(22, ' again');`);
+    await rest();
+    const again = await calls();
+    assert.equal(again.written.length, 1, `runs written: ${again.written}`);
   });
 });

@@ -2,12 +2,15 @@
 // install, replace or remove each skill's link.
 import { invoke, listen } from '../shared/bridge_client.js';
 import { problemsBadge } from '../shared/skill_badge.js';
-import { installedEntry, loadInstalled, whenEntryRemoved } from './installed_skills.js';
-import { button, errorText, isRecord, placeholder, setStatus, showPath, text } from './page_parts.js';
-import { byCost, costText, installedCostText } from './skill_cost.js';
+import { bindList } from './card_hooks.js';
+import { openSkill, showInFiles } from './card_tools.js';
+import { loadInstalled, whenEntryRemoved } from './installed_skills.js';
+import { cardFor } from './skill_card.js';
+import { errorText, isRecord, placeholder, setStatus, text } from './page_parts.js';
+import { byCost, installedCostText } from './skill_cost.js';
 import { byName, mergeSorted } from './skill_order.js';
 import { settings } from './source_folders.js';
-import { t, tn, fill, formatCount } from '../shared/i18n.js';
+import { fill, formatCount, t, tn } from '../shared/i18n.js';
 
 const skillsEl = document.getElementById('skills');
 const OPENING_NOTE = t('Click Search to catalogue skills from your source folders.');
@@ -38,18 +41,6 @@ let listShown = false; // the list holds cards (not a placeholder)
 let sentinel = null;
 let observer = null;
 
-// The link of a record's name: 'own' when it leads to the record's own folder,
-// 'other' when another folder holds the name, 'dangling' when it leads nowhere,
-// 'blocked' when something that is not a link stands there, 'none' otherwise.
-export function cardState(skill) {
-  if (skill.installed) return 'own';
-  const entry = installedEntry(skill.name);
-  if (!entry) return 'none';
-  if (entry.kind === 'dangling') return 'dangling';
-  if (entry.kind === 'skill' || entry.kind === 'no-skill') return 'other';
-  return 'blocked';
-}
-
 function matchesFilter(skill, needle) {
   if (needle === '') return true;
   if (skill.__hay === undefined) {
@@ -71,10 +62,9 @@ const number = formatCount;
 
 function countText() {
   const installed = skills.reduce((n, k) => n + (k.installed ? 1 : 0), 0);
-  const total = fill(tn('{count} skill', '{count} skills', skills.length), { count: number(skills.length) });
-  const part = shown.length === skills.length ? total
-    : fill(t('{shown} of {total}'), { shown: number(shown.length), total });
-  return part + ' · ' + fill(tn('{count} installed', '{count} installed', installed), { count: number(installed) });
+  const total = number(skills.length) + (skills.length === 1 ? ' skill' : ' skills');
+  const part = shown.length === skills.length ? total : number(shown.length) + ' of ' + total;
+  return part + ' · ' + number(installed) + ' installed';
 }
 
 export function renderCount() {
@@ -276,76 +266,7 @@ function buildMore() {
 }
 
 function buildCard(skill) {
-  const card = document.createElement('div');
-  card.className = 'skill';
-  card.setAttribute('role', 'listitem');
-  const skillName = text(skill.name);
-
-  const info = document.createElement('div');
-  info.className = 'info';
-  const name = document.createElement('div');
-  name.className = 'name';
-  name.textContent = text(skill.name);
-  const desc = document.createElement('div');
-  desc.className = 'desc';
-  desc.textContent = text(skill.description) || '(no description)';
-  const dir = document.createElement('div');
-  dir.className = 'dir';
-  showPath(dir, skill.dir);
-  const tools = document.createElement('div');
-  tools.className = 'tools';
-  const openButton = button(t('Open'), 'link', fill(t('Open {name}'), { name: skillName }));
-  openButton.addEventListener('click', () => openSkill(skill));
-  const showButton = button(t('Show in Files'), 'link', fill(t('Show in Files: {name}'), { name: skillName }));
-  showButton.addEventListener('click', () => showInFiles(skill));
-  tools.append(openButton, showButton);
-  const size = document.createElement('div');
-  size.className = 'size';
-  size.textContent = costText(skill);
-  info.append(name, desc, size, dir);
-
-  const state = cardState(skill);
-  const entry = installedEntry(skill.name);
-  if (state === 'other' || state === 'dangling' || state === 'blocked') {
-    const held = document.createElement('div');
-    held.className = 'held';
-    held.textContent =
-      state === 'other' ? fill(t('The name “{name}” is installed from {target}'), { name: text(skill.name), target: text(entry.target) })
-        : state === 'dangling' ? fill(t('The link “{name}” leads to a missing folder: {target}'), { name: text(skill.name), target: text(entry.target) })
-          : fill(t('“{name}” in ~/.claude/skills was installed by other means.'), { name: text(skill.name) });
-    info.append(held);
-  }
-  info.append(tools);
-  const note = notes.get(skill);
-  if (note) {
-    const msg = document.createElement('div');
-    msg.className = 'msg' + (note.error ? ' error' : '');
-    msg.setAttribute('role', note.error ? 'alert' : 'status');
-    msg.textContent = note.text;
-    info.append(msg);
-  }
-
-  const actions = document.createElement('div');
-  actions.className = 'actions';
-  if (state === 'own') {
-    const badge = button(t('✓ Installed'), 'btn small installed', fill(t('{name} is installed'), { name: skillName }));
-    badge.disabled = true;
-    const remove = button(t('Remove'), 'btn ghost small', fill(t('Remove {name}'), { name: skillName }));
-    remove.addEventListener('click', () => uninstall(skill));
-    actions.append(badge, remove);
-  } else if (state === 'other' || state === 'dangling') {
-    const replace = button(t('Replace'), 'btn small replace', fill(t('Replace {name}'), { name: skillName }));
-    replace.addEventListener('click', () => askReplace(skill, actions));
-    actions.append(replace);
-  } else if (state === 'none') {
-    const add = button(t('Install'), 'btn small', fill(t('Install {name}'), { name: skillName }));
-    add.addEventListener('click', () => install(skill, add));
-    actions.append(add);
-  }
-
-  const problems = problemsBadge(skill.problems);
-  if (problems) actions.prepend(problems);
-  card.append(info, actions);
+  const card = cardFor(skill, notes.get(skill), { openSkill, showInFiles });
   cards.set(skill, card);
   return card;
 }
@@ -358,10 +279,11 @@ const holdsFocus = (skill) => {
 
 // Redraws the built cards of these records in place; the others stay as they are. The
 // card that had the keyboard (`focused`: its record) hands it on to its new actions,
-// so a keyboard user goes on from where the button was.
-export function redrawCards(records, focused = records.find(holdsFocus)) {
+// so a keyboard user goes on from where the button was (or to the control `label`
+// names, when an action says what took its place).
+export function redrawCards(records, focused = records.find(holdsFocus), label = undefined) {
   const at = focused ? shown.indexOf(focused) : -1;
-  const was = document.activeElement && document.activeElement.getAttribute('aria-label');
+  const was = label || (document.activeElement && document.activeElement.getAttribute('aria-label'));
   for (const skill of records) {
     const old = cards.get(skill);
     if (old) old.replaceWith(buildCard(skill));
@@ -405,81 +327,13 @@ export function installChanged(name) {
 
 // A link removed in the installed section: the name's cards are no longer installed and
 // lose what they said about installing; they are redrawn once the section is read again.
-whenEntryRemoved((name) => {
+whenEntryRemoved((name, folderId) => {
   const affected = installChanged(name);
-  for (const k of affected) k.installed = false;
+  if (folderId === 'claude') for (const k of affected) k.installed = false;
   return () => redrawCards(affected);
 });
 
-// Asks on the card itself before a link held by another folder is re-pointed. The
-// question takes the keyboard; Escape anywhere in it answers Cancel.
-let questionSerial = 0;
-export function askReplace(skill, actions) {
-  const entry = installedEntry(skill.name);
-  const confirmBox = document.createElement('div');
-  confirmBox.className = 'confirm';
-  confirmBox.setAttribute('role', 'group');
-  const question = document.createElement('span');
-  question.id = 'replace-question-' + ++questionSerial;
-  question.textContent = fill(t('Point “{name}” here instead of {target}?'), { name: text(skill.name), target: text(entry && entry.target) });
-  confirmBox.setAttribute('aria-labelledby', question.id);
-  const yes = button(t('Replace'), 'btn small', fill(t('Replace {name}'), { name: text(skill.name) }));
-  const no = button(t('Cancel'), 'btn ghost small');
-  const cancel = () => redrawCards([skill], skill);
-  yes.addEventListener('click', () => install(skill, yes, true));
-  no.addEventListener('click', cancel);
-  confirmBox.addEventListener('keydown', (event) => {
-    if (event.key !== 'Escape' || yes.disabled) return;
-    event.preventDefault();
-    event.stopPropagation();
-    cancel();
-  });
-  confirmBox.append(question, yes, no);
-  actions.replaceChildren(confirmBox);
-  yes.focus();
-}
-
-export async function install(skill, control, replace = false) {
-  const focused = holdsFocus(skill) ? skill : undefined;
-  setStatus('');
-  setNote(skill, '');
-  control.disabled = true;
-  control.textContent = replace ? t('Replacing…') : t('Installing…');
-  control.setAttribute('aria-label', fill(replace ? t('Replacing {name}…') : t('Installing {name}…'), { name: text(skill.name) }));
-  const args = { dir: skill.dir, name: skill.name };
-  if (replace) args.replace = true;
-  try {
-    await invoke('install_skill', args);
-  } catch (e) {
-    setNote(skill, t('Install failed: ') + errorText(e), true, true);
-    await loadInstalled();
-    redrawCards(sameName(skill), focused);
-    return;
-  }
-  // The name now leads here, and so to no other folder (a folder reached through two
-  // roots is one record per way, all installed alike).
-  for (const k of sameName(skill)) k.installed = k === skill || text(k.dir) === text(skill.dir);
-  installChanged(skill.name);
-  await loadInstalled();
-  redrawCards(sameName(skill), focused);
-}
-
-export async function uninstall(skill) {
-  const focused = holdsFocus(skill) ? skill : undefined;
-  setStatus('');
-  setNote(skill, '');
-  try {
-    await invoke('uninstall_skill', { name: skill.name });
-  } catch (e) {
-    setNote(skill, t('Remove failed: ') + errorText(e), true, true);
-    redrawCards([skill], focused);
-    return;
-  }
-  for (const k of sameName(skill)) k.installed = false;
-  installChanged(skill.name);
-  await loadInstalled();
-  redrawCards(sameName(skill), focused);
-}
+bindList({ redraw: redrawCards, holdsFocus, setNote, sameName, installChanged });
 
 // Catalogues the folders again without taking the list away meanwhile: the cards stay
 // as they are until the whole new answer is in, then the list is redrawn from it where
@@ -533,38 +387,6 @@ export function sourcesMoved() {
   listShown = false;
   skillsEl.replaceChildren(placeholder(OPENING_NOTE));
   renderCount();
-}
-
-// Skills made or written elsewhere in PenRook (New Skill, a saved SKILL.md) show here
-// without a Search, when they lie in one of the source folders.
-function onSkillsChanged(message) {
-  const payload = message && message.payload;
-  const path = isRecord(payload) && typeof payload.path === 'string' ? payload.path : null;
-  const inside = (root) => path.startsWith(root.endsWith('/') ? root : root + '/');
-  if (path && !settings.sources.some(inside)) return;
-  refreshSkills();
-}
-
-export function listenForSkillChanges() {
-  return listen('skills-changed', onSkillsChanged);
-}
-
-export async function openSkill(skill) {
-  try {
-    await invoke('open_skill', { dir: skill.dir });
-  } catch (e) {
-    setNote(skill, t('Open failed: ') + errorText(e), true);
-    redrawCards([skill]);
-  }
-}
-
-export async function showInFiles(skill) {
-  try {
-    await invoke('show_in_files', { dir: skill.dir });
-  } catch (e) {
-    setNote(skill, t('Show in Files failed: ') + errorText(e), true);
-    redrawCards([skill]);
-  }
 }
 
 // Filtering applies to the list a search made; before the first search there is none.

@@ -7,7 +7,9 @@ const sortKeys = new WeakMap(); // record -> its lower-case name
 function sortKey(skill) {
   let key = sortKeys.get(skill);
   if (key === undefined) {
-    key = text(skill.name).toLowerCase();
+    // Each character lower-cased alone, as the native order does: a capital sigma is
+    // always σ, never the final ς.
+    key = Array.from(text(skill.name), (ch) => ch.toLowerCase()).join('');
     sortKeys.set(skill, key);
   }
   return key;

@@ -1,7 +1,9 @@
 // The command table: the commands, looked up by exact name, their
 // arguments decoded before they run, their results handed back as compact JSON text.
 #include "core/bridge/commands.h"
+#include "core/base/translation.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <exception>
@@ -12,18 +14,23 @@
 #include "core/app/url_opener.h"
 #include "core/base/byte_escape.h"
 #include "core/base/strict_json.h"
-#include "core/base/translation.h"
 #include "core/bridge/arguments.h"
 #include "core/files/documents.h"
+#include "core/files/file_io.h"
 #include "core/files/file_replace.h"
+#include "core/frontmatter/frontmatter_write.h"
+#include "core/frontmatter/skill_frontmatter.h"
 #include "core/menu/open_recent.h"
 #include "core/settings/settings.h"
+#include "core/settings/skill_folder_settings.h"
 #include "core/settings/ui_state.h"
 #include "core/skills/installed_skills.h"
 #include "core/skills/new_skill.h"
 #include "core/skills/skill_actions.h"
 #include "core/skills/skill_archive.h"
 #include "core/skills/skill_catalogue.h"
+#include "core/skills/skill_folders.h"
+#include "core/skills/skill_install.h"
 #include "core/skills/skill_lint.h"
 #include "core/skills/skill_scan.h"
 
@@ -58,15 +65,26 @@ constexpr ArgSpec kWriteBinaryArgs[] = {{"path", ArgType::kText}, {"data", ArgTy
 constexpr ArgSpec kUrlArg[] = {{"url", ArgType::kText}};
 constexpr ArgSpec kSettingsArg[] = {{"settings", ArgType::kSettings}};
 constexpr ArgSpec kScanArgs[] = {{"roots", ArgType::kTextList}, {"stream", ArgType::kOptionalText}};
-constexpr ArgSpec kInstallArgs[] = {
-    {"dir", ArgType::kText}, {"name", ArgType::kText}, {"replace", ArgType::kOptionalFlag}};
+constexpr ArgSpec kInstallArgs[] = {{"dir", ArgType::kText},
+                                    {"name", ArgType::kText},
+                                    {"replace", ArgType::kOptionalFlag},
+                                    {"to", ArgType::kOptionalText}};
+constexpr ArgSpec kToArg[] = {{"to", ArgType::kOptionalText}};
+constexpr ArgSpec kIdsArg[] = {{"ids", ArgType::kTextList}};
+constexpr ArgSpec kBudgetArg[] = {{"budget", ArgType::kCount}};
+constexpr ArgSpec kPathsArg[] = {{"paths", ArgType::kTextList}};
 constexpr ArgSpec kDirArg[] = {{"dir", ArgType::kText}};
-constexpr ArgSpec kUninstallArgs[] = {{"name", ArgType::kText},
-                                      {"escaped", ArgType::kOptionalFlag}};
+constexpr ArgSpec kUninstallArgs[] = {
+    {"name", ArgType::kText}, {"escaped", ArgType::kOptionalFlag}, {"to", ArgType::kOptionalText}};
 constexpr ArgSpec kSkillPathsArgs[] = {{"dir", ArgType::kText}, {"paths", ArgType::kTextList}};
 constexpr ArgSpec kCreateSkillArgs[] = {
     {"parent", ArgType::kText}, {"name", ArgType::kText}, {"description", ArgType::kText}};
 constexpr ArgSpec kExportZipArgs[] = {{"dir", ArgType::kText}, {"path", ArgType::kText}};
+constexpr ArgSpec kTextArg[] = {{"text", ArgType::kText}};
+constexpr ArgSpec kFrontmatterEditArgs[] = {{"text", ArgType::kText},
+                                            {"name", ArgType::kOptionalText},
+                                            {"description", ArgType::kOptionalText}};
+constexpr ArgSpec kLintTextArgs[] = {{"text", ArgType::kText}, {"folder", ArgType::kOptionalText}};
 constexpr ArgSpec kDarkModeArg[] = {{"dark_mode", ArgType::kFlag}};
 constexpr ArgSpec kWidthArg[] = {{"width", ArgType::kCount}};
 constexpr ArgSpec kLastDocumentArgs[] = {{"path", ArgType::kOptionalText},
@@ -265,17 +283,24 @@ Result<std::string> cancel_skill_scan(CommandContext& context, DecodedArgs&) {
   return kNull;
 }
 
+// Install, remove and list act on one skills folder: `to` names it ("claude" when
+// absent, "agents", or a project folder the user added); any other `to` is refused
+// before anything is read or written.
 Result<std::string> run_install_skill(CommandContext&, DecodedArgs& args) {
-  return null_or(install_skill(args.text(0), args.text(1), args.flag(2)));
+  auto folder = find_skill_folder(args.optional_text(3));
+  if (!folder) return Error{folder.error()};
+  return null_or(install_skill_into(*folder, args.text(0), args.text(1), args.flag(2)));
 }
 
 // With "escaped", the name is an entry's name as list_installed_skills wrote it, so an
 // entry whose name is not UTF-8 is removed by its exact bytes.
 Result<std::string> run_uninstall_skill(CommandContext&, DecodedArgs& args) {
-  if (!args.flag(1)) return null_or(uninstall_skill(args.text(0)));
+  auto folder = find_skill_folder(args.optional_text(2));
+  if (!folder) return Error{folder.error()};
+  if (!args.flag(1)) return null_or(uninstall_skill_from(*folder, args.text(0)));
   const auto name = unescape_bytes(args.text(0));
   if (!name) return Error{_("Invalid skill name.")};
-  return null_or(uninstall_skill(*name));
+  return null_or(uninstall_skill_from(*folder, *name));
 }
 
 // The skill author's tools: the checks of a skill folder, the existence of the files
@@ -284,6 +309,62 @@ Result<std::string> lint_skill(CommandContext&, DecodedArgs& args) {
   auto problems = lint_skill_folder(args.text(0));
   if (!problems) return Error{problems.error()};
   return skill_problems_to_json(*problems);
+}
+
+// The rules about a skill's text, for the pages and for other tools: its frontmatter as
+// read, the bar's edits written into it, Repair, and the checks of a text that is not
+// saved yet.
+Result<std::string> frontmatter_read(CommandContext&, DecodedArgs& args) {
+  const SkillFrontmatter fm = read_skill_frontmatter(args.text(0));
+  std::string out = "{\"block\":";
+  out += fm.has_block ? "true" : "false";
+  out += ",\"valid_yaml\":";
+  out += fm.valid_yaml() ? "true" : "false";
+  out += ",\"name\":" + json::quote(fm.name);
+  out += ",\"description\":" + json::quote(fm.description);
+  out += ",\"lenient\":";
+  out += fm.lenient ? "true" : "false";
+  out += ",\"error\":";
+  if (fm.yaml_error) {
+    out += "{\"line\":" + std::to_string(fm.yaml_error->line) +
+           ",\"message\":" + json::quote(fm.yaml_error->message) + "}";
+  } else {
+    out += "null";
+  }
+  out += ",\"other_keys\":" + std::to_string(fm.other_keys) + "}";
+  return out;
+}
+
+FrontmatterValues given_values(DecodedArgs& args) {
+  return {args.optional_text(1), args.optional_text(2)};
+}
+
+Result<std::string> frontmatter_edit(CommandContext&, DecodedArgs& args) {
+  auto text = write_frontmatter_values(args.text(0), given_values(args));
+  if (!text) return Error{text.error()};
+  return json::quote(*text);
+}
+
+Result<std::string> frontmatter_repair(CommandContext&, DecodedArgs& args) {
+  auto text = repair_frontmatter(args.text(0), given_values(args));
+  if (!text) return Error{text.error()};
+  return json::quote(*text);
+}
+
+// `folder` is the skill folder's path: its name is the one the skill's name must equal,
+// and the links are looked up in it. Without it neither rule applies.
+Result<std::string> run_lint_skill_text(CommandContext&, DecodedArgs& args) {
+  SkillPlace place;
+  const std::optional<std::string>& folder = args.optional_text(1);
+  if (folder && !folder->empty()) {
+    std::string_view trimmed = *folder;
+    while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
+    if (const auto name = last_path_component(trimmed)) place.folder_name = std::string(*name);
+    place.missing = [dir = *folder](const std::vector<std::string>& paths) {
+      return missing_skill_files(dir, paths);
+    };
+  }
+  return skill_problems_to_json(lint_skill_text(args.text(0), place));
 }
 
 Result<std::string> run_missing_skill_files(CommandContext&, DecodedArgs& args) {
@@ -306,10 +387,76 @@ Result<std::string> run_export_skill_zip(CommandContext&, DecodedArgs& args) {
   return null_or(export_skill_zip(args.text(0), args.text(1)));
 }
 
-Result<std::string> run_list_installed_skills(CommandContext&, DecodedArgs&) {
-  const auto folder = skills_folder();
+// One folder's entries; "same_name" looks through every skills folder.
+Result<std::string> run_list_installed_skills(CommandContext&, DecodedArgs& args) {
+  auto folder = find_skill_folder(args.optional_text(0));
   if (!folder) return Error{folder.error()};
-  return installed_to_json(*folder, list_installed_skills(*folder));
+  auto folders = skill_folders(load_skill_folder_settings());
+  if (!folders) return Error{folders.error()};
+  std::vector<FolderEntries> everywhere;
+  for (const SkillFolder& f : *folders)
+    everywhere.push_back({f.path, list_installed_skills(f.path)});
+  for (const FolderEntries& listed : everywhere)
+    if (listed.folder == folder->path)
+      return installed_to_json(folder->path, listed.entries, everywhere);
+  return installed_to_json(folder->path, list_installed_skills(folder->path), everywhere);
+}
+
+Result<std::string> run_list_skill_folders(CommandContext&, DecodedArgs&) {
+  const SkillFolderSettings settings = load_skill_folder_settings();
+  auto folders = skill_folders(settings);
+  if (!folders) return Error{folders.error()};
+  return skill_folders_to_json(*folders, settings);
+}
+
+Result<std::string> run_add_skill_folder(CommandContext& context, DecodedArgs& args) {
+  auto added = add_skill_folder(args.text(0));
+  if (!added) return Error{added.error()};
+  return run_list_skill_folders(context, args);
+}
+
+Result<std::string> run_remove_skill_folder(CommandContext&, DecodedArgs& args) {
+  return null_or(remove_skill_folder(args.text(0)));
+}
+
+// The folders that Install on a card installs into, by id; ids of no folder are dropped.
+Result<std::string> set_default_skill_folders(CommandContext&, DecodedArgs& args) {
+  SkillFolderSettings settings = load_skill_folder_settings();
+  auto folders = skill_folders(settings);
+  if (!folders) return Error{folders.error()};
+  settings.defaults.clear();
+  for (const SkillFolder& f : *folders)
+    if (std::find(args.text_list(0).begin(), args.text_list(0).end(), f.id) !=
+        args.text_list(0).end())
+      settings.defaults.push_back(f.id);
+  return null_or(save_skill_folder_settings(settings));
+}
+
+Result<std::string> get_listing_budget(CommandContext&, DecodedArgs&) {
+  return std::to_string(load_skill_folder_settings().listing_budget);
+}
+
+Result<std::string> set_listing_budget(CommandContext&, DecodedArgs& args) {
+  SkillFolderSettings settings = load_skill_folder_settings();
+  settings.listing_budget = args.count(0);
+  return null_or(save_skill_folder_settings(settings));
+}
+
+// The folders each path leads to, every link resolved; null where a path leads nowhere.
+// The settings page matches a skill's folder with the folder a link leads to by them.
+Result<std::string> real_paths(CommandContext&, DecodedArgs& args) {
+  std::string out = "[";
+  for (const std::string& path : args.text_list(0)) {
+    if (out.size() > 1) out += ',';
+    std::error_code ec;
+    const auto real =
+        has_nul(path) ? std::filesystem::path() : std::filesystem::canonical(path, ec);
+    if (ec || real.empty())
+      out += "null";
+    else
+      json::append_string(out, real.string());
+  }
+  return out + "]";
 }
 
 Result<std::string> run_open_skill(CommandContext& context, DecodedArgs& args) {
@@ -320,7 +467,7 @@ Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args
   return null_or(show_skill_folder(context.shell, args.text(0)));
 }
 
-const std::array<Command, 29> kCommands = {{
+const std::array<Command, 40> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -338,10 +485,21 @@ const std::array<Command, 29> kCommands = {{
     {"install_skill", kInstallArgs, run_install_skill},
     {"uninstall_skill", kUninstallArgs, run_uninstall_skill},
     {"lint_skill", kDirArg, lint_skill},
+    {"lint_skill_text", kLintTextArgs, run_lint_skill_text},
+    {"frontmatter_read", kTextArg, frontmatter_read},
+    {"frontmatter_edit", kFrontmatterEditArgs, frontmatter_edit},
+    {"frontmatter_repair", kFrontmatterEditArgs, frontmatter_repair},
     {"missing_skill_files", kSkillPathsArgs, run_missing_skill_files},
     {"create_skill", kCreateSkillArgs, run_create_skill},
     {"export_skill_zip", kExportZipArgs, run_export_skill_zip},
-    {"list_installed_skills", {}, run_list_installed_skills},
+    {"list_installed_skills", kToArg, run_list_installed_skills},
+    {"list_skill_folders", {}, run_list_skill_folders},
+    {"add_skill_folder", kPathArg, run_add_skill_folder},
+    {"remove_skill_folder", kPathArg, run_remove_skill_folder},
+    {"set_default_skill_folders", kIdsArg, set_default_skill_folders},
+    {"get_listing_budget", {}, get_listing_budget},
+    {"set_listing_budget", kBudgetArg, set_listing_budget},
+    {"real_paths", kPathsArg, real_paths},
     {"open_skill", kDirArg, run_open_skill},
     {"show_in_files", kDirArg, run_show_in_files},
     {"watch_file", kWatchArg, watch_file},

@@ -11,10 +11,7 @@ namespace penrook {
 
 namespace {
 
-struct Line {
-  std::string_view text;  // without its line break
-  std::size_t start = 0;  // offset in the content
-};
+using Line = ContentLine;
 
 std::vector<Line> split_lines(std::string_view content) {
   std::vector<Line> lines;
@@ -77,6 +74,18 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The value of a "\\uXXXX" escape at `at`, or 0 when there is none.
+char32_t surrogate_escape_at(std::string_view raw, std::size_t at) {
+  if (at + 6 > raw.size() || raw[at] != '\\' || raw[at + 1] != 'u') return 0;
+  char32_t code = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const int h = hex_value(raw[at + 2 + k]);
+    if (h < 0) return 0;
+    code = code * 16 + static_cast<char32_t>(h);
+  }
+  return code;
 }
 
 struct Close {
@@ -195,7 +204,7 @@ BlockValue block_scalar(const std::vector<Line>& lines, std::size_t at, std::str
   return {last, std::move(text)};
 }
 
-enum class Style { plain, quoted, block, unclosed };
+using Style = LineEntry::Style;
 
 struct Entry {
   bool bar = false;
@@ -334,9 +343,19 @@ std::string decode_quoted(std::string_view raw, char quote) {
           ok = h >= 0;
           code = code * 16 + static_cast<char32_t>(h < 0 ? 0 : h);
         }
+        // A high and a low surrogate written as two escapes, as JSON writers give
+        // characters beyond the first plane, stand for one character.
+        std::size_t used = 2 + width;
+        if (ok && next == 'u' && code >= 0xD800 && code <= 0xDBFF) {
+          const char32_t low = surrogate_escape_at(raw, i + used);
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            used += 6;
+          }
+        }
         if (ok && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
           append_utf8(out, code);
-          i += 2 + width;
+          i += used;
         } else {
           out += c;
           ++i;
@@ -421,6 +440,22 @@ LineRuleReading read_line_rule(std::string_view content) {
   }
   for (std::size_t l = 0; l < lines.size(); ++l) {
     if (!in_bar[l] && !trim_script_space(lines[l].text).empty()) ++out.other_lines;
+  }
+  return out;
+}
+
+std::vector<ContentLine> split_content_lines(std::string_view content) {
+  return split_lines(content);
+}
+
+bool starts_line_entry(std::string_view line) {
+  return starts_entry(line);
+}
+
+std::vector<LineEntry> line_rule_entries(std::string_view content) {
+  std::vector<LineEntry> out;
+  for (Entry& e : scan_entries(content, split_lines(content))) {
+    out.push_back({std::string(e.key), e.bar, e.first, e.last, e.style, std::move(e.value)});
   }
   return out;
 }

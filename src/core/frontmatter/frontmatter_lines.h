@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace penrook {
 
@@ -43,6 +44,31 @@ struct IndentedQuotes {
 // column indented by two spaces. Strict YAML wants those lines indented; lenient
 // readers take them either way, and the indentation changes no value.
 IndentedQuotes indent_quoted_lines(std::string_view content);
+
+// One top-level entry of a block as the line rule finds it: its key, its lines (from
+// 0, counted in the content) and its value read whole.
+struct LineEntry {
+  enum class Style { plain, quoted, block, unclosed };
+  std::string key;
+  bool bar = false;  // a name or description line by the bar's key-line rule
+  std::size_t first = 0, last = 0;
+  Style style = Style::plain;
+  std::string value;
+};
+
+// A block's content split into lines (LF or CR LF): each line's text without its
+// break, and its offset in the content.
+struct ContentLine {
+  std::string_view text;
+  std::size_t start = 0;
+};
+std::vector<ContentLine> split_content_lines(std::string_view content);
+
+// The top-level entries of a block's content by the line rule, in order.
+std::vector<LineEntry> line_rule_entries(std::string_view content);
+
+// Whether a line at the first column starts an entry by the line rule.
+bool starts_line_entry(std::string_view line);
 
 // The text of a quoted scalar between its quotes (`quote` is '"' or '\''), folded and
 // unescaped as YAML reads it.

@@ -115,6 +115,17 @@ std::string_view unquote_frontmatter_value(std::string_view value) {
   return value;
 }
 
+std::optional<FrontmatterBlock> find_frontmatter_block(std::string_view text) {
+  const std::optional<Block> block = find_block(text);
+  if (!block) return std::nullopt;
+  const auto offset = [&](std::string_view part) {
+    return static_cast<std::size_t>(part.data() - text.data());
+  };
+  const std::size_t at = offset(block->content);
+  return FrontmatterBlock{at, block->content.size(), block->yaml.size(),
+                          text.substr(at - 2, 2) == "\r\n" ? "\r\n" : "\n", offset(block->body)};
+}
+
 bool is_frontmatter_key_line(std::string_view line, std::string_view key) {
   return key_line_value(line, key).has_value();
 }

@@ -45,6 +45,17 @@ struct SkillFrontmatter {
 // Any bytes are safe to pass; bytes that are not UTF-8 make the block invalid YAML.
 SkillFrontmatter read_skill_frontmatter(std::string_view text);
 
+// Where the frontmatter block of a text stands (the same block as read_skill_frontmatter
+// reads): its content's offset and size in bytes, the content with the line break that
+// ends its last line, and the block's line break.
+struct FrontmatterBlock {
+  std::size_t content_at = 0, content_size = 0;
+  std::size_t yaml_size = 0;
+  std::string_view eol;     // "\n" or "\r\n", as the opening line ends
+  std::size_t body_at = 0;  // where the body begins
+};
+std::optional<FrontmatterBlock> find_frontmatter_block(std::string_view text);
+
 // The body of a skill file's text: what follows the frontmatter block and at most one
 // line break after its closing "---", as the editor page splits it; the whole text
 // when there is no block.

@@ -54,6 +54,10 @@ class EventReader {
     return true;
   }
 
+  // The column (in characters, from 0) of the parser's error, after next() returned
+  // nullptr.
+  std::size_t error_column() const { return parser_.problem_mark.column; }
+
   // The parser's own error, after next() returned nullptr.
   YamlError error() const {
     if (!initialized_ || parser_.error == YAML_MEMORY_ERROR) return {1, "out of memory"};
@@ -107,11 +111,97 @@ bool read_metadata(EventReader& events, const yaml_event_t* start,
   return true;
 }
 
+constexpr std::string_view kBadEscape = "found invalid Unicode character escape code";
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of the four hex digits at `at`, or -1.
+long hex4_at(std::string_view s, std::size_t at) {
+  if (at + 4 > s.size()) return -1;
+  long v = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const int h = hex_digit(s[at + k]);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+// Where the escape that the parser refused begins: the "\\u" before the digits at
+// line `line` (from 1), column `column` (characters, from 0).
+std::size_t escape_start(std::string_view yaml, int line, std::size_t column) {
+  std::size_t at = 0;
+  for (int l = 1; l < line; ++l) {
+    const std::size_t lf = yaml.find('\n', at);
+    if (lf == std::string_view::npos) return std::string_view::npos;
+    at = lf + 1;
+  }
+  for (std::size_t c = 0; c < column && at < yaml.size(); ++c) {
+    ++at;
+    while (at < yaml.size() && (static_cast<unsigned char>(yaml[at]) & 0xC0) == 0x80) ++at;
+  }
+  for (std::size_t back = 0; back <= 2 && back <= at; ++back) {
+    if (yaml.substr(at - back).starts_with("\\u")) return at - back;
+  }
+  return std::string_view::npos;
+}
+
+// `yaml` with the surrogate pair escape "\\uD8xx\\uDCxx" at `at` written as the one
+// "\\U000XXXXX" escape of its character; false when no pair stands there.
+bool join_surrogate_pair(std::string& yaml, std::size_t at) {
+  const long high = hex4_at(yaml, at + 2);
+  if (high < 0xD800 || high > 0xDBFF || yaml.compare(at + 6, 2, "\\u") != 0) return false;
+  const long low = hex4_at(yaml, at + 8);
+  if (low < 0xDC00 || low > 0xDFFF) return false;
+  const long code = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escape = "\\U";
+  for (int shift = 28; shift >= 0; shift -= 4) escape += kHex[(code >> shift) & 0xF];
+  yaml.replace(at, 12, escape);
+  return true;
+}
+
+std::variant<YamlFrontmatter, YamlError> read_document(std::string_view yaml,
+                                                       std::size_t* error_column);
+
 }  // namespace
 
+// libyaml refuses every surrogate escape, but JSON writers (Python's json.dumps among
+// them) write a character beyond the first plane as a pair of them, and the agents'
+// YAML readers take such a pair as the one character. Each pair that the parser stops
+// at is written as one escape and the text read again; a lone surrogate stays an error.
 std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view yaml) {
+  constexpr int kMaxPairs = 1024;
+  std::size_t column = 0;
+  auto out = read_document(yaml, &column);
+  std::string joined;
+  for (int pairs = 0; pairs < kMaxPairs; ++pairs) {
+    const auto* error = std::get_if<YamlError>(&out);
+    if (!error || error->message != kBadEscape) break;
+    if (joined.empty()) joined = yaml;
+    const std::size_t at = escape_start(joined, error->line, column);
+    if (at == std::string::npos || !join_surrogate_pair(joined, at)) break;
+    out = read_document(joined, &column);
+  }
+  return out;
+}
+
+namespace {
+
+std::variant<YamlFrontmatter, YamlError> read_document(std::string_view yaml,
+                                                       std::size_t* error_column) {
   EventReader events(yaml);
   YamlFrontmatter out;
+  struct ColumnOnExit {
+    EventReader& events;
+    std::size_t* column;
+    ~ColumnOnExit() { *column = events.error_column(); }
+  } column_on_exit{events, error_column};
 
   const yaml_event_t* e = events.next();  // the stream's start
   if (e) e = events.next();
@@ -170,5 +260,7 @@ std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view 
   if (e->type != YAML_STREAM_END_EVENT) return YamlError{line_of(e), _("more than one document")};
   return out;
 }
+
+}  // namespace
 
 }  // namespace penrook

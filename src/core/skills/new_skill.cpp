@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "core/base/translation.h"
 #include "core/base/unique_fd.h"
@@ -13,57 +12,12 @@
 #include "core/files/file_io.h"
 #include "core/files/io_error.h"
 #include "core/frontmatter/skill_frontmatter.h"
+#include "core/frontmatter/yaml_value.h"
 #include "core/skills/skill_lint.h"
 
 namespace penrook {
 
 namespace {
-
-// Whether YAML reads `value` as a plain scalar back to the same text: one line, no
-// white space at its ends, no indicator at its start, no ": " or " #" inside.
-bool is_plain_safe(const std::string& value) {
-  if (value.empty() || value.front() == ' ' || value.back() == ' ' || value.back() == ':') {
-    return false;
-  }
-  if (std::string_view("-?:,[]{}#&*!|>'\"%@`").find(value.front()) != std::string_view::npos) {
-    return false;
-  }
-  for (char c : value)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  return value.find(": ") == std::string::npos && value.find(" #") == std::string::npos;
-}
-
-std::string double_quoted(const std::string& value) {
-  std::string out = "\"";
-  for (char c : value) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // "pdf-form-filler" becomes "Pdf Form Filler".
 std::string title_of(const std::string& name) {

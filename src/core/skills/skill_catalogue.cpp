@@ -2,11 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,12 +13,11 @@
 
 #include "core/base/lower_case.h"
 #include "core/base/strict_json.h"
-#include "core/base/translation.h"
 #include "core/base/unique_fd.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
 #include "core/files/home_folder.h"
-#include "core/files/io_error.h"
+#include "core/skills/skill_install.h"
 #include "core/skills/skill_scan.h"
 
 namespace penrook {
@@ -71,12 +68,7 @@ std::optional<std::string> read_link(const std::string& link) {
 }
 
 std::string held_elsewhere_text(std::string_view name, std::string_view target) {
-  std::string text = "'";
-  text += name;
-  text += _("' in ~/.claude/skills already links to ");
-  text += target;
-  text += _(" \u2014 not replacing it.");
-  return text;
+  return held_elsewhere_text("~/.claude/skills", name, target);
 }
 
 bool is_valid_skill_name(const std::string& name) {
@@ -104,45 +96,15 @@ std::vector<SkillInfo> scan_skills(const std::vector<std::string>& roots) {
 }
 
 Status install_skill(const std::string& dir, const std::string& name, bool replace) {
-  if (!is_valid_skill_name(name)) return Error{_("Invalid skill name.")};
-  // A relative link would be resolved from the skills folder, not from where it was named.
-  if (!dir.starts_with('/')) return Error{_("The source folder must be an absolute path.")};
-  struct stat st;
-  if (has_nul(dir) || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return Error{_("Source folder not found.")};
-  }
-  const auto skills = skills_folder();
-  if (!skills) return Error{skills.error()};
-  if (Status made = create_folders(*skills); !made) return made;
-
-  const std::string link = join(*skills, name);
-  if (has_nul(link)) return Error{std::string(kNulInPathText)};
-  if (::lstat(link.c_str(), &st) == 0) {
-    if (!S_ISLNK(st.st_mode)) {
-      return Error{"'" + name +
-                   _("' already exists in ~/.claude/skills and is not a symlink \u2014 not "
-                     "overwriting.")};
-    }
-    // Another skill may own this name: its link is re-pointed only on request.
-    if (!replace && !same_canonical_path(link, dir)) {
-      return Error{held_elsewhere_text(name, utf8_lossy(read_link(link).value_or("?")))};
-    }
-    if (::unlink(link.c_str()) != 0) return io_error(errno);
-  }
-  if (::symlink(dir.c_str(), link.c_str()) != 0) return io_error(errno);
-  return {};
+  auto folder = find_skill_folder(std::nullopt);
+  if (!folder) return Error{folder.error()};
+  return install_skill_into(*folder, dir, name, replace);
 }
 
 Status uninstall_skill(const std::string& name) {
-  if (!is_valid_skill_name(name)) return Error{_("Invalid skill name.")};
-  const auto skills = skills_folder();
-  if (!skills) return Error{skills.error()};
-  const std::string link = join(*skills, name);
-  struct stat st;
-  if (has_nul(link) || ::lstat(link.c_str(), &st) != 0) return {};  // nothing to remove
-  if (!S_ISLNK(st.st_mode)) return Error{_("Not a symlink \u2014 refusing to remove.")};
-  if (::unlink(link.c_str()) != 0) return io_error(errno);
-  return {};
+  auto folder = find_skill_folder(std::nullopt);
+  if (!folder) return Error{folder.error()};
+  return uninstall_skill_from(*folder, name);
 }
 
 std::string skills_to_json(const std::vector<SkillInfo>& skills,

@@ -27,11 +27,9 @@ struct SkillInfo {
 // duplicates, so a root listed twice yields each of its skills twice.
 std::vector<SkillInfo> scan_skills(const std::vector<std::string>& roots);
 
-// Links `name` in the skills folder to `dir` (exactly as passed; it must be absolute),
-// creating the skills folder when needed. An existing symbolic link of that name that already
-// leads to `dir` is made again; one that leads anywhere else (another skill's folder,
-// or nothing at all) is replaced only when `replace` is set, and is otherwise refused
-// with held_elsewhere_text. Refuses to replace anything that is not a symbolic link.
+// install_skill_into (skill_install.h) for ~/.claude/skills: links `name` there to the
+// skill folder `dir` (absolute, holding a SKILL.md), replacing a link that leads
+// elsewhere only when `replace` is set.
 Status install_skill(const std::string& dir, const std::string& name, bool replace = false);
 
 // The refusal of install_skill for a link of `name` that leads to `target`:
@@ -47,8 +45,8 @@ bool same_canonical_path(const std::string& a, const std::string& b);
 // True for "SKILL.md" with its ASCII letters in any case.
 bool is_skill_file_name(const char* name);
 
-// Removes the symbolic link `name` from the skills folder, wherever it points. A name
-// with nothing behind it is not an error; anything but a symbolic link is refused.
+// uninstall_skill_from for ~/.claude/skills: removes the link `name` when it leads to
+// a skill folder or nowhere.
 Status uninstall_skill(const std::string& name);
 
 // Compact JSON text: an array of {"name", "description", "dir", "installed"} objects

@@ -15,6 +15,8 @@
 #include "core/files/file_io.h"
 #include "core/files/io_error.h"
 #include "core/frontmatter/skill_frontmatter.h"
+#include "core/frontmatter/yaml_layout.h"
+#include "core/frontmatter/yaml_value.h"
 #include "core/skills/skill_links.h"
 
 namespace penrook {
@@ -97,6 +99,23 @@ void check_body(std::string_view body, const SkillPlace& place, std::vector<Skil
   }
 }
 
+// A name or description written plain that YAML 1.1 readers (PyYAML among them) take
+// for a boolean, a number or a null: they drop the skill or read another value.
+std::optional<SkillProblem> other_type_problem(std::string_view text, const SkillFrontmatter& fm,
+                                               std::string_view key) {
+  const std::string& value = key == "name" ? fm.name : fm.description;
+  if (!fm.valid_yaml() || value.empty()) return std::nullopt;
+  const std::string_view type = plain_value_type(value);
+  if (type.empty()) return std::nullopt;
+  const auto block = find_frontmatter_block(text);
+  const auto layout =
+      block ? read_yaml_layout(text.substr(block->content_at, block->content_size)) : std::nullopt;
+  const YamlPair* pair = layout ? layout->find(key) : nullptr;
+  if (!pair || pair->style != YamlPair::Style::plain) return std::nullopt;
+  return skill_problem(key == "name" ? "name-other-type" : "description-other-type",
+                       {{"value", value}, {"type", translate(std::string(type).c_str())}});
+}
+
 std::string_view severity_name(SkillSeverity s) {
   return s == SkillSeverity::error ? "error" : "warning";
 }
@@ -150,11 +169,13 @@ std::vector<SkillProblem> lint_skill_text(std::string_view text, const SkillFron
                                                    {"detail", fm.yaml_error->message}}));
     }
     check_name(fm.name, place, out);
+    if (auto p = other_type_problem(text, fm, "name")) out.push_back(std::move(*p));
     if (trim_script_space(fm.description).empty()) {
       out.push_back(skill_problem("description-missing", {}));
     } else if (const std::size_t n = count_code_points(fm.description); n > kMaxDescriptionLength) {
       out.push_back(skill_problem("description-too-long", {{"count", with_thousands(n)}}));
     }
+    if (auto p = other_type_problem(text, fm, "description")) out.push_back(std::move(*p));
     if (fm.compatibility.kind == YamlKeyValue::Kind::scalar) {
       const std::size_t n = count_code_points(fm.compatibility.text);
       if (n > kMaxCompatibilityLength) {

@@ -12,7 +12,6 @@
 #include "core/app/command_line.h"
 #include "core/app/launch.h"
 #include "core/app/pending_file.h"
-#include "core/app/translation_folder.h"
 #include "core/base/app_info.h"
 #include "core/base/translation.h"
 #include "shell/app/gtk_shell.h"
@@ -48,7 +47,6 @@ void on_activate(GtkApplication* app, gpointer data) {
 }  // namespace
 
 int run_application(int argc, char** argv) {
-  start_translations(translation_folder());
   Program program;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) program.automation = true;

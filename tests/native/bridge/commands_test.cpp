@@ -364,14 +364,14 @@ TEST_F(Commands, SkillCommandErrorTexts) {
   EXPECT_EQ(run("uninstall_skill", R"({"name":".."})").error(), "Invalid skill name.");
   fs::create_directories(tmp.path() / "home" / ".claude" / "skills" / "real");
   EXPECT_EQ(run("uninstall_skill", R"({"name":"real"})").error(),
-            "Not a symlink \xE2\x80\x94 refusing to remove.");
+            "\u201creal\u201d is not a skill link; nothing was removed.");
 }
 
 // Two skills of one name: the second install is refused until it asks to replace.
 TEST_F(Commands, InstallSkillReplacesAnotherSkillsLinkOnlyWithReplace) {
   const fs::path a = tmp.path() / "src" / "a", b = tmp.path() / "src" / "b";
-  fs::create_directories(a);
-  fs::create_directories(b);
+  write_text(a / "SKILL.md", "");
+  write_text(b / "SKILL.md", "");
   const fs::path link = tmp.path() / "home" / ".claude" / "skills" / "writer";
   ASSERT_EQ(*run("install_skill", "{\"dir\":" + q(a.string()) + ",\"name\":\"writer\"}"), "null");
   EXPECT_EQ(
@@ -399,24 +399,19 @@ TEST_F(Commands, ListInstalledSkillsNamesEveryEntry) {
   fs::create_symlink(tmp.path() / "gone", skills / "lost");
   fs::create_directory_symlink(tmp.path() / "src", skills / "bare");  // no SKILL.md in it
   write_text(skills / "note.txt", "x");
+  const auto entry = [&](const char* name, const char* kind, const std::string& target,
+                         const json& real = nullptr) {
+    return json{{"name", name},      {"kind", kind},
+                {"target", target},  {"path", (skills / name).string()},
+                {"real", real},      {"skill_name", nullptr},
+                {"description", ""}, {"same_name", json::array()}};
+  };
   const json expected = json::array({
-      {{"name", "bare"},
-       {"kind", "no-skill"},
-       {"target", (tmp.path() / "src").string()},
-       {"path", (skills / "bare").string()}},
-      {{"name", "lost"},
-       {"kind", "dangling"},
-       {"target", (tmp.path() / "gone").string()},
-       {"path", (skills / "lost").string()}},
-      {{"name", "note.txt"},
-       {"kind", "other"},
-       {"target", ""},
-       {"path", (skills / "note.txt").string()}},
-      {{"name", "own"}, {"kind", "folder"}, {"target", ""}, {"path", (skills / "own").string()}},
-      {{"name", "w"},
-       {"kind", "skill"},
-       {"target", (tmp.path() / "src" / "w").string()},
-       {"path", (skills / "w").string()}},
+      entry("bare", "no-skill", (tmp.path() / "src").string()),
+      entry("lost", "dangling", (tmp.path() / "gone").string()),
+      entry("note.txt", "other", ""),
+      entry("own", "folder", ""),
+      entry("w", "skill", (tmp.path() / "src" / "w").string(), (tmp.path() / "src" / "w").string()),
   });
   EXPECT_EQ(json::parse(*run("list_installed_skills", "{}")), expected);
 }

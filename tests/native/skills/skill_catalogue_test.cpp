@@ -341,7 +341,7 @@ TEST_F(SkillCatalogue, InstallRejectsInvalidNamesBeforeTouchingAnything) {
 
 TEST_F(SkillCatalogue, InstallNeedsAnExistingFolder) {
   write_text(src_ / "file", "x");
-  fs::create_directories(src_ / "real");
+  skill(src_ / "real");
   fs::create_directory_symlink(src_ / "real", src_ / "link");
   for (const std::string& dir :
        {(src_ / "missing").string(), (src_ / "file").string(), src_.str() + std::string("\0", 1)}) {
@@ -355,7 +355,7 @@ TEST_F(SkillCatalogue, InstallNeedsAnExistingFolder) {
 }
 
 TEST_F(SkillCatalogue, InstallCreatesSkillsFolderAndLinksDirAsPassed) {
-  fs::create_directories(src_ / "s");
+  skill(src_ / "s");
   const mode_t old_mask = ::umask(027);
   const std::string dir = src_.str() + "/./s/";  // kept exactly, not normalised
   const Status st = install_skill(dir, "my skill");
@@ -368,8 +368,8 @@ TEST_F(SkillCatalogue, InstallCreatesSkillsFolderAndLinksDirAsPassed) {
 }
 
 TEST_F(SkillCatalogue, InstallReplacesAnotherLinkOnlyWhenAskedAndNothingElse) {
-  fs::create_directories(src_ / "new");
-  fs::create_directories(src_ / "other");
+  skill(src_ / "new");
+  skill(src_ / "other");
   fs::create_directories(skills() / "folder");
   write_text(skills() / "folder/keep.txt", "keep");
   write_text(skills() / "file", "keep");
@@ -404,18 +404,18 @@ TEST_F(SkillCatalogue, InstallReplacesAnotherLinkOnlyWhenAskedAndNothingElse) {
   EXPECT_EQ(testing::read_text(skills() / "folder/keep.txt"), "keep");
   EXPECT_EQ(testing::read_text(skills() / "file"), "keep");
 
-  // "." passes the name check and finds the skills folder itself.
-  EXPECT_EQ(install_skill(dir, ".").error(),
-            "'.' already exists in ~/.claude/skills and is not a symlink \u2014 not overwriting.");
+  // "." would name the skills folder itself.
+  EXPECT_EQ(install_skill(dir, ".").error(), "Invalid skill name.");
 }
 
 TEST_F(SkillCatalogue, InstallReportsIoErrors) {
-  fs::create_directories(src_ / "s");
+  skill(src_ / "s");
   write_text(home_ / ".claude", "a file where the folder should be");
-  EXPECT_EQ(install_skill((src_ / "s").string(), "s").error(), "Not a directory (os error 20)");
+  EXPECT_EQ(install_skill((src_ / "s").string(), "s").error(),
+            "Cannot make ~/.claude/skills: Not a directory (os error 20)");
   fs::remove(home_ / ".claude");
   EXPECT_EQ(install_skill((src_ / "s").string(), std::string("a\0b", 3)).error(),
-            "file name contained an unexpected NUL byte");
+            "Invalid skill name.");
 }
 
 TEST_F(SkillCatalogue, UninstallRemovesOnlyLinks) {
@@ -427,8 +427,10 @@ TEST_F(SkillCatalogue, UninstallRemovesOnlyLinks) {
   fs::create_directories(skills() / "real");
   fs::create_directory_symlink(src_ / "target", skills() / "linked");
   fs::create_symlink(src_ / "gone", skills() / "dangling");
-  EXPECT_EQ(uninstall_skill("real").error(), "Not a symlink \u2014 refusing to remove.");
-  EXPECT_EQ(uninstall_skill(".").error(), "Not a symlink \u2014 refusing to remove.");
+  EXPECT_EQ(uninstall_skill("real").error(),
+            "\u201creal\u201d is not a skill link; nothing was removed.");
+  EXPECT_EQ(uninstall_skill(".").error(),
+            "\u201c.\u201d is not a skill link; nothing was removed.");
   EXPECT_TRUE(fs::is_directory(skills() / "real"));
   for (const char* name : {"linked", "dangling"}) {
     EXPECT_TRUE(uninstall_skill(name).ok()) << name;

@@ -1,6 +1,7 @@
 // A stand-in for the page bridge that records every call. Configure it before the
 // page's scripts run through window.__fakeConfig:
-//   { commands: { name: {result: v} | {error: "text"} | {results: [..]} | {hold: true} },
+//   { commands: { name: {result: v} | {error: "text"} | {results: [..]} | {hold: true}
+//                       | {byArg: "key", cases: {value: reply, "": reply for the rest}} },
 //     dialog: { open: [answers...], save: [answers...] },                  // null = cancel
 //     noWindow: true,                                                      // no window ops
 //     startDark: true | false }   // the shell's start look: the class and __penrookStartDark
@@ -42,8 +43,12 @@
   window.__emit = (event, payload) => {
     for (const h of listeners[event] || []) h({ event, payload });
   };
-  function reply(name) {
-    const r = commands[name];
+  function reply(name, args) {
+    let r = commands[name];
+    if (r && r.byArg) {
+      const key = args && args[r.byArg] !== undefined ? String(args[r.byArg]) : '';
+      r = r.cases[key] || r.cases[''];
+    }
     if (!r) return Promise.resolve(null);
     if (r.results) {
       const next = r.results.length > 1 ? r.results.shift() : r.results[0];
@@ -59,7 +64,7 @@
   const bridge = {
     invoke(command, args) {
       window.__calls.push({ command, args: args === undefined ? null : JSON.parse(JSON.stringify(args)) });
-      return reply(command);
+      return reply(command, args);
     },
     listen(event, handler) {
       (listeners[event] = listeners[event] || []).push(handler);

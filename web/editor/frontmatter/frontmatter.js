@@ -10,7 +10,7 @@ import {
 import { bodyAsSaved } from '../state/document_text.js';
 import { updateTitle } from '../view/editor_view.js';
 import { wireFieldUndo } from '../view/field_undo.js';
-import { parseFrontmatter } from './frontmatter_text.js';
+import { findPair, parseFrontmatter, readYaml } from './frontmatter_text.js';
 import { fmNewBlock, fmRepairContent, fmRewriteBlock } from './frontmatter_write.js';
 import { skillProblem } from './skill_lint.js';
 
@@ -45,6 +45,23 @@ function composeBody() {
   return bodyAsSaved(editor.getMarkdown());
 }
 
+// The description as the field shows it: without the one line break that a block
+// scalar with clip chomping (`>` or `|`, no `-` or `+`) adds at its end. The field
+// takes no line break of its own, so text typed at its end joins the value, and an
+// edited value is written as exactly what the field shows.
+function shownDescription(fm) {
+  const value = fm.description;
+  if (!value.endsWith('\n') || value.endsWith('\n\n') || !(fm.yaml || fm.lenient)) return value;
+  const read = readYaml(fm.content);
+  const node = read.pairs && findPair(read.pairs, 'description')?.value;
+  if (!node || (node.type !== 'BLOCK_FOLDED' && node.type !== 'BLOCK_LITERAL') || !node.range) return value;
+  const header = /^[|>](?:\d?[-+]|[-+]?\d?)/.exec(fm.content.slice(node.range[0]))?.[0] ?? '';
+  return /[-+]/.test(header) ? value : value.slice(0, -1);
+}
+
+// What the description field held when the block was read.
+let fmShownDescription = '';
+
 // A description of white space only counts as empty; any other is written exactly as
 // typed, line breaks included. A name is one line and is trimmed.
 function barValues() {
@@ -57,7 +74,7 @@ function changedValues() {
   const values = barValues();
   const changed = {};
   if (fmName.value !== fmRead.name && values.name !== fmRead.name) changed.name = values.name;
-  if (fmDesc.value !== fmRead.description && values.description !== fmRead.description) {
+  if (fmDesc.value !== fmShownDescription && values.description !== fmShownDescription) {
     changed.description = values.description;
   }
   return changed;
@@ -110,7 +127,8 @@ export function fmSetBlock(block) {
   setDirty(true);
   // The fields follow as after any replacement of their text, so that their own
   // undo and the checks hear of it.
-  for (const [field, value] of [[fmName, fmRead.name], [fmDesc, fmRead.description]]) {
+  fmShownDescription = shownDescription(fmRead);
+  for (const [field, value] of [[fmName, fmRead.name], [fmDesc, fmShownDescription]]) {
     if (field.value === value) continue;
     field.value = value;
     field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertReplacementText' }));
@@ -190,7 +208,8 @@ export function fmLoad(fm) {
   fmRead = fm;
   repairUndo = null;
   fmName.value = fm.name;
-  fmDesc.value = fm.description;
+  fmShownDescription = shownDescription(fm);
+  fmDesc.value = fmShownDescription;
   // Undo never walks back into the previous document's values.
   fmHistories.forEach((history) => history.reset());
   fmOtherKeys = fm.otherKeys;
@@ -228,9 +247,38 @@ export function onFmInput(event) {
   updateTitle();
 }
 
+// The element that Tab would move the focus to from `from`: the next one in page order
+// that takes the focus and is shown.
+function nextInTabOrder(from) {
+  const all = [...document.querySelectorAll('a[href], button, input, select, textarea, [tabindex], [contenteditable="true"]')];
+  return all.slice(all.indexOf(from) + 1).find((el) => el.tabIndex >= 0 && !el.disabled
+    && el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden') || null;
+}
+
+// A description is one paragraph: Return leaves the field as Tab does, and line breaks
+// that come in by paste become spaces. Line breaks that a read value already holds stay.
+function wireOneParagraph(field) {
+  field.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' || e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
+    e.preventDefault();
+    const next = nextInTabOrder(field);
+    if (next) next.focus();
+  });
+  field.addEventListener('beforeinput', (e) => {
+    if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') e.preventDefault();
+  });
+  field.addEventListener('paste', (e) => {
+    const text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+    if (!/[\r\n]/.test(text)) return;
+    e.preventDefault();
+    document.execCommand('insertText', false, text.replace(/[ \t]*(?:\r\n|\r|\n)[ \t\r\n]*/g, ' '));
+  });
+}
+
 export function wireFrontmatter() {
   fmName.addEventListener('input', onFmInput);
   fmDesc.addEventListener('input', onFmInput);
+  wireOneParagraph(fmDesc);
   fmRepair.addEventListener('click', () => {
     fmRepairBlock();
     // The button is gone with the warning; typing goes on in the description.

@@ -78,18 +78,32 @@ function wrapWords(text, width) {
   return lines;
 }
 
+// Like wrapWords, but the lines of a folded block as it was (`old`) stay as they were
+// while the text still begins with them, so that an edit near its end rewrites only
+// the last lines; the last old line is wrapped again with what follows it.
+function wrapKeeping(text, width, old) {
+  const kept = [];
+  let rest = text;
+  for (const line of old.slice(0, -1)) {
+    if (!line || /\s$/.test(line) || !rest.startsWith(line + ' ') || /^\s/.test(rest.slice(line.length + 1))) break;
+    kept.push(line);
+    rest = rest.slice(line.length + 1);
+  }
+  return [...kept, ...wrapWords(rest, width)];
+}
+
 // A literal (`|`) or folded (`>`) block scalar for `value`: its header and its lines,
 // indented by `indent` spaces under a key at column `keyColumn`. Chomping keeps the
 // value's trailing line breaks; an indentation indicator is given when the first line
 // begins with a space. Null when the style cannot hold the value.
-function blockScalar(kind, value, indent, keyColumn, eol, width = WRAP_WIDTH) {
+function blockScalar(kind, value, indent, keyColumn, eol, width = WRAP_WIDTH, old = []) {
   const text = value.replace(/\n+$/, '');
   const trailing = value.length - text.length;
   if (!text || value.includes('\r') || UNPRINTABLE.test(value)) return null;
   let lines;
   if (kind === '>') {
     if (text.includes('\n') || text !== text.trim()) return null;
-    lines = wrapWords(text, Math.max(width - indent, 20));
+    lines = wrapKeeping(text, Math.max(width - indent, 20), old);
   } else {
     lines = text.split('\n');
   }
@@ -166,6 +180,7 @@ function replacements(content, pair, value, eol) {
   // A block scalar keeps its indentation; a folded one wraps at its longest line.
   let indent = keyColumn + 2;
   let width = WRAP_WIDTH;
+  let oldLines = [];
   if (blockScalarNode) {
     const headerEnd = lineEnd(content, at);
     const digit = /^[|>][-+]?(\d)/.exec(content.slice(at, headerEnd));
@@ -174,6 +189,8 @@ function replacements(content, pair, value, eol) {
     if (digit) indent = keyColumn + Number(digit[1]);
     else if (found > keyColumn) indent = found;
     width = Math.max(WRAP_WIDTH, ...lines.map((l) => l.trim().length + indent));
+    if (style === 'BLOCK_FOLDED') oldLines = lines.map((l) => l.replace(/\r$/, ''))
+      .every((l) => l.startsWith(' '.repeat(indent)) && l[indent] !== ' ') ? lines.map((l) => l.trim()) : [];
   }
 
   const multiLine = value.includes('\n');
@@ -191,7 +208,7 @@ function replacements(content, pair, value, eol) {
   const out = [];
   for (const kind of kinds.filter(Boolean)) {
     if (kind === '|' || kind === '>') {
-      const scalar = block && blockScalar(kind, value, indent, keyColumn, eol, width);
+      const scalar = block && blockScalar(kind, value, indent, keyColumn, eol, width, kind === '>' ? oldLines : []);
       if (scalar) out.push(splice(block, lead + scalar.header + block.comment + eol + scalar.body + block.tail));
       continue;
     }

@@ -22,12 +22,15 @@ function relativeLink(written) {
   if (!t || t[0] === '#' || t[0] === '/' || /^[A-Za-z][A-Za-z0-9+.-]*:/.test(t)) return null;
   t = t.split(/[#?]/)[0];
   if (!t) return null;
-  let decoded = t;
-  try {
-    decoded = decodeURIComponent(t);
-  } catch (_) {
-    // A stray "%" stays as written.
-  }
+  // Each run of "%XX" escapes is decoded and a stray "%" stays as written, as the
+  // native check reads it ("my%20notes%.md" is "my notes%.md").
+  const decoded = t.replace(/(?:%[0-9A-Fa-f]{2})+/g, (run) => {
+    try {
+      return decodeURIComponent(run);
+    } catch (_) {
+      return run;
+    }
+  });
   const path = resolveBelow(decoded);
   if (path === '') return null;
   return { target: written, path };

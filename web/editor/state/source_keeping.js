@@ -14,9 +14,13 @@
 // each block into nodes on its own; the current nodes are then matched against the
 // loaded ones (common prefix and suffix, then a longest common subsequence), and each
 // join between a kept block and editor-written text is parsed again to make sure the
-// pieces read back as the same nodes. Where that cannot be done, the editor's own
+// pieces read back as the same nodes. A run of changed nodes that stands where source
+// blocks stood is written with the lines of those blocks that the edit left alone
+// (line_keeping.js) where that reads as the editor's text of the run, else by the
+// editor. Where the joins cannot be made to read right, the editor's own
 // whole-document Markdown is used.
 import { matchKeys } from './key_matching.js';
+import { keepLines } from './line_keeping.js';
 import { parseMarkdown as parse } from './node_table.js';
 
 const LINE_BREAK = /\r\n|\n|\r/g;
@@ -189,6 +193,7 @@ export function preparationPending() {
 
 function startSource(markdown, doc) {
   source = markdown;
+  joinVerdicts = new Map();
   loadedDoc = doc;
   loadedKeys = null;
   mapping = undefined;
@@ -273,6 +278,21 @@ function runText(nodes, schema, eol) {
   return text;
 }
 
+// Joins found to read right or wrong, by the pieces on both sides and the gap: a join
+// is checked once, not at every later save. Emptied with each new source.
+let joinVerdicts = new Map();
+const nodeIds = new WeakMap();
+let nextNodeId = 1;
+
+function pieceId(piece) {
+  if (piece.block !== undefined) return `b${piece.block}`;
+  const ids = piece.nodes.map((node) => {
+    if (!nodeIds.has(node)) nodeIds.set(node, nextNodeId++);
+    return nodeIds.get(node);
+  });
+  return `${piece.text !== undefined ? `k${piece.first}-${piece.last}:` : 'e'}${ids.join(',')}`;
+}
+
 // Writes the pieces out, each join checked: the texts on both sides of a join that
 // the source did not have must read as they do apart.
 function writePieces(pieces) {
@@ -280,34 +300,117 @@ function writePieces(pieces) {
   const schema = ed.wwEditor.view.state.schema;
   const texts = pieces.map((piece) => (piece.block !== undefined
     ? source.slice(blocks[piece.block].start, blocks[piece.block].end)
-    : runText(piece.nodes, schema, eol)));
+    : piece.text ?? runText(piece.nodes, schema, eol)));
   const blank = eol + eol;
 
   let out = blocks.length ? source.slice(0, blocks[0].start) : '';
   for (let p = 0; p < pieces.length; p++) {
     out += texts[p];
     if (p + 1 === pieces.length) break;
-    const a = pieces[p];
-    const b = pieces[p + 1];
-    if (a.block !== undefined && b.block === a.block + 1) {
-      out += gapAfter(a.block);
+    // The source blocks a piece stands for: a kept block, or the stretch of blocks
+    // that a run written with their kept lines replaces.
+    const last = pieces[p].block ?? pieces[p].last;
+    const first = pieces[p + 1].block ?? pieces[p + 1].first;
+    if (last !== undefined && first === last + 1 && pieces[p].text === undefined && pieces[p + 1].text === undefined) {
+      out += gapAfter(last);
       continue;
     }
     let sep;
-    if (a.block !== undefined) sep = gapAfter(a.block);
-    else if (b.block !== undefined && b.block > 0) sep = gapAfter(b.block - 1);
+    if (last !== undefined) sep = gapAfter(last);
+    else if (first !== undefined && first > 0) sep = gapAfter(first - 1);
     else sep = blank;
-    if (!hasBlankLine(sep)) sep = sep.replace(/[ \t]+$/, '') + blank;
-    const got = nodesOfMarkdown(texts[p] + sep + texts[p + 1]).map(keyOf);
-    const expected = nodesSideBySide(texts[p], texts[p + 1]);
-    if (got.length !== expected.length || got.some((k, i) => k !== expected[i])) return null;
+    // Between the source's own neighbours the source's gap is tried first.
+    const inOrder = last !== undefined && first === last + 1;
+    const seps = hasBlankLine(sep) ? [sep] : [...(inOrder ? [sep] : []), sep.replace(/[ \t]+$/, '') + blank];
+    let expected = null;
+    const joins = (gap) => {
+      const id = `${pieceId(pieces[p])}|${JSON.stringify(gap)}|${pieceId(pieces[p + 1])}`;
+      if (joinVerdicts.has(id)) return joinVerdicts.get(id);
+      expected ??= nodesSideBySide(texts[p], texts[p + 1]);
+      const got = nodesOfMarkdown(texts[p] + gap + texts[p + 1]).map(keyOf);
+      const right = got.length === expected.length && got.every((k, i) => k === expected[i]);
+      if (joinVerdicts.size > 10000) joinVerdicts = new Map();
+      joinVerdicts.set(id, right);
+      return right;
+    };
+    sep = seps.find(joins);
+    if (sep === undefined) return null;
     out += sep;
   }
   if (blocks.length) out += source.slice(blocks[blocks.length - 1].end);
   return out;
 }
 
-// The Markdown of the rich tree with every unchanged block as in its source.
+// Leading empty paragraphs of a run of nodes: the editor's mark of a blank line
+// between two paragraphs, which the join in front of the run gives back.
+function leadingEmpty(keys, emptyParagraph) {
+  let n = 0;
+  while (n < keys.length && keys[n] === emptyParagraph) n++;
+  return n;
+}
+
+// A run of nodes that replaces the blocks `from`..`to` and nothing else, written with
+// the lines of those blocks that the edit left alone; null where the result would not
+// read as the editor's own text of the run (which is what the save would write
+// otherwise).
+function keptRunText(nodes, from, to) {
+  const { blocks, eol } = mapping;
+  const schema = ed.wwEditor.view.state.schema;
+  const emptyParagraph = keyOf(schema.nodes.paragraph.create());
+  const loaded = [];
+  for (let n = blocks[from].first; n < blocks[to].first + blocks[to].keys.length; n++) loaded.push(loadedDoc.child(n));
+  const keys = nodes.map(keyOf);
+  const skip = leadingEmpty(keys, emptyParagraph);
+  const loadedSkip = leadingEmpty(blocks[from].keys, emptyParagraph);
+  if (skip !== loadedSkip || skip === nodes.length || loadedSkip === loaded.length) return null;
+  const region = source.slice(blocks[from].start, blocks[to].end);
+  const edited = runText(nodes.slice(skip), schema, eol);
+  const text = keepLines(region, runText(loaded.slice(skip), schema, eol), edited, eol).replace(/\s+$/u, '');
+  // It must read as the run's nodes, or else as the editor's own text of the run reads
+  // (a node the editor made, such as a new table row, may differ from the one its text
+  // reads as; the editor's text may not read as its nodes, such as a pipe in code).
+  const got = nodesOfMarkdown(text).map(keyOf);
+  const same = (want) => got.length === want.length && got.every((k, i) => k === want[i]);
+  return same(keys.slice(skip)) || same(nodesOfMarkdown(edited).map(keyOf)) ? text : null;
+}
+
+// The kept text of a run, with the run's first node: a run edited earlier is not
+// worked out again at every later save.
+const insideTexts = new WeakMap();
+
+function cachedRunText(nodes, from, to) {
+  const known = insideTexts.get(nodes[0]);
+  if (known && known.mapping === mapping && known.from === from && known.to === to
+    && known.nodes.length === nodes.length && known.nodes.every((node, i) => node === nodes[i])) return known.text;
+  let text = null;
+  try {
+    text = keptRunText(nodes, from, to);
+  } catch (_) {
+    // A stretch that cannot be matched line by line is written by the editor.
+  }
+  insideTexts.set(nodes[0], { mapping, from, to, nodes, text });
+  return text;
+}
+
+// Runs of nodes that stand where unkept blocks stood, between kept ones, are written
+// with those blocks' untouched lines where that reads right.
+function keepInsideRuns(pieces) {
+  const { blocks } = mapping;
+  const used = new Set(pieces.filter((piece) => piece.block !== undefined).map((piece) => piece.block));
+  pieces.forEach((piece, p) => {
+    if (!piece.nodes) return;
+    const from = p > 0 ? pieces[p - 1].block + 1 : 0;
+    const to = p + 1 < pieces.length ? pieces[p + 1].block - 1 : blocks.length - 1;
+    if (!(from <= to)) return;
+    for (let b = from; b <= to; b++) if (used.has(b)) return;
+    const text = cachedRunText(piece.nodes, from, to);
+    if (text !== null) Object.assign(piece, { text, first: from, last: to });
+  });
+  return pieces;
+}
+
+// The Markdown of the rich tree with every unchanged block as in its source, and the
+// untouched lines of changed ones.
 function keptMarkdown(doc) {
   if (unchangedSource(doc) !== null) return source;
   ensureMapping();
@@ -315,7 +418,8 @@ function keptMarkdown(doc) {
   const keys = nodes.map(keyOf);
   if (keys.length === loadedKeys.length && keys.every((k, i) => k === loadedKeys[i])) return source;
   if (!mapping) return null;
-  return writePieces(piecesFor(nodes, keys));
+  const kept = writePieces(keepInsideRuns(piecesFor(nodes, keys)));
+  return kept !== null ? kept : writePieces(piecesFor(nodes, keys));
 }
 
 // The rich tree's Markdown as a save writes it, for readers that follow typing:
@@ -399,4 +503,15 @@ export function takeMarkdownTabStale() {
 // comparison (benchmarks).
 export function editorMarkdown() {
   return ed.isMarkdownMode() ? ed.getMarkdown() : toMarkdownText(ed.wwEditor.getModel());
+}
+
+// The Markdown that keeps only whole unchanged blocks (an edited block written all by
+// the editor), for comparison (benchmarks).
+export function wholeBlocksMarkdown() {
+  const doc = ed.wwEditor.getModel();
+  if (unchangedSource(doc) !== null) return source;
+  ensureMapping();
+  if (!mapping) return toMarkdownText(doc);
+  const nodes = childrenOf(doc);
+  return writePieces(piecesFor(nodes, nodes.map(keyOf))) ?? toMarkdownText(doc);
 }
