@@ -15,9 +15,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 {
-  git ls-files --cached --others --exclude-standard -- 'src/*.cpp' 'src/*.h' | LC_ALL=C sort
+  git ls-files --cached --others --exclude-standard -- 'src/*.cpp' 'src/*.h' | LC_ALL=C sort -u
   git ls-files --cached --others --exclude-standard -- 'web/*.js' 'web/*.html' 'web/*.json' \
-    | grep -v '^web/vendor/' | LC_ALL=C sort
+    | grep -v '^web/vendor/' | LC_ALL=C sort -u
 } > "$tmp/POTFILES"
 grep -E '\.(cpp|h)$' "$tmp/POTFILES" > "$tmp/native"
 grep -E '\.js$' "$tmp/POTFILES" > "$tmp/scripts"

@@ -20,7 +20,7 @@ struct LanguageCase {
   const char* open;     // "Open…"
   const char* view;     // the menu "View"
   const char* search;   // the settings page's "Search"
-  const char* skills;   // "{count} skill", its one form
+  const char* problems;  // "{count} problem", its one form
 };
 
 void speak(const char* language, const char* locale) {
@@ -33,8 +33,8 @@ void speak(const char* language, const char* locale) {
 
 TEST(Translations, EachLanguageOfTheCatalogue) {
   const LanguageCase cases[] = {
-      {"zh_CN", "zh_CN.UTF-8", "zh-CN", "打开…", "视图", "搜索", "{count} 个技能"},
-      {"ja", "ja_JP.UTF-8", "ja", "開く…", "表示", "検索", "{count} 個のスキル"},
+      {"zh_CN", "zh_CN.UTF-8", "zh-CN", "打开…", "视图", "搜索", "{count} 个问题"},
+      {"ja", "ja_JP.UTF-8", "ja", "開く…", "表示", "検索", "{count} 件の問題"},
   };
   for (const LanguageCase& c : cases) {
     SCOPED_TRACE(c.language);
@@ -51,8 +51,8 @@ TEST(Translations, EachLanguageOfTheCatalogue) {
     EXPECT_EQ(pages["plural"], "0");
     EXPECT_EQ(pages["strings"]["Search"], c.search);
     // One form in these languages: the one sample is the count 0.
-    EXPECT_EQ(pages["plurals"][std::string("{count} skill") + '\0' + "{count} skills"],
-              nlohmann::json::array({nlohmann::json::array({0, c.skills})}));
+    EXPECT_EQ(pages["plurals"][std::string("{count} problem") + '\0' + "{count} problems"],
+              nlohmann::json::array({nlohmann::json::array({0, c.problems})}));
     // Only the pages' texts travel: a menu label is the native part's alone.
     EXPECT_FALSE(pages["strings"].contains("Toggle Full Screen"));
   }
@@ -72,7 +72,7 @@ TEST(Translations, ThePseudoLanguageHasEnglishPluralsAndNoRegion) {
   const nlohmann::json pages = page_strings();
   EXPECT_EQ(pages["lang"], "en");
   EXPECT_EQ(pages["plural"], "(n != 1)");
-  const auto& samples = pages["plurals"][std::string("{count} skill") + '\0' + "{count} skills"];
+  const auto& samples = pages["plurals"][std::string("{count} problem") + '\0' + "{count} problems"];
   ASSERT_EQ(samples.size(), 2u);
   EXPECT_EQ(samples[0][0], 0);  // the count 0 takes the form of many
   EXPECT_EQ(samples[1][0], 1);
