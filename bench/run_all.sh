@@ -6,12 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-cmake --build build -j"$(nproc)" --target write_binary_bench scan_skills_bench check_bench >/dev/null
+cmake --build build -j"$(nproc)" --target write_binary_bench scan_skills_bench check_bench frontmatter_limits_bench >/dev/null
 
 section() { printf '\n== %s\n' "$1"; }
 export WEBKIT_DISABLE_DMABUF_RENDERER=1
 section "write_binary: 20 MB as a JSON byte list, against copying the file"
 build/write_binary_bench
+section "reading hostile frontmatter blocks, against libyaml's bare event stream"
+build/frontmatter_limits_bench
 section "scan_skills: a generated tree, against GNU find doing the same walk"
 build/scan_skills_bench
 section "scan_skills: skill collections (40 skills a project, long descriptions), against GNU find"
@@ -29,6 +31,8 @@ section "Small edits inside blocks over 500 generated skills: extra changed line
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/block_edit_bench.mjs 500
 section "Opening and typing at 30 KB, 300 KB and 1 MB in both tabs, against the editor library alone"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/editor_bench.mjs 30,300,1024
+section "large documents in each tab: open time and the web process's memory"
+xvfb-run -a -s "-screen 0 1600x1000x24" node bench/large_file_bench.mjs build/penrook 0.5,1,2 1,3,5 60
 section "The web process's memory over 500 opened documents"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/open_memory_bench.mjs build/penrook 500
 section "the skill list over 10,000 skills: first paint and Install, against drawing every card"

@@ -209,6 +209,7 @@ class NoShell final : public penrook::Shell {
   void open_url(const std::string&) override {}
   void show_folder(const std::string&) override {}
   void watch_file(const std::optional<std::string>&) override {}
+  void use_dark_theme(bool) override {}
   void post_to_main(std::function<void()> task) override { task(); }
 };
 

@@ -29,7 +29,7 @@ const LANGUAGES = [
     fields: ['名称', '描述'],
     nameCheck: '名称只能包含小写字母 a–z、数字和连字符。',
     settingsTitle: 'PenRook 设置', search: '搜索',
-    installFailed: '安装失败：找不到来源文件夹。',
+    installFailed: '安装失败：', sourceMissing: '找不到来源文件夹。',
   },
   {
     language: 'ja', locale: 'ja_JP.UTF-8',
@@ -39,7 +39,7 @@ const LANGUAGES = [
     fields: ['名前', '説明'],
     nameCheck: '名前に使えるのは小文字の a–z、数字、ハイフンだけです。',
     settingsTitle: 'PenRook の設定', search: '検索',
-    installFailed: 'インストールに失敗しました: ソースフォルダーが見つかりません。',
+    installFailed: 'インストールに失敗しました: ', sourceMissing: 'ソースフォルダーが見つかりません。',
   },
 ];
 
@@ -120,7 +120,8 @@ for (const lang of LANGUAGES) {
         card.querySelector('.actions .btn').click();`);
       await session.waitFor('return !!document.querySelector("#skills .skill .msg.error")', { timeout: 20000 });
       const note = await session.exec('return document.querySelector("#skills .skill .msg.error").textContent');
-      assert.equal(note, lang.installFailed);
+      // One failure for each skills folder the install went to, each said in the language.
+      assert.ok(note.startsWith(lang.installFailed) && note.includes(lang.sourceMissing), note);
     });
   });
 }

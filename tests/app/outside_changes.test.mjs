@@ -184,7 +184,8 @@ describe('unsaved text after the program is killed', () => {
     await typeAndKill([doc], ' Typed before the crash.');
     const { session, program, win, asked } = await startAsked();
     try {
-      assert.match(asked, /^Recover unsaved changes to \u201Cdraft\.md\u201D from .+\?$/);
+      assert.equal(asked.startsWith(`Recover unsaved changes to \u201C${doc}\u201D from `), true, asked);
+      assert.match(asked, /\?$/);
       await press(session, 'recovery-recover');
       const s = await until(async () => {
         const now = await state(session);
@@ -202,6 +203,60 @@ describe('unsaved text after the program is killed', () => {
       await session.close();
     }
     assert.deepEqual(copies(), []);
+  });
+
+  // Recover, then Ctrl+S: the overwrite question, and Cancel writes nothing.
+  async function saveAsksAndCancelKeeps(run, path, onDisk) {
+    await keys(run.win, 'ctrl+s');
+    const name = path.slice(path.lastIndexOf('/') + 1);
+    assert.equal(await until(() => questionText(run.session), { what: 'the overwrite question' }),
+      `\u201C${name}\u201D has changed on disk since it was opened. Overwrite it with your version?`);
+    await keys(run.win, 'Escape');
+    await until(async () => (await questionText(run.session)) === null, { what: 'the question to close' });
+    assert.equal(readFileSync(path, 'utf8'), onDisk, 'Cancel writes nothing');
+    assert.equal((await state(run.session)).dirty, true);
+  }
+
+  test('a copy whose file changed since opens as edited text whose first Save asks', async () => {
+    await typeAndKill([doc], ' Before the change.');
+    const theirs = '# Draft\n\nChanged by another program.\n';
+    writeFileSync(doc, theirs);
+    const run = await startAsked();
+    try {
+      assert.match(run.asked, /The file has changed on disk since; saving will ask before overwriting it\.$/);
+      await press(run.session, 'recovery-recover');
+      await until(async () => (await state(run.session)).text.includes('Before the change.'), { what: 'the recovered text' });
+      await saveAsksAndCancelKeeps(run, doc, theirs);
+    } finally {
+      await run.program.quit(run.win).catch(() => {});
+      await run.session.close();
+    }
+  });
+
+  test('a copy that names a file with no version of it (planted), or was written by others, never aims a save', async () => {
+    for (const n of copies()) rmSync(join(home.recoveryDir, n));
+    mkdirSync(home.recoveryDir, { recursive: true, mode: 0o700 });
+    const target = join(home.home, 'passwd');
+    const original = 'root:x:0:0:root:/root:/bin/bash\n';
+    writeFileSync(target, original);
+    const copy = (path, text) => JSON.stringify({ version: 1, path, time: 1765757000, text });
+    writeFileSync(join(home.recoveryDir, 's1-planted.json'), copy(target, 'pwned\n'), { mode: 0o600 });
+    // Writable by others: passed over, never offered.
+    writeFileSync(join(home.recoveryDir, 's2-shared.json'), copy(doc, 'shared\n'));
+    execFileSync('chmod', ['0666', join(home.recoveryDir, 's2-shared.json')]);
+    const run = await startAsked();
+    try {
+      assert.equal(run.asked.startsWith(`Recover unsaved changes to \u201C${target}\u201D from `), true, run.asked);
+      await press(run.session, 'recovery-recover');
+      await until(async () => (await state(run.session)).text.includes('pwned'), { what: 'the recovered text' });
+      await saveAsksAndCancelKeeps(run, target, original);
+      // No second question: the shared copy was never offered.
+      assert.equal(await questionText(run.session), null);
+    } finally {
+      await run.program.quit(run.win).catch(() => {});
+      await run.session.close();
+    }
+    rmSync(join(home.recoveryDir, 's2-shared.json'));
   });
 
   test('Discard leaves no copy; a copy whose file is gone opens untitled', async () => {

@@ -13,7 +13,9 @@ const ENV = { LANGUAGE: 'en@pseudo', LANG: 'en_US.UTF-8', LC_ALL: '', LC_MESSAGE
 // The words that stay: the user's own (the fixture skill's), names, keys and formats.
 const KEPT = new Set(['PenRook', 'pdf', 'tools', 'Reads', 'PDF', 'forms', 'Bad', 'Name', 'Checks', 'name',
   'SKILL', 'claude', 'skills', 'YAML', 'WYSIWYG', 'Markdown', 'Ctrl', 'Shift', 'Enter', 'ZIP', 'penrook', 'app',
-  'home', 'tmp']);
+  'home', 'tmp',
+  // The agents' names, and the folders they read.
+  'Claude', 'Code', 'Codex', 'Cursor', 'GitHub', 'Copilot', 'Gemini', 'CLI', 'OpenCode', 'agents']);
 
 // Run on a page: the elements whose text is cut off (scrollWidth beyond the box), and
 // the words of plain English shown or named (text, placeholder, title, aria-label).

@@ -135,6 +135,19 @@ describe('opening a file reads its frontmatter', () => {
     }
   });
 
+  it('refuses a block past the size bound that the native reader keeps, on the same line, counting UTF-8 bytes', async () => {
+    await openPage({});
+    // 90 KB of UTF-8 in 30,000 characters, and 70,000 one-byte characters: both past 64 KiB.
+    for (const [what, value] of [['CJK', '\u6f22\u5b57'.repeat(15000)], ['ASCII', 'x'.repeat(70000)]]) {
+      const text = `---\nname: hostile\ndescription: A block built to be slow to read.\nnotes: ${value}\n---\n# Body\n`;
+      const got = await session.exec('const f = parseFrontmatter(arguments[0]); return [f.yaml, f.error, f.name, f.body];', text);
+      assert.deepEqual(got, [false, { line: 4, message: 'too large' }, 'hostile', '# Body\n'], what);
+    }
+    // Just under the bound, a block is read as YAML.
+    const under = `---\nname: edge\nnotes: ${'\u6f22'.repeat(21000)}\n---\n`;
+    assert.equal(await session.exec('return parseFrontmatter(arguments[0]).yaml;', under), true);
+  });
+
   it('puts only the body into the editor', async () => {
     await openPage({});
     const got = await openText('---\nname: split\ndescription: d\nlicense: MIT\n---\n\n# Heading\n\nParagraph\n');

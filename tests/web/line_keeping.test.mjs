@@ -90,7 +90,8 @@ const CASES = [
   { what: 'a word in a cell of a compact table', body: '|Key|Use|\n|---|---|\n|a|first|\n|b|second|\n',
     edit: 'word', at: 'second', out: ['|b|second|'], in: ['|b|second indeed|'] },
   { what: 'a word in a cell of a padded table with alignment colons',
-    body: '| Level  | Meaning                |\n|:-------|-----------------------:|\n| high   | blocks the release     |\n| low    | a nit                  |\n',
+    body: '| Level  | Meaning                |\n|:-------|-----------------------:|\n'
+      + '| high   | blocks the release     |\n| low    | a nit                  |\n',
     edit: 'word', at: 'a nit', out: ['| low    | a nit                  |'], in: ['| low    | a nit indeed           |'] },
   { what: 'a new row in a padded table',
     body: '| Level  | Meaning                |\n|--------|------------------------|\n| high   | blocks the release     |\n',

@@ -149,11 +149,11 @@ describe('unsaved text kept against a crash', () => {
   it('offered at start, newest first: Discard removes it, Recover opens it unsaved and bound', async () => {
     await openEditor(session, server, { commands: { recovery_orphans: { result: COPIES } } });
     await until(async () => (await look()).question);
-    assert.match((await look()).question, /^Recover unsaved changes to \u201CSKILL\.md\u201D from .+\?$/);
+    assert.match((await look()).question, /^Recover unsaved changes to \u201C\/skills\/notes\/SKILL\.md\u201D from .+\?$/);
     assert.equal(await session.exec('return document.activeElement.id'), 'recovery-recover');
     await run(`document.getElementById('recovery-discard').click()`);
     assert.deepEqual(await calls('recovery_discard'), [{ id: 's9-a' }]);
-    await until(async () => /\u201Corphan\.md\u201D/.test((await look()).question || ''));
+    await until(async () => /\u201C\/gone\/orphan\.md\u201D/.test((await look()).question || ''));
     await run(`document.getElementById('recovery-recover').click()`);
     await until(async () => (await calls('recovery_discard')).length === 2);
     const now = await look();

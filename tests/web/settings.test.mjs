@@ -500,6 +500,14 @@ describe('results as they come', () => {
     assert.deepEqual(await names(), ['οδος', 'ΟΔΟΣ', 'οδοσ']);
   });
 
+  test('a scan that passed over folders too deep to search says so in the count line', async () => {
+    const stream = await startScan();
+    await emitBatch(stream, [skill('pdf', '/a/pdf')]);
+    await until('v.skills.length === 1');
+    await s.exec('window.__release("scan_skills", { result: { count: 1, cancelled: false, depth_limited: true, depth_limit: 12 } });');
+    await until('v.count === "1 skill · 0 installed · folders more than 12 levels down were not searched"');
+  });
+
   test('a second Search replaces the running scan; late records of the first are dropped', async () => {
     const first = await startScan();
     await emitBatch(first, [skill('one', '/a/one')]);

@@ -229,6 +229,20 @@ describe('Export Skill as ZIP on the page', () => {
     assert.deepEqual(await session.exec(`return [window.__dialogs.length, !!document.getElementById('zx-dialog') && !document.getElementById('zx-dialog').hidden,
       window.__calls.some((c) => c.command === 'export_skill_zip')]`), [1, false, false]);
   });
+
+  it('names the files left out because they are hard links to files outside the folder', async () => {
+    await openEditor(session, server, { commands: { lint_skill: { result: [] },
+      export_skill_zip: { result: { files: 2, left_out: ['demo-skill/key.txt', 'demo-skill/b/id_rsa'] } } },
+    dialog: { save: ['/out/demo-skill.zip'] } });
+    await open(CLEAN);
+    await session.exec(`doExportSkillZip();`);
+    await session.waitFor(`const d = document.getElementById('zx-dialog'); return !!d && !d.hidden;`);
+    assert.deepEqual(await session.exec(`return [document.getElementById('zx-message').textContent,
+      [...document.querySelectorAll('#zx-problems .sc-problem')].map((li) => li.textContent),
+      document.getElementById('zx-go').hidden]`),
+    ['The archive was written without 2 files that are hard links to a file outside the skill folder:',
+      ['demo-skill/key.txt', 'demo-skill/b/id_rsa'], true]);
+  });
 });
 
 describe('figures of the text as it will be saved', () => {

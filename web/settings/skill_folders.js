@@ -90,7 +90,7 @@ export function renderFolders() {
     who.textContent = agentsLabel(folder);
     const where = document.createElement('span');
     where.className = 'path';
-    where.textContent = folder.path + (folder.exists ? '' : ' (made on the first install)');
+    where.textContent = folder.path + (folder.exists ? '' : t(' (made on the first install)'));
     const pick = document.createElement('label');
     pick.className = 'toggle';
     const box = document.createElement('input');
@@ -98,7 +98,7 @@ export function renderFolders() {
     box.checked = folder.default;
     box.setAttribute('aria-label', fill(t('Install into {folder} by default'), { folder: folderName(folder) }));
     box.addEventListener('change', () => setDefault(folder, box.checked));
-    pick.append(box, ' By default');
+    pick.append(box, ' ' + t('By default'));
     row.append(who, where);
     // With one folder there is nothing to choose.
     if (folders.length > 1) row.append(pick);

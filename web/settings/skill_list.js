@@ -60,11 +60,18 @@ export function filteredSkills() {
 
 const number = formatCount;
 
+// The levels that the last scan searched when it passed over folders lying deeper, or 0.
+let depthLimited = 0;
+
 function countText() {
   const installed = skills.reduce((n, k) => n + (k.installed ? 1 : 0), 0);
-  const total = number(skills.length) + (skills.length === 1 ? ' skill' : ' skills');
-  const part = shown.length === skills.length ? total : number(shown.length) + ' of ' + total;
-  return part + ' · ' + number(installed) + ' installed';
+  const total = fill(tn('{count} skill', '{count} skills', skills.length), { count: number(skills.length) });
+  const part = shown.length === skills.length ? total
+    : fill(t('{shown} of {total}'), { shown: number(shown.length), total });
+  const deep = depthLimited
+    ? fill(tn(' · folders more than {count} level down were not searched', ' · folders more than {count} levels down were not searched',
+      depthLimited), { count: depthLimited }) : '';
+  return part + ' · ' + fill(tn('{count} installed', '{count} installed', installed), { count: number(installed) }) + deep;
 }
 
 export function renderCount() {
@@ -141,6 +148,7 @@ export async function search() {
   }
   const token = takeScan();
   quietRecords = null;
+  depthLimited = 0;
   skills = [];
   searched = true;
   notes.clear();
@@ -160,6 +168,7 @@ export async function search() {
   }
   if (scanning !== token) return; // stopped, or replaced by a later search
   scanning = null;
+  depthLimited = isRecord(answer) && answer.depth_limited === true ? Number(answer.depth_limit) || 0 : 0;
   if (Array.isArray(answer)) {
     skills = answer.filter(isRecord);
     renderSkills();

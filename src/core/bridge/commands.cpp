@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <span>
 
 #include "core/app/url_opener.h"
@@ -95,7 +96,7 @@ constexpr ArgSpec kLastDocumentArgs[] = {{"path", ArgType::kOptionalText},
 
 // What is read is what the document now knows of the file.
 Result<std::string> read_file(CommandContext& context, DecodedArgs& args) {
-  auto content = read_text_file(args.text(0));
+  auto content = read_document(args.text(0));
   if (!content) return Error{content.error()};
   if (context.watch) context.watch->saw(args.text(0), stamp_of(*content));
   return json::quote(*content);
@@ -174,7 +175,10 @@ Result<std::string> recovery_drop(CommandContext& context, DecodedArgs&) {
 }
 
 // The copies that programs which ended without cleaning up left behind, newest first,
-// each with whether its file is still there.
+// each with whether its file is still there and whether it changed since the copy's text
+// was based on it. The stamp handed back is the version a save may replace: a copy
+// without a readable one was based on no file, so that any file there now counts as an
+// outside change and the first save asks before it overwrites.
 Result<std::string> recovery_orphans(CommandContext& context, DecodedArgs&) {
   if (!context.recovery) return std::string("[]");
   std::string out = "[";
@@ -183,9 +187,15 @@ Result<std::string> recovery_orphans(CommandContext& context, DecodedArgs&) {
     out += "{\"id\":" + json::quote(copy.id) + ",\"path\":";
     out += copy.path ? json::quote(*copy.path) : std::string("null");
     auto there = copy.path ? read_file_stamp(*copy.path) : Result<FileStamp>(FileStamp{});
+    const bool exists = there && there->exists;
+    FileStamp based;
+    if (!parse_stamp(copy.stamp, based)) based = FileStamp{};
     out += ",\"exists\":";
-    out += there && there->exists ? "true" : "false";
-    out += ",\"time\":" + std::to_string(copy.time) + ",\"stamp\":" + json::quote(copy.stamp);
+    out += exists ? "true" : "false";
+    out += ",\"changed\":";
+    out += exists && *there != based ? "true" : "false";
+    out +=
+        ",\"time\":" + std::to_string(copy.time) + ",\"stamp\":" + json::quote(stamp_text(based));
     out += ",\"text\":" + json::quote(copy.text) + "}";
   }
   return out + "]";
@@ -384,7 +394,9 @@ Result<std::string> run_create_skill(CommandContext& context, DecodedArgs& args)
 }
 
 Result<std::string> run_export_skill_zip(CommandContext&, DecodedArgs& args) {
-  return null_or(export_skill_zip(args.text(0), args.text(1)));
+  auto summary = export_skill_zip(args.text(0), args.text(1));
+  if (!summary) return Error{summary.error()};
+  return archive_summary_to_json(*summary);
 }
 
 // One folder's entries; "same_name" looks through every skills folder.
@@ -531,6 +543,42 @@ Result<std::string> run_command(CommandContext& context, std::string_view name,
   }
 }
 
+namespace {
+
+// The work of scan_skills and lint_skill for a thread of their own, or nothing when the
+// arguments are wrong (run_command then gives the error at once).
+std::optional<BackgroundCommands::Work> background_work(std::string_view name,
+                                                        std::string_view args_json) {
+  if (name == "scan_skills") {
+    auto args = decode_arguments(name, kScanArgs, args_json);
+    if (!args) return std::nullopt;
+    return [roots = args->text_list(0)](const std::atomic<bool>& stop) -> Result<std::string> {
+      std::vector<ScannedSkill> found;
+      scan_skill_stream(
+          roots, {},
+          [&found](std::vector<ScannedSkill>&& batch) {
+            found.insert(found.end(), std::make_move_iterator(batch.begin()),
+                         std::make_move_iterator(batch.end()));
+          },
+          &stop);
+      sort_scanned_skills(found);
+      return scanned_skills_to_json(found);
+    };
+  }
+  if (name == "lint_skill") {
+    auto args = decode_arguments(name, kDirArg, args_json);
+    if (!args) return std::nullopt;
+    return [dir = args->text(0)](const std::atomic<bool>&) -> Result<std::string> {
+      auto problems = lint_skill_folder(dir);
+      if (!problems) return Error{problems.error()};
+      return skill_problems_to_json(*problems);
+    };
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void start_command(CommandContext& context, std::string_view name, std::string_view args_json,
                    CommandReply reply) {
   if (name == "scan_skills" && context.scans) {
@@ -542,6 +590,16 @@ void start_command(CommandContext& context, std::string_view name, std::string_v
       }
     } catch (const std::exception&) {
       // No thread to scan on: answered below as the one-answer command.
+    }
+  }
+  if (context.background && (name == "scan_skills" || name == "lint_skill")) {
+    try {
+      if (auto work = background_work(name, args_json)) {
+        context.background->run(std::move(*work), reply);
+        return;
+      }
+    } catch (const std::exception&) {
+      // Answered below, on this thread.
     }
   }
   reply(run_command(context, name, args_json));

@@ -8,6 +8,7 @@
 
 #include "core/app/pending_file.h"
 #include "core/base/result.h"
+#include "core/bridge/background_commands.h"
 #include "core/files/document_watch.h"
 #include "core/files/recovery_store.h"
 #include "core/menu/shell.h"
@@ -24,6 +25,9 @@ struct CommandContext {
   RecoveryStore* recovery = nullptr;
   // Runs streamed skill scans; without it, a streamed scan answers at once, whole.
   SkillScans* scans = nullptr;
+  // Runs the one-answer scan_skills and lint_skill off the main thread; without it they
+  // answer at once, on the caller's thread.
+  BackgroundCommands* background = nullptr;
 };
 
 // Runs the command `name` with the JSON text of its argument object (an empty text
@@ -34,7 +38,8 @@ Result<std::string> run_command(CommandContext& context, std::string_view name,
 
 // Runs the command as run_command does and hands its answer to `reply`: at once, except
 // for a streamed scan (scan_skills with "stream"), whose answer comes later on the main
-// thread, once the scan has ended or was cancelled. Never throws.
+// thread, once the scan has ended or was cancelled, and for scan_skills and lint_skill
+// with a BackgroundCommands, which answer on the main thread once done. Never throws.
 using CommandReply = std::function<void(Result<std::string>)>;
 void start_command(CommandContext& context, std::string_view name, std::string_view args_json,
                    CommandReply reply);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "core/base/unique_fd.h"
 #include "core/base/utf8.h"
@@ -25,12 +26,14 @@ int open_retrying(const char* path, int flags, mode_t mode) {
 
 }  // namespace
 
-Result<std::string> read_whole_file(const std::string& path) {
+namespace {
+
+// Opens the regular file at `path` for reading, its status in `st`.
+Result<UniqueFd> open_regular_file(const std::string& path, struct stat& st) {
   if (has_nul(path)) return Error{std::string(kNulInPathText)};
   // A pipe, device or socket is refused before it is opened where the name shows it,
   // and the open never waits (O_NONBLOCK): opening a pipe for reading would otherwise
   // block until a writer comes, and a device open may act on the device.
-  struct stat st;
   if (::stat(path.c_str(), &st) != 0) return io_error(errno);
   if (S_ISDIR(st.st_mode)) return io_error(EISDIR);
   if (!S_ISREG(st.st_mode)) return Error{std::string(kNotRegularFileText)};
@@ -42,10 +45,41 @@ Result<std::string> read_whole_file(const std::string& path) {
   if (!S_ISREG(st.st_mode)) return Error{std::string(kNotRegularFileText)};
   if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0)
     (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
 
+std::string too_large_text(const std::string& path, std::uint64_t size) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::uint64_t mb = (size + 500'000) / 1'000'000;
+  return "\u201c" + name + "\u201d is too large to edit here (" + std::to_string(mb) + " MB).";
+}
+
+}  // namespace
+
+Result<std::string> read_whole_file(const std::string& path) {
+  struct stat st;
+  auto fd = open_regular_file(path, st);
+  if (!fd) return Error{fd.error()};
   std::string content;
-  if (Status read = read_to_end(fd.get(), static_cast<std::size_t>(st.st_size), content); !read)
+  if (Status read = read_to_end(fd->get(), static_cast<std::size_t>(st.st_size), content); !read)
     return Error{read.error()};
+  return content;
+}
+
+Result<std::string> read_document(const std::string& path, std::size_t largest) {
+  struct stat st;
+  auto fd = open_regular_file(path, st);
+  if (!fd) return Error{fd.error()};
+  // Decided from the size before anything is read, so a huge file costs no memory.
+  if (static_cast<std::uint64_t>(st.st_size) > largest)
+    return Error{too_large_text(path, st.st_size)};
+  std::string content;
+  if (Status read = read_to_end(fd->get(), static_cast<std::size_t>(st.st_size), content); !read)
+    return Error{read.error()};
+  // It grew while it was read.
+  if (content.size() > largest) return Error{too_large_text(path, content.size())};
+  if (!is_valid_utf8(content)) return Error{std::string(kInvalidUtf8Text)};
   return content;
 }
 

@@ -18,6 +18,16 @@ namespace penrook {
 // not UTF-8, or "file name contained an unexpected NUL byte".
 Result<std::string> read_text_file(const std::string& path);
 
+// The largest document the editor opens, in bytes. Past it either tab of the editor
+// page takes many seconds and more than a gigabyte (bench/large_file_bench.mjs: the
+// Markdown tab opened 1 MB of text in 1.3 s with the web process at 451 MiB, 3 MB in
+// 6.4 s at 1.1 GiB, 5 MB in 33 s at 1.8 GiB).
+inline constexpr std::size_t kLargestDocument = 2'000'000;
+
+// read_text_file for the editor: a file larger than `largest` is refused from its size,
+// before any of it is read, with "“name” is too large to edit here (N MB)."
+Result<std::string> read_document(const std::string& path, std::size_t largest = kLargestDocument);
+
 // Reads the whole file at `path` without any check of its content.
 Result<std::string> read_whole_file(const std::string& path);
 

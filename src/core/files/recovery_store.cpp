@@ -69,6 +69,8 @@ std::optional<RecoveryCopy> read_copy(int dir, const std::string& id) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestCopy)
     return std::nullopt;
+  // A copy that another user wrote, or could have changed, is no copy of ours.
+  if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return std::nullopt;
   std::string text;
   if (!read_to_end(fd.get(), static_cast<std::size_t>(st.st_size), text)) return std::nullopt;
   const auto data = nlohmann::json::parse(text, nullptr, false);

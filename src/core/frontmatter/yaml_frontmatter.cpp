@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/base/translation.h"
+#include "core/frontmatter/yaml_budget.h"
 
 namespace penrook {
 
@@ -32,11 +33,13 @@ class EventReader {
   EventReader(const EventReader&) = delete;
   EventReader& operator=(const EventReader&) = delete;
 
-  // The next event, or nullptr once the parser has failed; the event before it is
-  // freed, so a returned pointer is good until the next call.
+  // The next event, or nullptr once the parser has failed or the block went past a
+  // bound of YamlBudget; the event before it is freed, so a returned pointer is good
+  // until the next call.
   const yaml_event_t* next() {
     yaml_event_delete(&event_);
-    if (!initialized_ || !yaml_parser_parse(&parser_, &event_)) return nullptr;
+    if (!initialized_ || bound_ || !yaml_parser_parse(&parser_, &event_)) return nullptr;
+    if ((bound_ = budget_.take(event_))) return nullptr;
     return &event_;
   }
 
@@ -60,6 +63,7 @@ class EventReader {
 
   // The parser's own error, after next() returned nullptr.
   YamlError error() const {
+    if (bound_) return *bound_;
     if (!initialized_ || parser_.error == YAML_MEMORY_ERROR) return {1, "out of memory"};
     YamlError out{static_cast<int>(parser_.problem_mark.line) + 1,
                   parser_.problem ? parser_.problem : "not valid YAML"};
@@ -77,6 +81,8 @@ class EventReader {
   yaml_parser_t parser_{};
   yaml_event_t event_{};
   bool initialized_ = false;
+  YamlBudget budget_;
+  std::optional<YamlError> bound_;
 };
 
 int line_of(const yaml_event_t* e) {
@@ -176,6 +182,7 @@ std::variant<YamlFrontmatter, YamlError> read_document(std::string_view yaml,
 // YAML readers take such a pair as the one character. Each pair that the parser stops
 // at is written as one escape and the text read again; a lone surrogate stays an error.
 std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view yaml) {
+  if (auto too_large = yaml_size_error(yaml)) return *too_large;
   constexpr int kMaxPairs = 1024;
   std::size_t column = 0;
   auto out = read_document(yaml, &column);

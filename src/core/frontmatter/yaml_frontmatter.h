@@ -44,7 +44,8 @@ struct YamlError {
 // own errors, a block is refused when its top level is not a mapping, when it holds a
 // second document, when a top-level key repeats (YAML forbids it and readers differ
 // on which one wins), or when "name" or "description" is an alias rather than a
-// written-out value.
+// written-out value. A block past the bounds of yaml_budget.h is refused as well, and
+// costs no more than reaching the bound.
 std::variant<YamlFrontmatter, YamlError> read_yaml_frontmatter(std::string_view yaml);
 
 }  // namespace penrook

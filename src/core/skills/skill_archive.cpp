@@ -9,16 +9,33 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "core/base/strict_json.h"
 #include "core/base/translation.h"
 #include "core/files/file_io.h"
 #include "core/files/io_error.h"
+#include "core/skills/skill_catalogue.h"
 
 namespace penrook {
 
 namespace {
+
+// Whether the folder holds a SKILL.md (its name in any ASCII case) that is a file.
+bool holds_skill_file(const std::string& folder) {
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+  if (!listing) return false;
+  while (const dirent* e = ::readdir(listing.get())) {
+    if (!is_skill_file_name(e->d_name)) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(listing.get()), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+      return true;
+  }
+  return false;
+}
 
 std::string canonical(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
@@ -30,12 +47,49 @@ bool is_inside(const std::string& path, const std::string& root) {
          (root.ends_with('/') || path[root.size()] == '/');
 }
 
+// A file with several names: how many of them the walk met inside the folder.
+struct SharedFile {
+  nlink_t links = 0;
+  nlink_t inside = 0;
+};
+using FileId = std::pair<dev_t, ino_t>;
+
 struct Walk {
   std::string root;  // canonical path of the skill folder
   dev_t skip_dev = 0;
   ino_t skip_ino = 0;
   bool skip_set = false;
   std::vector<ArchiveEntry> entries;
+  std::vector<std::optional<FileId>> shared_of;  // per entry: its file when it has several names
+  std::map<FileId, SharedFile> shared;
+
+  void add_file(const std::string& name, const std::string& source, const struct stat& st,
+                bool own_name) {
+    entries.push_back({name, source});
+    shared_of.emplace_back();
+    if (st.st_nlink < 2) return;
+    const FileId id{st.st_dev, st.st_ino};
+    shared_of.back() = id;
+    SharedFile& file = shared[id];
+    file.links = st.st_nlink;
+    if (own_name) ++file.inside;
+  }
+
+  // Leaves out the files that have names outside the folder.
+  std::vector<std::string> drop_outside_names() {
+    std::vector<std::string> left_out;
+    std::vector<ArchiveEntry> kept;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto& id = shared_of[i];
+      if (id && shared[*id].inside < shared[*id].links) {
+        left_out.push_back(entries[i].name);
+      } else {
+        kept.push_back(std::move(entries[i]));
+      }
+    }
+    entries = std::move(kept);
+    return left_out;
+  }
 
   bool skipped(const struct stat& st) const {
     return skip_set && st.st_dev == skip_dev && st.st_ino == skip_ino;
@@ -44,6 +98,7 @@ struct Walk {
   // Adds the folder at `path` (archive name `name`, ending in "/") and what it holds.
   void folder(const std::string& path, const std::string& name) {
     entries.push_back({name, {}});
+    shared_of.emplace_back();
     std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(path.c_str()), ::closedir);
     if (!listing) return;
     std::vector<std::string> names;
@@ -59,14 +114,14 @@ struct Walk {
       if (S_ISDIR(st.st_mode)) {
         if (!is_left_out_of_archive(n, true)) folder(child, name + n + "/");
       } else if (S_ISREG(st.st_mode)) {
-        if (!is_left_out_of_archive(n, false) && !skipped(st)) entries.push_back({name + n, child});
+        if (!is_left_out_of_archive(n, false) && !skipped(st)) add_file(name + n, child, st, true);
       } else if (S_ISLNK(st.st_mode) && !is_left_out_of_archive(n, false)) {
         // Only a link to a regular file that stays inside the skill folder goes in.
         const std::string target = canonical(child);
         struct stat target_st;
         if (!target.empty() && is_inside(target, root) && ::stat(target.c_str(), &target_st) == 0 &&
             S_ISREG(target_st.st_mode) && !skipped(target_st)) {
-          entries.push_back({name + n, target});
+          add_file(name + n, target, target_st, false);
         }
       }
     }
@@ -106,6 +161,10 @@ Result<Walk> list_folder(const std::string& dir, const struct stat* skip) {
   Walk walk;
   walk.root = canonical(dir);
   if (!own_name || walk.root.empty()) return Error{_("The skill folder has no name.")};
+  if (!holds_skill_file(walk.root)) {
+    return Error{"\u201c" + std::string(*own_name) +
+                 _("\u201d is not a skill folder: it holds no SKILL.md. Nothing was exported.")};
+  }
   if (skip) {
     walk.skip_dev = skip->st_dev;
     walk.skip_ino = skip->st_ino;
@@ -117,19 +176,33 @@ Result<Walk> list_folder(const std::string& dir, const struct stat* skip) {
 
 }  // namespace
 
-Result<std::vector<ArchiveEntry>> skill_archive_entries(const std::string& dir) {
+Result<ArchiveListing> skill_archive_entries(const std::string& dir) {
   auto walk = list_folder(dir, nullptr);
   if (!walk) return Error{walk.error()};
-  return std::move(walk->entries);
+  ArchiveListing out;
+  out.left_out = walk->drop_outside_names();
+  out.entries = std::move(walk->entries);
+  return out;
 }
 
-Status export_skill_zip(const std::string& dir, const std::string& zip_path) {
+std::string archive_summary_to_json(const ArchiveSummary& summary) {
+  std::string out = "{\"files\":" + std::to_string(summary.files) + ",\"left_out\":[";
+  for (std::size_t i = 0; i < summary.left_out.size(); ++i) {
+    if (i > 0) out += ',';
+    json::append_string(out, summary.left_out[i]);
+  }
+  return out + "]}";
+}
+
+Result<ArchiveSummary> export_skill_zip(const std::string& dir, const std::string& zip_path) {
   if (has_nul(zip_path)) return Error{std::string(kNulInPathText)};
   struct stat old_archive;
   const bool has_old = ::stat(zip_path.c_str(), &old_archive) == 0;
   auto listed = list_folder(dir, has_old ? &old_archive : nullptr);
   if (!listed) return Error{listed.error()};
-  const Walk& walk = *listed;
+  Walk& walk = *listed;
+  ArchiveSummary summary;
+  summary.left_out = walk.drop_outside_names();
 
   int error_code = 0;
   // libzip writes the archive to a temporary file beside `zip_path` and renames it
@@ -154,6 +227,7 @@ Status export_skill_zip(const std::string& dir, const std::string& zip_path) {
       if (index < 0) zip_source_free(source);
     }
     if (index < 0) return Error{zip_error_text(zip.get())};
+    if (!entry.source.empty()) ++summary.files;
     struct stat entry_st;
     const std::string& from = entry.source.empty() ? walk.root : entry.source;
     if (::stat(from.c_str(), &entry_st) == 0) {
@@ -167,7 +241,7 @@ Status export_skill_zip(const std::string& dir, const std::string& zip_path) {
   }
   if (zip_close(zip.get()) != 0) return Error{zip_error_text(zip.get())};
   zip.release();  // closed: nothing left to discard
-  return {};
+  return summary;
 }
 
 }  // namespace penrook

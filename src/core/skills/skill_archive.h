@@ -23,15 +23,32 @@ struct ArchiveEntry {
   std::string source;  // empty for a folder
 };
 
+struct ArchiveListing {
+  std::vector<ArchiveEntry> entries;
+  // Archive names of files left out because they are hard links to a file with names
+  // outside the folder: packing one would publish a file that was never the skill's.
+  std::vector<std::string> left_out;
+};
+
 // The entries for `dir`, folders before what they hold, names sorted. A symbolic link
 // goes in as the file it leads to only when that is a regular file inside `dir`;
-// other links (out of the folder, to folders, dangling) are left out. Fails when `dir`
-// is not a folder.
-Result<std::vector<ArchiveEntry>> skill_archive_entries(const std::string& dir);
+// other links (out of the folder, to folders, dangling) are left out, as are hard links
+// to files outside it. Fails when `dir` is not a skill folder (a folder holding a
+// SKILL.md).
+Result<ArchiveListing> skill_archive_entries(const std::string& dir);
 
-// Writes the archive of `dir` to `zip_path`. The file appears complete or not at all:
-// it is written beside its final place and renamed over it. A previous archive at
-// `zip_path` inside the folder is not packed into the new one.
-Status export_skill_zip(const std::string& dir, const std::string& zip_path);
+// What an export packed: the number of files, and what it left out (as listed).
+struct ArchiveSummary {
+  std::size_t files = 0;
+  std::vector<std::string> left_out;
+};
+
+// Writes the archive of the skill folder `dir` to `zip_path`. The file appears complete
+// or not at all: it is written beside its final place and renamed over it. A previous
+// archive at `zip_path` inside the folder is not packed into the new one.
+Result<ArchiveSummary> export_skill_zip(const std::string& dir, const std::string& zip_path);
+
+// Compact JSON: {"files": N, "left_out": [archive names]}.
+std::string archive_summary_to_json(const ArchiveSummary& summary);
 
 }  // namespace penrook

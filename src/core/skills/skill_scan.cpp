@@ -30,7 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMaxDepth = 12;
 // Skill files handed to the readers and not yet taken out in order, per reader. Each
 // holds its folder open, so the backlog is bounded.
 constexpr std::size_t kWaitingPerReader = 128;
@@ -170,6 +169,8 @@ class Scan {
     return delivered_;
   }
 
+  bool depth_limited() const { return depth_limited_; }
+
  private:
   bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 
@@ -202,7 +203,11 @@ class Scan {
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
       }
       if (type == DT_DIR) {
-        if (depth + 1 > kMaxDepth || is_pruned_folder(name)) continue;
+        if (is_pruned_folder(name)) continue;
+        if (depth + 1 > kMaxSkillScanDepth) {
+          depth_limited_ = true;
+          continue;
+        }
         const int child =
             ::openat(::dirfd(dir.get()), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child < 0) continue;
@@ -267,10 +272,11 @@ class Scan {
   }
 
   std::optional<ScannedSkill> read(const Job& job, std::string& text) const {
-    if (!read_file_(job.dir.get(), job.file_name.c_str(), text) || !is_valid_utf8(text)) {
-      return std::nullopt;
-    }
-    const SkillFrontmatter fm = read_skill_frontmatter(text);
+    if (!read_file_(job.dir.get(), job.file_name.c_str(), text)) return std::nullopt;
+    // A file that is not UTF-8 is listed under its folder's name with that one problem,
+    // so that it is not silently missing from the library.
+    const bool utf8 = is_valid_utf8(text);
+    const SkillFrontmatter fm = utf8 ? read_skill_frontmatter(text) : SkillFrontmatter{};
 
     // A root keeps its text as passed, less one final "/"; "/" itself stays.
     std::string_view dir = job.folder;
@@ -287,6 +293,10 @@ class Scan {
     skill.info.description = fm.description;
     skill.info.installed = links_.leads_to(skill.info.name, job.folder);
     skill.info.dir = utf8_lossy(dir);
+    if (!utf8) {
+      if (options_.checks) skill.problems.push_back(skill_problem("not-utf8", {}));
+      return skill;
+    }
     if (options_.checks) {
       SkillPlace place;
       std::string_view trimmed = skill.info.dir;
@@ -345,6 +355,7 @@ class Scan {
   std::size_t max_waiting_ = 0;
 
   // Walker only.
+  bool depth_limited_ = false;       // a folder lay below kMaxSkillScanDepth
   std::string path_;                 // the folder being listed, as bytes
   std::vector<ScannedSkill> ready_;  // in walk order, not yet delivered
   Clock::time_point ready_since_;
@@ -376,11 +387,13 @@ bool read_skill_file(int dir_fd, const char* name, std::string& out) {
 
 std::size_t scan_skill_stream(const std::vector<std::string>& roots,
                               const SkillScanOptions& options, const SkillBatchSink& deliver,
-                              const std::atomic<bool>* stop) {
+                              const std::atomic<bool>* stop, bool* depth_limited) {
   // Without a skills folder no skill counts as installed.
   const auto skills = skills_folder();
   Scan scan(options, deliver, stop, skills ? *skills : std::string());
-  return scan.run(roots);
+  const std::size_t delivered = scan.run(roots);
+  if (depth_limited) *depth_limited = scan.depth_limited();
+  return delivered;
 }
 
 void sort_scanned_skills(std::vector<ScannedSkill>& skills) {

@@ -48,12 +48,17 @@ struct SkillScanOptions {
 // Receives each batch on the walking thread, records in walk order.
 using SkillBatchSink = std::function<void(std::vector<ScannedSkill>&& batch)>;
 
+// The folders below a root that the walk goes into at most; deeper ones are passed over.
+inline constexpr int kMaxSkillScanDepth = 12;
+
 // Walks the roots as scan_skills does (same rules, same order before its sort) and
 // hands every record to `deliver`. Stops early, delivering nothing more, once `stop`
-// (when given) is set. Returns the number of records delivered.
+// (when given) is set. Returns the number of records delivered; `depth_limited` (when
+// given) is set when some folder lay too deep to be searched.
 std::size_t scan_skill_stream(const std::vector<std::string>& roots,
                               const SkillScanOptions& options, const SkillBatchSink& deliver,
-                              const std::atomic<bool>* stop = nullptr);
+                              const std::atomic<bool>* stop = nullptr,
+                              bool* depth_limited = nullptr);
 
 // The records of a whole scan with their checks, sorted as scan_skills sorts.
 std::vector<ScannedSkill> scan_skills_checked(const std::vector<std::string>& roots,

@@ -14,6 +14,7 @@ struct SkillScans::Run {
   std::string stream;
   Reply reply;
   std::atomic<bool> stop{false};
+  std::atomic<bool> depth_limited{false};
   std::size_t emitted = 0;  // main thread only
   bool answered = false;    // main thread only
   std::thread thread;
@@ -24,7 +25,9 @@ struct SkillScans::Run {
     Reply r = std::move(reply);
     if (r) {
       r(std::string("{\"count\":") + std::to_string(emitted) +
-        ",\"cancelled\":" + (cancelled ? "true" : "false") + "}");
+        ",\"cancelled\":" + (cancelled ? "true" : "false") +
+        ",\"depth_limited\":" + (depth_limited ? "true" : "false") +
+        ",\"depth_limit\":" + std::to_string(kMaxSkillScanDepth) + "}");
     }
   }
 };
@@ -93,7 +96,9 @@ void SkillScans::start(std::vector<std::string> roots, std::string stream, Reply
     };
     if (options.thread_start) options.thread_start();
     try {
-      scan_skill_stream(roots, options, post_batch, &run->stop);
+      bool deep = false;
+      scan_skill_stream(roots, options, post_batch, &run->stop, &deep);
+      run->depth_limited = deep;
     } catch (const std::exception&) {
       // Out of memory part-way: the scan ends with what it has emitted.
     }

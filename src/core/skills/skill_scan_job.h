@@ -28,12 +28,16 @@ class SkillScans {
 
   // Cancels the running scan and starts one over `roots`. Each batch is emitted as
   // "skill-scan" with {"stream": stream, "skills": [records with problems]}; the reply
-  // is {"count": records emitted, "cancelled": false} once the last batch is out.
+  // is {"count": records emitted, "cancelled": false, "depth_limited": whether folders
+  // lay too deep to be searched, "depth_limit": the levels searched} once the last batch
+  // is out.
   // Main thread only.
   void start(std::vector<std::string> roots, std::string stream, Reply reply);
 
   // Stops the running scan, if any: nothing more of it is emitted, and its reply is
-  // {"count": records emitted, "cancelled": true}, given at once. Main thread only.
+  // {"count": records emitted, "cancelled": true, "depth_limited": false, …}, given at
+  // once. Main
+  // thread only.
   void cancel();
 
   // Whether a scan is running (its reply not given yet).

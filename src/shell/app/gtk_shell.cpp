@@ -119,7 +119,8 @@ GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
       automation_(automation),
       recovery_(open_recovery_store()),
       scans_(*this, background_scan_options()),
-      commands_{*this, pending, &document_watch_, recovery_.get(), &scans_},
+      background_(*this),
+      commands_{*this, pending, &document_watch_, recovery_.get(), &scans_, &background_},
       file_watcher_([this] {
         if (auto change = document_watch_.look()) emit("file-changed", *change);
       }) {

@@ -74,6 +74,7 @@ class GtkShell final : public Shell {
   // Nothing when no folder for recovery copies can be found (no home folder).
   std::unique_ptr<RecoveryStore> recovery_;
   SkillScans scans_;
+  BackgroundCommands background_;
   CommandContext commands_;
   FileWatcher file_watcher_;
   // Declared after what their handlers use, so that they are disconnected first.

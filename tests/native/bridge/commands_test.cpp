@@ -19,6 +19,7 @@
 
 #include "core/app/url_opener.h"
 #include "core/bridge/arguments.h"
+#include "core/files/documents.h"
 #include "core/settings/settings.h"
 #include "test_support.h"
 
@@ -67,6 +68,22 @@ TEST_F(Commands, ReadFileOfAnEmptyFileIsTheEmptyText) {
 TEST_F(Commands, ReadFileEscapesControlCharacters) {
   write_text(doc("c.md"), std::string("a\tb\nc\x01\x7f", 7));
   EXPECT_EQ(*run("read_file", "{\"path\":" + q(doc("c.md")) + "}"), "\"a\\tb\\nc\\u0001\x7f\"");
+}
+
+// The size decides before anything is read: a 3 GB file (sparse here) is refused at
+// once, and a file at the limit opens.
+TEST_F(Commands, ReadFileRefusesAFileTooLargeToEditFromItsSize) {
+  const fs::path big = tmp.path() / "huge log.md";
+  write_text(big, "");
+  fs::resize_file(big, 3'000'000'000);
+  auto refused = run("read_file", "{\"path\":" + q(big.string()) + "}");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "\u201chuge log.md\u201d is too large to edit here (3000 MB).");
+  write_text(doc("edge.md"), std::string(kLargestDocument, 'x'));
+  EXPECT_TRUE(run("read_file", "{\"path\":" + q(doc("edge.md")) + "}").ok());
+  write_text(doc("over.md"), std::string(kLargestDocument + 1, 'x'));
+  EXPECT_EQ(run("read_file", "{\"path\":" + q(doc("over.md")) + "}").error(),
+            "\u201cover.md\u201d is too large to edit here (2 MB).");
 }
 
 struct ReadFailure {

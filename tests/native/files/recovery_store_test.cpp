@@ -125,6 +125,12 @@ TEST_F(Recovery, ForeignCorruptAndLinkedFilesArePassedOver) {
   write_text(dir / "bad name!.json", R"({"version":1,"path":null,"time":5,"text":"x"})");
   fs::create_directory(dir / "s5-dir.json");
   write_text(dir / "s6-good.json", R"({"version":1,"path":"/x.md","time":5,"text":"kept"})");
+  // A copy that others may write could have been put there to aim a save.
+  for (const char* name : {"s7-group.json", "s8-others.json"}) {
+    write_text(dir / name, R"({"version":1,"path":"/etc/passwd","time":5,"text":"x"})");
+    fs::permissions(dir / name, name[1] == '7' ? fs::perms::group_write : fs::perms::others_write,
+                    fs::perm_options::add);
+  }
 
   RecoveryStore store(folder);
   const auto offered = store.orphans();

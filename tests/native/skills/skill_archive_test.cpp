@@ -45,8 +45,9 @@ TEST(SkillArchive, PacksTheFolderUnderItsNameWithoutLitterOrOutsideLinks) {
 
   auto entries = skill_archive_entries(skill.string() + "/");
   ASSERT_TRUE(entries) << entries.error();
+  EXPECT_TRUE(entries->left_out.empty());
   EXPECT_EQ(
-      names_of(*entries),
+      names_of(entries->entries),
       (std::vector<std::string>{
           "pdf-filler/", "pdf-filler/.hidden-config", "pdf-filler/SKILL.md", "pdf-filler/alias.md",
           "pdf-filler/deep/", "pdf-filler/deep/node_modules.md", "pdf-filler/refs/",
@@ -64,7 +65,9 @@ TEST(SkillArchive, WritesAnArchiveThatUnzipAccepts) {
   // An earlier archive inside the folder is not packed into the new one.
   const fs::path zip = skill / "pdf-filler.zip";
   write_text(zip, "old");
-  ASSERT_TRUE(export_skill_zip(skill.string(), zip.string()));
+  auto summary = export_skill_zip(skill.string(), zip.string());
+  ASSERT_TRUE(summary) << summary.error();
+  EXPECT_EQ(archive_summary_to_json(*summary), R"({"files":2,"left_out":[]})");
   const std::string listing = home.str() + "/listing.txt";
   ASSERT_EQ(std::system(("unzip -t '" + zip.string() + "' >/dev/null && unzip -Z1 '" +
                          zip.string() + "' > '" + listing + "'")
@@ -81,6 +84,42 @@ TEST(SkillArchive, WritesAnArchiveThatUnzipAccepts) {
   EXPECT_FALSE(export_skill_zip(skill.string(), (home / "no-folder/x.zip").string()));
   EXPECT_FALSE(export_skill_zip((home / "none").string(), (home / "x.zip").string()));
   EXPECT_FALSE(fs::exists(home / "x.zip"));
+}
+
+// Only a skill folder is packed, and a hard link to a file outside it (a private file
+// that someone linked in) is left out and named in the summary; a file with two names
+// inside the folder goes in under both.
+TEST(SkillArchive, PacksOnlySkillFoldersAndLeavesOutHardLinksToOutsideFiles) {
+  TempDir home;
+  const fs::path skill = home / "notes";
+  write_text(skill / "SKILL.md", "---\nname: notes\n---\n");
+  write_text(skill / "a.md", "a");
+  fs::create_hard_link(skill / "a.md", skill / "b.md");
+  write_text(home / "private.key", "secret");
+  fs::create_hard_link(home / "private.key", skill / "key.txt");
+  fs::create_symlink("key.txt", skill / "key-link.txt");  // the same file by a link
+
+  const fs::path zip = home / "notes.zip";
+  auto summary = export_skill_zip(skill.string(), zip.string());
+  ASSERT_TRUE(summary) << summary.error();
+  EXPECT_EQ(archive_summary_to_json(*summary),
+            R"({"files":3,"left_out":["notes/key-link.txt","notes/key.txt"]})");
+  const std::string listing = home.str() + "/listing.txt";
+  ASSERT_EQ(std::system(("unzip -Z1 '" + zip.string() + "' > '" + listing + "'").c_str()), 0);
+  EXPECT_EQ(read_text(listing), "notes/\nnotes/SKILL.md\nnotes/a.md\nnotes/b.md\n");
+
+  // A folder without a SKILL.md, and a link to one such as /etc, are not packed.
+  fs::create_directory_symlink("/etc", home / "etc-skill");
+  for (const fs::path& dir : {home / "etc-skill", home.path()}) {
+    SCOPED_TRACE(dir.string());
+    fs::remove(zip);
+    auto refused = export_skill_zip(dir.string(), zip.string());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "\u201c" + dir.filename().string() +
+                                   "\u201d is not a skill folder: it holds no SKILL.md. "
+                                   "Nothing was exported.");
+    EXPECT_FALSE(fs::exists(zip));
+  }
 }
 
 TEST(NewSkill, CreatesTheFolderAndAFileThatPassesTheChecks) {

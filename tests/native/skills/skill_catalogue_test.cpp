@@ -124,14 +124,14 @@ const WalkCase kWalkCases[] = {
        ASSERT_EQ(::mkfifo((r / "pipe/SKILL.md").c_str(), 0600), 0);
      },
      {}},
-    {"a file that is not UTF-8 is left out",
+    {"a file that is not UTF-8 is listed (with its problem)",
      [](auto& r) {
        skill(r / "bad", "---\nname: bad\n---\n\xFF\xFE");
        skill(r / "surrogate", "\xED\xA0\x80");
        skill(r / "overlong", "\xC0\xAF");
        skill(r / "good", "\xEF\xBB\xBF\xE2\x82\xAC \xF0\x9F\x98\x80");
      },
-     {"good"}},
+     {"bad", "surrogate", "overlong", "good"}},
 };
 
 TEST_F(SkillCatalogue, WalkFindsSkillFolders) {

@@ -213,7 +213,10 @@ TEST_F(SkillScan, StreamedCommandEmitsBatchesThenAnswersWithTheCount) {
   EXPECT_FALSE(answer.result);  // not before the scan has ended
   shell.run_until([&] { return answer.result.has_value(); });
 
-  EXPECT_EQ(json::parse(answer.result->value()), (json{{"count", kSkills}, {"cancelled", false}}));
+  EXPECT_EQ(json::parse(answer.result->value()), (json{{"count", kSkills},
+                                                       {"cancelled", false},
+                                                       {"depth_limited", false},
+                                                       {"depth_limit", 12}}));
   EXPECT_GT(shell.emitted.size(), 1u);
   // Merged by name as the page merges them, the batches give the one-answer list.
   json records = streamed_records(shell, "s1");
@@ -272,6 +275,52 @@ TEST_F(SkillScan, CancelAnswersAtOnceAndEmitsNothingMore) {
     EXPECT_EQ(json::parse(next.result->value())["count"], kSkills);
     EXPECT_GT(shell.emitted.size(), seen);
   }
+}
+
+// Nothing is silently missing: a file that is not UTF-8 is listed with that problem, and
+// a walk that passes over folders too deep to search says so.
+TEST(SkillScanGaps, NotUtf8IsListedAndTheDepthLimitIsSaid) {
+  TempDir root;
+  testing::write_text(root / "latin1" / "SKILL.md", "---\nname: caf\xE9\n---\nBody\n");
+  fs::path deep = root.path();
+  for (int i = 1; i <= kMaxSkillScanDepth; ++i) deep /= "d" + std::to_string(i);
+  testing::write_text(deep / "SKILL.md", "---\nname: deep\ndescription: Twelve down.\n---\n");
+
+  bool limited = true;
+  std::vector<ScannedSkill> found;
+  scan_skill_stream(
+      {root.str()}, {},
+      [&](std::vector<ScannedSkill>&& batch) {
+        found.insert(found.end(), batch.begin(), batch.end());
+      },
+      nullptr, &limited);
+  EXPECT_FALSE(limited);  // twelve levels down is searched
+  sort_scanned_skills(found);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1].info.name, "latin1");
+  EXPECT_EQ(found[1].info.description, "");
+  ASSERT_EQ(found[1].problems.size(), 1u);
+  EXPECT_EQ(found[1].problems[0].rule, "not-utf8");
+  EXPECT_EQ(found[1].problems[0].text, "The file is not UTF-8 text.");
+
+  testing::write_text(deep / "d13" / "SKILL.md", "---\nname: deeper\n---\n");
+  EXPECT_EQ(scan_skill_stream(
+                {root.str()}, {}, [](auto&&) {}, nullptr, &limited),
+            2u);
+  EXPECT_TRUE(limited);
+
+  QueueShell shell;
+  SkillScans scans(shell);
+  PendingFile pending;
+  CommandContext context{shell, pending, nullptr, nullptr, &scans};
+  Answer answer;
+  start_command(context, "scan_skills", json{{"roots", {root.str()}}, {"stream", "s"}}.dump(),
+                answer.reply());
+  shell.run_until([&] { return answer.result.has_value(); });
+  EXPECT_EQ(json::parse(answer.result->value()), (json{{"count", 2},
+                                                       {"cancelled", false},
+                                                       {"depth_limited", true},
+                                                       {"depth_limit", kMaxSkillScanDepth}}));
 }
 
 }  // namespace

@@ -2,16 +2,18 @@
 // document as Save would write it goes to the native recovery store (a private folder,
 // one copy per running PenRook); the copy goes when the document is saved, discarded
 // or closed cleanly. At start-up the copies that a crashed or killed PenRook left are
-// offered, newest first: "Recover unsaved changes to “name” from <time>?". Recover opens
-// the text as an edited document bound to its file (untitled when the file is gone);
-// Discard removes the copy. A copy that cannot be written is said once; editing goes on.
+// offered, newest first: "Recover unsaved changes to “/whole/path” from <time>?", with a
+// remark when the file changed since. Recover opens the text as an edited document bound
+// to its file (untitled when the file is gone); a save may replace only the version the
+// copy was based on (the native part names no version for a copy without one), so the
+// first save over a file that changed, or appeared, asks first. Discard removes the copy. A copy that cannot be written is said once; editing goes on.
 import { hasBridge, invoke } from '../../shared/bridge_client.js';
 import {
   currentPath, dirty, onDirtyChange, setCurrentPath, setDirty, setLoaded,
 } from '../state/document_state.js';
 import { watchDocument } from './disk_changes.js';
 import { startDocument } from './document.js';
-import { baseName, updateTitle, updateWordCount } from '../view/editor_view.js';
+import { updateTitle, updateWordCount } from '../view/editor_view.js';
 import { composeContent, fmLoad } from '../frontmatter/frontmatter.js';
 import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
 import { errorText, showMessage } from '../view/message_bar.js';
@@ -61,12 +63,22 @@ function when(seconds) {
   return date.toLocaleString(language, { dateStyle: 'medium', timeStyle: 'short' });
 }
 
+function restoreUntitled(copy) {
+  return restore({ ...copy, exists: false });
+}
+
 // Opens a recovered copy as an edited document.
 async function restore(copy) {
   const path = copy.path && copy.exists ? copy.path : null;
-  // A save may replace only the version of the file that the text was based on.
-  if (path && copy.stamp)
-    await invoke('accept_disk_version', { path, stamp: copy.stamp }).catch(() => {});
+  // A save may replace only the version of the file that the text was based on; without
+  // that promise the copy cannot be bound to its file.
+  if (path) {
+    try {
+      await invoke('accept_disk_version', { path, stamp: String(copy.stamp ?? 'none') });
+    } catch (_) {
+      return restoreUntitled(copy);
+    }
+  }
   // The text and its unsaved state arrive together.
   const fm = parseFrontmatter(copy.text);
   fmLoad(fm);
@@ -92,9 +104,12 @@ export async function offerRecovery() {
     return false;
   }
   for (const copy of Array.isArray(copies) ? copies : []) {
-    const name = copy.path ? baseName(copy.path) : t('Untitled');
+    // The whole path: the copy names a file the user may never have seen in PenRook.
+    const name = copy.path || t('Untitled');
+    const changed = copy.path && copy.exists && copy.changed
+      ? t(' The file has changed on disk since; saving will ask before overwriting it.') : '';
     const answer = await askQuestion({
-      text: fill(t('Recover unsaved changes to \u201C{name}\u201D from {time}?'), { name, time: when(copy.time) }),
+      text: fill(t('Recover unsaved changes to \u201C{name}\u201D from {time}?'), { name, time: when(copy.time) }) + changed,
       buttons: [
         { id: 'recovery-discard', label: t('Discard'), answer: 'discard' },
         { id: 'recovery-recover', label: t('Recover'), answer: 'recover', primary: true, focus: true },

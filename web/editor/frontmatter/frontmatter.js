@@ -250,7 +250,8 @@ export function onFmInput(event) {
 // The element that Tab would move the focus to from `from`: the next one in page order
 // that takes the focus and is shown.
 function nextInTabOrder(from) {
-  const all = [...document.querySelectorAll('a[href], button, input, select, textarea, [tabindex], [contenteditable="true"]')];
+  const focusable = 'a[href], button, input, select, textarea, [tabindex], [contenteditable="true"]';
+  const all = [...document.querySelectorAll(focusable)];
   return all.slice(all.indexOf(from) + 1).find((el) => el.tabIndex >= 0 && !el.disabled
     && el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden') || null;
 }

@@ -8,6 +8,7 @@
 // YAML is read by the line rule of frontmatter_lines.js. Writing a changed value back
 // lives in frontmatter_write.js. This module touches no page element.
 import { LINE_RULES, UNINDENTED_QUOTE, fmUnquote, indentQuotedLines, readLineRule } from './frontmatter_lines.js';
+import LIMITS from '../../shared/frontmatter_limits.json' with { type: 'json' };
 import { fill, t } from '../../shared/i18n.js';
 
 export { LINE_RULES, fmUnquote };
@@ -45,6 +46,15 @@ function keyName(pair) {
 // The block content read as YAML: its top-level pairs, or the first reason it cannot
 // stand as a skill's frontmatter, with its line within the content.
 export function readYaml(content) {
+  // Past the size bound that the native reader keeps too, the block is not read at all:
+  // the YAML library's time grows faster than the block (a block of 100,000 keys took
+  // minutes), and the verdict stays the native one, on the line where the bound falls.
+  // The bound counts UTF-8 bytes, at most three for each UTF-16 unit.
+  const bytes = new TextEncoder().encode(content.length * 3 > LIMITS.bytes ? content : '');
+  if (bytes.length > LIMITS.bytes) {
+    const inside = new TextDecoder().decode(bytes.subarray(0, LIMITS.bytes));
+    return { error: { line: inside.split('\n').length, message: 'too large' } };
+  }
   const doc = parseYaml(content);
   if (doc.errors.length) {
     const error = doc.errors[0];

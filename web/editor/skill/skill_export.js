@@ -1,6 +1,7 @@
 // File → Export Skill as ZIP…: packs the folder of the open SKILL.md into a ZIP
 // archive (the native side leaves out .git, node_modules and editor litter, and never
-// follows a link out of the folder). When the checks of the folder on disk report
+// follows a link out of the folder, nor packs a hard link to a file outside it, and says
+// so). When the checks of the folder on disk report
 // errors, or the document has unsaved changes, the user is told first and may stop.
 import { dialogSave, hasBridge, invoke } from '../../shared/bridge_client.js';
 import { currentPath, dirty } from '../state/document_state.js';
@@ -99,9 +100,18 @@ export async function doExportSkillZip() {
     return;
   }
   if (!path) return;
+  let summary;
   try {
-    await invoke('export_skill_zip', { dir, path });
+    summary = await invoke('export_skill_zip', { dir, path });
   } catch (e) {
     await ask(fill(t('The archive could not be written: {error}'), { error: e }), [], false);
+    return;
+  }
+  // Files that are hard links to files outside the folder are never packed: say which.
+  const leftOut = summary && Array.isArray(summary.left_out) ? summary.left_out : [];
+  if (leftOut.length) {
+    await ask(fill(tn('The archive was written without one file that is a hard link to a file outside the skill folder:',
+      'The archive was written without {count} files that are hard links to a file outside the skill folder:', leftOut.length),
+    { count: countText(leftOut.length) }), leftOut.map((name) => ({ severity: 'warning', rule: 'left-out', text: name })), false);
   }
 }

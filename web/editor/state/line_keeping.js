@@ -71,7 +71,8 @@ export function keepLines(sourceText, oldText, newText, eol) {
         for (let f = fresh.length - 1; f >= 0; f--) {
           if (fresh[f].editor.key !== key) continue;
           const previous = fresh.slice(0, f).reverse().find((x) => x.editor.key === key);
-          return { like: fresh[f].source, previous: previous && previous.source, next: null, after: true, inList: true };
+          const before = previous && previous.source;
+          return { like: fresh[f].source, previous: before, next: null, after: true, inList: true };
         }
         const sameAt = (o) => srcOf[o] >= 0 && leadOf(O[o]).key === key;
         // A line less deep than the new one between them parts two lists: the other

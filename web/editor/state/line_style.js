@@ -58,7 +58,8 @@ function padCell(text, like) {
   const front = /^ */.exec(like)[0].length;
   const back = like.length - like.trimEnd().length;
   const cell = ' '.repeat(front) + text;
-  return cell.length + Math.min(back, 1) <= like.length ? cell.padEnd(like.length) : cell + ' '.repeat(Math.min(back, 1));
+  const space = ' '.repeat(Math.min(back, 1));
+  return cell.length + space.length <= like.length ? cell.padEnd(like.length) : cell + space;
 }
 
 // A new row in the padding of the source row `like`.
@@ -77,7 +78,8 @@ function changeRow(source, before, after) {
   const a = cellsOf(after).cells;
   if (s.cells.length !== b.length || a.length !== b.length) return styleRow(after, source);
   const separators = isSeparator(before) && isSeparator(after);
-  const same = (x, y) => (separators ? x.trim().replace(/-+/g, '-') === y.trim().replace(/-+/g, '-') : x.trim() === y.trim());
+  const norm = (x) => (separators ? x.trim().replace(/-+/g, '-') : x.trim());
+  const same = (x, y) => norm(x) === norm(y);
   return rowOf(s, a.map((c, k) => {
     if (same(c, b[k])) return s.cells[k];
     const text = spliceEdit(s.cells[k].trim(), b[k].trim(), c.trim()) ?? c.trim();
