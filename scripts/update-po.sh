@@ -27,7 +27,7 @@ common=(--from-code=UTF-8 --add-comments=TRANSLATORS: --no-wrap --package-name=P
         --msgid-bugs-address=https://penrook.app --force-po)
 xgettext "${common[@]}" -L C++ -k -k_ -kN_ -kC_:1c,2 -kNC_:1c,2 -kngettext:1,2 \
   -f "$tmp/native" -o "$tmp/native.pot"
-xgettext "${common[@]}" -L JavaScript -k -kt -ktc:1c,2 -ktn:1,2 -f "$tmp/scripts" -o "$tmp/scripts.pot"
+xgettext "${common[@]}" -L JavaScript -k -kt -ktc:1c,2 -ktn:1,2 -kN_ -f "$tmp/scripts" -o "$tmp/scripts.pot"
 python3 scripts/po-extract-pages.py "$tmp/pages.pot" $(cat "$tmp/pages" "$tmp/scripts")
 # The headers say CHARSET until a text needs more than ASCII; the catalogue is UTF-8.
 sed -i 's/charset=CHARSET/charset=UTF-8/' "$tmp"/*.pot

@@ -102,13 +102,44 @@ describe('the pseudo-language en@pseudo at minimum sizes', () => {
     assert.deepEqual(plain(found), []);
   });
 
+  // The editor's dialogs, each opened as its menu item opens it, at the same size.
+  const DIALOGS = [
+    { menu: 'replace', shown: 'fr-dialog', close: 'fr-close' },
+    { menu: 'new_skill', shown: 'ns-dialog', close: 'ns-cancel' },
+    { menu: 'export_zip', shown: 'zx-dialog', close: 'zx-cancel' },
+  ];
+  for (const dialog of DIALOGS) {
+    test(`the editor's ${dialog.shown}`, async () => {
+      await session.exec('window.__penrookDeliver("menu", arguments[0])', dialog.menu);
+      await session.waitFor('const d = document.getElementById(arguments[0]); return !!d && !d.hidden', { timeout: 20000 },
+        dialog.shown);
+      const found = await inspect(session);
+      await session.exec('document.getElementById(arguments[0]).click()', dialog.close);
+      assert.deepEqual(found.clipped, []);
+      assert.deepEqual(plain(found), []);
+    });
+  }
+
+  test('the About window', async () => {
+    const bar = await readBar(program.pid);
+    const menus = bar.filter((e) => e.path.length === 1).map((e) => e.label);
+    const help = menus[menus.length - 1];
+    const about = bar.find((e) => e.path.length === 2 && e.path[0] === help && e.kind === 'item');
+    await choose(program.pid, help, about.label);
+    await switchToPage(session, 'about.html', '!!document.getElementById("version").textContent');
+    const found = await inspect(session);
+    assert.deepEqual(found.clipped, []);
+    assert.deepEqual(plain(found), []);
+    await switchToPage(session, 'index.html');
+  });
+
   test('the settings window', async () => {
     assert.deepEqual(await invoke(session, 'set_settings', { settings: { sources: [source], recent: [], show_frontmatter: true } }),
       { ok: null });
     const editor = program.windows().find((w) => w.name === 'SKILL.md — PenRook');
     await keys(editor, 'ctrl+comma');
     const win = await until(() => xWindows().find((w) => w.name !== 'SKILL.md — PenRook' && program.windows().some((p) => p.id === w.id)
-      && !w.name.includes('PenRook') && w.name.length > 0), { timeout: 30000, what: 'the settings window' });
+      && !w.name.includes('PenRook') && w.name.length > 0 && w.width >= 560), { timeout: 30000, what: 'the settings window' });
     await switchToPage(session, 'settings.html', '!!document.querySelector("#sources .source")');
     await session.click(await session.find('#search'));
     await session.waitFor('return document.querySelectorAll("#skills .skill").length === 2', { timeout: 30000 });

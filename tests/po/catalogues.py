@@ -106,7 +106,8 @@ class Catalogues(unittest.TestCase):
                                 '-D', ROOT, '-f', chosen, '-o', out], check=True, capture_output=True)
                 for e in po_file.read(out):
                     text = e['msgid']
-                    if text and text not in known and text.strip() not in listed and (WORDS.match(text) or SENTENCE.match(text)):
+                    shown = text.strip(' \u00b7\u2014:;,.(')  # a piece put after another: " (made on …)"
+                    if text and text not in known and text.strip() not in listed and (WORDS.match(shown) or SENTENCE.match(shown)):
                         left.append('%s  (%s)' % (text, ' '.join(po_file.references(e)[:2])))
         self.assertEqual(left, [], 'texts for the user outside the catalogue: mark them, or list them '
                          'with a reason in po/untranslated.txt')

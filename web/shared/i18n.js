@@ -5,7 +5,7 @@
 // (plain English, or a page loaded without the bridge) shows its own texts unchanged.
 // `t`, `tc` and `tn` mark the texts for xgettext as `_`, `C_` and `ngettext` do in C++.
 
-const table = window.__penrookStrings || null;
+const table = (typeof window !== 'undefined' && window.__penrookStrings) || null;
 const strings = (table && table.strings) || {};
 const plurals = (table && table.plurals) || {};
 const formsOf = new Map();
@@ -38,6 +38,9 @@ export function tn(one, many, n) {
   const forms = formsOf.get(key);
   return forms[pluralIndex(n)] ?? forms.find((f) => f !== undefined) ?? many;
 }
+
+/// Marks a text for the catalogue where it is defined; it is translated where shown.
+export const N_ = (text) => text;
 
 /// `text` with each {name} replaced by values[name].
 export function fill(text, values) {
@@ -162,4 +165,4 @@ export function translatePage(root = document) {
 // Every page's scripts import this module before any of them runs (module scripts run
 // once the HTML is parsed), so the page's own texts are translated before scripts add
 // theirs.
-translatePage(document);
+if (typeof document !== 'undefined') translatePage(document);

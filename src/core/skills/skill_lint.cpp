@@ -138,7 +138,10 @@ SkillProblem skill_problem(std::string_view rule,
   SkillProblem p{std::string(rule),
                  (*found)["severity"] == "warning" ? SkillSeverity::warning : SkillSeverity::error,
                  (*found)["field"].get<std::string>(), translate(english.c_str())};
-  for (const auto& [key, value] : values) {
+  for (const auto& [key, given] : values) {
+    // A YAML detail is the program's own words where they are in the catalogue (the
+    // reader's words stay as they are).
+    const std::string value = key == "detail" ? translate(given.c_str()) : given;
     const std::string mark = "{" + std::string(key) + "}";
     for (std::size_t at = p.text.find(mark); at != std::string::npos;
          at = p.text.find(mark, at + value.size())) {

@@ -11,13 +11,14 @@
 // The native catalogue reads blocks with the same rule (frontmatter_lines.cpp); the
 // shared fixture table keeps the two readings equal. This module touches no page
 // element and needs no YAML library.
+import { N_ } from '../../shared/i18n.js';
 
 export const LINE_RULES = { name: /^name:\s?(.*)$/, description: /^description:\s?(.*)$/ };
 const TOP_KEY = /^([^ \t#-][^:]*):(?=[ \t]|$)/;
 const BLOCK_HEADER = /^[|>](?:[1-9][-+]?|[-+][1-9]?)?(?:[ \t]+#.*)?[ \t]*$/;
 const AFTER_QUOTE = /^(?:[ \t]+#.*)?[ \t]*$/;
 // The detail that a block read only by lenient readers is warned with.
-export const UNINDENTED_QUOTE = 'a quoted value goes on at the first column, which strict YAML readers reject';
+export const UNINDENTED_QUOTE = N_('a quoted value goes on at the first column, which strict YAML readers reject');
 
 // A lone quote character both begins and ends the value, so it unquotes to nothing.
 export function fmUnquote(value) {

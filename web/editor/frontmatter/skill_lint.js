@@ -28,7 +28,8 @@ const withThousands = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
 // A rule's problem with each "{key}" of its text replaced by its value.
 export function skillProblem(rule, values = {}) {
   const r = RULES[rule];
-  const text = t(r.text).replace(/\{(\w+)\}/g, (m, key) => (key in values ? String(values[key]) : m));
+  // A YAML detail is the program's own words where they are in the catalogue.
+  const text = t(r.text).replace(/\{(\w+)\}/g, (m, key) => (key in values ? (key === 'detail' ? t(String(values[key])) : String(values[key])) : m));
   return { rule, severity: r.severity, field: r.field, text };
 }
 
