@@ -10,7 +10,8 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { invoke, launchProgram, makeHome, switchToPage, until } from './lib/app.mjs';
-import { editorWindow, keys, readBar, requireAtspi, xWindows } from './lib/desktop.mjs';
+import { editorWindow, geometry, keys, readBar, requireAtspi, xdotool, xWindows } from './lib/desktop.mjs';
+import { inspectPage } from './lib/page_text.mjs';
 
 const NAMES = join(dirname(fileURLToPath(import.meta.url)), 'lib', 'atspi_names.py');
 const run = promisify(execFile);
@@ -42,6 +43,13 @@ const LANGUAGES = [
     installFailed: 'インストールに失敗しました: ', sourceMissing: 'ソースフォルダーが見つかりません。',
   },
 ];
+
+// Makes the window as small as it goes and waits until it has settled there.
+async function minimise(win, min) {
+  xdotool('windowsize', win.id, '300', '200');
+  await until(() => { const g = geometry(win.id); return g.width >= min.width && g.height >= min.height ? g : null; },
+    { timeout: 10000, what: 'the window at its minimum size' });
+}
 
 // The English bar's entries, in order, with their shortcuts: a translated bar has the
 // same entries and the same shortcuts.
@@ -100,12 +108,16 @@ for (const lang of LANGUAGES) {
       await session.waitFor('return document.querySelectorAll("#sc-name .sc-problem").length > 0', { timeout: 20000 });
       const shown = await session.exec('return [...document.querySelectorAll("#sc-name .sc-problem")].map((e) => e.textContent)');
       assert.ok(shown.includes(lang.nameCheck), JSON.stringify(shown));
+      // At its minimum size the window clips none of its texts.
+      await minimise(win, { width: 640, height: 420 });
+      assert.deepEqual((await inspectPage(session, home.home)).clipped, []);
     });
 
     test('the settings page: its title, its Search button and an error on a card', async () => {
       assert.deepEqual(await invoke(session, 'set_settings', { settings: { sources: [source], recent: [], show_frontmatter: true } }),
         { ok: null });
-      await keys(await editorWindow({ program, title: 'SKILL.md — PenRook' }), 'ctrl+comma');
+      // The editor window is at its minimum size by now.
+      await keys(program.windows().find((w) => w.name === 'SKILL.md — PenRook'), 'ctrl+comma');
       await until(() => xWindows().find((w) => w.name === lang.settingsTitle), { timeout: 30000, what: 'the settings window' });
       await switchToPage(session, 'settings.html', '!!document.querySelector("#sources .source")');
       const buttons = (await controls(program.pid, lang.settingsTitle)).filter(([role]) => role === 'push button')
@@ -122,6 +134,8 @@ for (const lang of LANGUAGES) {
       const note = await session.exec('return document.querySelector("#skills .skill .msg.error").textContent');
       // One failure for each skills folder the install went to, each said in the language.
       assert.ok(note.startsWith(lang.installFailed) && note.includes(lang.sourceMissing), note);
+      await minimise(xWindows().find((w) => w.name === lang.settingsTitle), { width: 560, height: 420 });
+      assert.deepEqual((await inspectPage(session, home.home)).clipped, []);
     });
   });
 }

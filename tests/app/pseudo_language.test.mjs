@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { invoke, launchProgram, makeHome, switchToPage, until } from './lib/app.mjs';
 import { choose, geometry, keys, readBar, requireAtspi, xdotool, xWindows } from './lib/desktop.mjs';
+import { inspectPage } from './lib/page_text.mjs';
 
 const ENV = { LANGUAGE: 'en@pseudo', LANG: 'en_US.UTF-8', LC_ALL: '', LC_MESSAGES: '' };
 // The words that stay: the user's own (the fixture skill's), names, keys and formats.
@@ -17,38 +18,8 @@ const KEPT = new Set(['PenRook', 'pdf', 'tools', 'Reads', 'PDF', 'forms', 'Bad',
   // The agents' names, and the folders they read.
   'Claude', 'Code', 'Codex', 'Cursor', 'GitHub', 'Copilot', 'Gemini', 'CLI', 'OpenCode', 'agents']);
 
-// Run on a page: the elements whose text is cut off (scrollWidth beyond the box), and
-// the words of plain English shown or named (text, placeholder, title, aria-label).
-const INSPECT = `
-  const skip = (el) => el.closest('[translate="no"], code, script, style, .toastui-editor-contents, .ProseMirror, .toastui-editor-md-container, .toastui-editor-ww-container, select');
-  const shown = (el) => { const r = el.getBoundingClientRect(); const cs = getComputedStyle(el);
-    return r.width > 0 && r.height > 0 && cs.visibility !== 'hidden' && !el.closest('[hidden]'); };
-  const clipped = [];
-  const english = [];
-  const words = (text) => (text.match(/[A-Za-z]{3,}/g) || []);
-  for (const el of document.body.querySelectorAll('*')) {
-    if (skip(el) || !shown(el)) continue;
-    const own = [...el.childNodes].filter((n) => n.nodeType === 3 && n.nodeValue.trim()).map((n) => n.nodeValue).join(' ');
-    const cs = getComputedStyle(el);
-    if (own && cs.display !== 'inline' && (el.scrollWidth > el.clientWidth + 1 ||
-        (cs.overflowY !== 'visible' && el.scrollHeight > el.clientHeight + 1))) {
-      clipped.push({ el: el.id || el.className || el.tagName, text: own.trim(), scroll: el.scrollWidth, box: el.clientWidth });
-    }
-    for (const text of [own, el.getAttribute('placeholder'), el.getAttribute('title'), el.getAttribute('aria-label')]) {
-      // An example in lower case with hyphens ("skill-name") is a name, not words; a
-      // path below the test's home folder is the user's.
-      if (!text || /^[a-z0-9-]+$/.test(text.trim())) continue;
-      for (const w of words(text)) {
-        if (!arguments[0].includes(w)) english.push({ el: el.id || el.className || el.tagName, word: w, text });
-      }
-    }
-  }
-  return { clipped, english };`;
-
 let homeFolder = '';
-function inspect(session) {
-  return session.exec(INSPECT, homeFolder);
-}
+const inspect = (session) => inspectPage(session, homeFolder);
 const plain = (found) => found.english.filter((e) => !KEPT.has(e.word));
 
 describe('the pseudo-language en@pseudo at minimum sizes', () => {
