@@ -1,7 +1,6 @@
 #include "core/base/translation.h"
 
 #include <clocale>
-#include <cstdio>
 #include <cstring>
 
 namespace penrook {
@@ -19,6 +18,8 @@ const char* translate_in(const char* context, const char* msgid) {
 
 void start_translations(const std::string& locale_folder) {
   std::setlocale(LC_ALL, "");
+  // Numbers the program writes for other programs (JSON, SARIF, PDF) keep one form.
+  std::setlocale(LC_NUMERIC, "C");
   bindtextdomain(kTextDomain, locale_folder.c_str());
   bind_textdomain_codeset(kTextDomain, "UTF-8");
   textdomain(kTextDomain);
@@ -32,12 +33,6 @@ std::string translation_language() {
   if (at == nullptr) return {};
   at += std::strlen("Language: ");
   return std::string(at, std::strcspn(at, "\n"));
-}
-
-std::string format_count(long long n) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%'lld", n);
-  return text;
 }
 
 }  // namespace penrook

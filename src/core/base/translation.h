@@ -19,15 +19,12 @@ const char* translate(const char* msgid);
 const char* translate_in(const char* context, const char* msgid);
 
 // Binds the text domain to the folder of compiled catalogues (<folder>/<lang>/
-// LC_MESSAGES/penrook.mo) and takes the user's locale for messages and numbers.
+// LC_MESSAGES/penrook.mo) and takes the user's locale for messages.
 void start_translations(const std::string& locale_folder);
 
 // The language of the catalogue in use, as the catalogue names it ("zh_CN", "ja",
 // "en@pseudo"); empty when the texts show in English.
 std::string translation_language();
-
-// `n` with the digit grouping of the user's locale ("12,345", "12.345").
-std::string format_count(long long n);
 
 }  // namespace penrook
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/app/check_report.h"
 #include "core/base/translation.h"
 
 namespace penrook {
@@ -56,6 +57,23 @@ TEST(Translations, EachLanguageOfTheCatalogue) {
     // Only the pages' texts travel: a menu label is the native part's alone.
     EXPECT_FALSE(pages["strings"].contains("Toggle Full Screen"));
   }
+}
+
+// penrook check: the summary for people in the language, with its counts; the problem
+// lines keep the words that tools read.
+TEST(Translations, TheCheckSummaryIsSaidInTheLanguage) {
+  CheckSummary summary;
+  summary.files = 2;
+  summary.problems.push_back(
+      {"a/SKILL.md", 3, {"name-missing", SkillSeverity::error, "name", "A name is required."}});
+  speak("ja", "ja_JP.UTF-8");
+  EXPECT_EQ(check_text_report(summary, false),
+            "a/SKILL.md:3: error name-missing: A name is required.\n"
+            "2 個のファイルをチェック: エラー 1 件, 警告 0 件.\n");
+  speak("", "C.UTF-8");
+  EXPECT_EQ(check_text_report(summary, false),
+            "a/SKILL.md:3: error name-missing: A name is required.\n"
+            "2 files checked: 1 error, 0 warnings.\n");
 }
 
 TEST(Translations, EnglishHandsThePagesNothing) {
