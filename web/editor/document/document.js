@@ -18,7 +18,7 @@ import { dismissMessage, errorText, showMessage } from '../view/message_bar.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { confirmDiscard } from './unsaved_question.js';
 import { t, fill } from '../../shared/i18n.js';
-import { isTooLarge, placeLargeBody } from '../view/large_documents.js';
+import { isTooLarge, placeLargeBody, tooLargeText } from '../view/large_documents.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
@@ -71,7 +71,7 @@ export async function openPath(path) {
     text = await invoke('read_file', { path });
   } catch (e) {
     // Nothing opens, and the current document stays as it is.
-    showMessage(isTooLarge(errorText(e)) ? errorText(e) : fill(t('Could not open \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(e) }));
+    showMessage(isTooLarge(errorText(e)) ? tooLargeText(errorText(e)) : fill(t('Could not open \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(e) }));
     return;
   }
   if (typeof text !== 'string') return;
@@ -118,7 +118,7 @@ export async function reloadPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    showMessage(isTooLarge(errorText(e)) ? errorText(e) : fill(t('Could not reload \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(e) }));
+    showMessage(isTooLarge(errorText(e)) ? tooLargeText(errorText(e)) : fill(t('Could not reload \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(e) }));
     return false;
   }
   if (typeof text !== 'string' || path !== currentPath) return false;

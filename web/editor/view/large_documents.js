@@ -16,6 +16,12 @@ export function isTooLarge(error) {
   return /^\u201C.*\u201D is too large to edit here \(\d+ MB\)\.$/s.test(error);
 }
 
+/// The native part's refusal of a file too large to edit, in the user's language.
+export function tooLargeText(error) {
+  const m = /^\u201C(.*)\u201D is too large to edit here \((\d+) MB\)\.$/s.exec(error);
+  return m ? fill(t('\u201C{name}\u201D is too large to edit here ({size} MB).'), { name: m[1], size: m[2] }) : error;
+}
+
 // Before a body is shown: a large one goes to the Markdown tab, and the user is told.
 export function placeLargeBody(name, body) {
   if (body.length <= RICH_TAB_LIMIT) return false;
