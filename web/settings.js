@@ -4,6 +4,8 @@
 // empty folder list.
 import { invoke } from './shared/bridge_client.js';
 import { followTheme } from './shared/theme.js';
+import { closeOnEscape } from './shared/escape_closes.js';
+import { hideTitlesOnClick } from './shared/title_tooltips.js';
 import { openSkill, showInFiles } from './settings/card_tools.js';
 import { askReplace, install, uninstall } from './settings/folder_installs.js';
 import { entriesOf, loadInstalled, removeEntry, renderInstalled } from './settings/installed_skills.js';
@@ -38,6 +40,8 @@ Object.assign(window, {
 setFolderNotes((folder) => budgetText(entriesOf(folder.id), listingBudget));
 
 followTheme();
+closeOnEscape('settings');
+hideTitlesOnClick();
 document.getElementById('add-folder').addEventListener('click', addFolder);
 document.getElementById('search').addEventListener('click', search);
 document.getElementById('filter').addEventListener('input', refilter);

@@ -118,8 +118,8 @@ describe('the editor by keyboard', () => {
     await session.exec('window.__focusLog.length = 0');
     await press(win, 't', 'a', 'g');
     await session.waitFor('return document.getElementById("fr-find").value === "tag"', { timeout: 10000 });
-    const stops = await walk('Tab', 4);
-    assert.deepEqual(stops.map((s) => s.id), ['fr-match-case', 'fr-whole-word', 'fr-previous', 'fr-next']);
+    const stops = await walk('Tab', 5);
+    assert.deepEqual(stops.map((s) => s.id), ['fr-match-case', 'fr-whole-word', 'fr-regex', 'fr-previous', 'fr-next']);
     for (const s of stops) assert.ok(s.ring >= 3, `the focus ring of ${s.id} has a contrast of ${s.ring}`);
     // The first match is in the description, the next in the body.
     await press(win, 'Return');
@@ -130,8 +130,8 @@ describe('the editor by keyboard', () => {
     assert.equal(await session.exec('return document.getElementById("fm-desc").value.includes("tag is pushed")'), true,
       'nothing was typed anywhere');
     // Shift+Tab back to the mode tabs and the close button, then Escape from a button.
-    const back = await walk('shift+Tab', 5);
-    assert.deepEqual(back.map((s) => s.id), ['fr-previous', 'fr-whole-word', 'fr-match-case', 'fr-find', 'fr-close']);
+    const back = await walk('shift+Tab', 6);
+    assert.deepEqual(back.map((s) => s.id), ['fr-previous', 'fr-regex', 'fr-whole-word', 'fr-match-case', 'fr-find', 'fr-close']);
     await press(win, 'Escape');
     await session.waitFor('return document.getElementById("fr-dialog").hidden', { timeout: 10000 });
     assert.equal(await session.exec('return document.getElementById("editor").contains(document.activeElement)'), true,

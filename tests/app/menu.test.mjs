@@ -307,6 +307,24 @@ describe('the menu bar through the accessibility bus', () => {
     assert.deepEqual(readSettings(home).recent.slice(0, 3), [folder, b, a]);
   });
 
+  test('each Open Recent entry shows its full path as its tooltip once the submenu is shown', async () => {
+    const newest = readSettings(home).recent.slice(0, 3);
+    await choose(pid, 'File');
+    await choose(pid, 'File', 'Open Recent');
+    const tooltips = await until(async () => {
+      const entries = (await readBar(pid)).filter((e) => e.path.join('/').startsWith('File/Open Recent/') && e.kind === 'item');
+      const shown = entries.slice(0, 3).map((e) => e.tooltip);
+      return shown.every(Boolean) ? shown : null;
+    }, { what: 'the tooltips of the recent entries' });
+    assert.deepEqual(tooltips, newest);
+    const clear = (await readBar(pid)).find((e) => e.path.join('/') === 'File/Open Recent/Clear Menu');
+    assert.equal(clear.tooltip, null);
+    const editor = await editorWindow();
+    await keys(editor, 'Escape');
+    await keys(editor, 'Escape');
+    await keys(editor, 'Escape');
+  });
+
   test('View → Show Skill Details flips the check mark, the saved setting and the page', async () => {
     const recent = readSettings(home).recent;
     for (const value of [false, true]) {

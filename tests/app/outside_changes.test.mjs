@@ -77,7 +77,7 @@ describe('a file changed by other programs while open', () => {
     }, { what: 'the reload' });
     assert.equal(shown.dirty, false);
     assert.equal(shown.desc, 'First version.');
-    assert.equal(await messageBar(session), '\u201CSKILL.md\u201D changed on disk and was reloaded.');
+    assert.equal(await messageBar(session), '\u201CSKILL.md\u201D in notes changed on disk and was reloaded.');
     await waitTitle(win, 'SKILL.md — PenRook');
     // A reload is not an edit: undo has nothing to take back.
     await keys(win, 'ctrl+z');
@@ -89,13 +89,13 @@ describe('a file changed by other programs while open', () => {
     await typeAtEnd(session, win, ' Mine.');
     await waitTitle(win, '\u25CF SKILL.md \u2014 PenRook');
     renameOver(doc, V2);
-    assert.equal(await until(() => diskBar(session), { what: 'the bar' }), '\u201CSKILL.md\u201D changed on disk.');
+    assert.equal(await until(() => diskBar(session), { what: 'the bar' }), '\u201CSKILL.md\u201D in notes changed on disk.');
     assert.ok((await state(session)).text.includes('Mine.'), 'the edits stay');
     assert.equal(readFileSync(doc, 'utf8'), V2, 'the file waits for the user');
 
     await keys(win, 'ctrl+s');
     assert.equal(await until(() => questionText(session), { what: 'the overwrite question' }),
-      '\u201CSKILL.md\u201D has changed on disk since it was opened. Overwrite it with your version?');
+      '\u201CSKILL.md\u201D in notes has changed on disk since it was opened. Overwrite it with your version?');
     await keys(win, 'Escape');
     await until(async () => (await questionText(session)) === null, { what: 'the question to close' });
     assert.equal(readFileSync(doc, 'utf8'), V2, 'Cancel writes nothing');
@@ -139,7 +139,7 @@ describe('a file changed by other programs while open', () => {
   test('a deleted file leaves the document unsaved, and Save writes it again', async () => {
     rmSync(doc);
     assert.match(await until(() => messageBar(session), { what: 'the message' }),
-      /^\u201CSKILL\.md\u201D was deleted or moved away\. Save writes it again\.$/);
+      /^\u201CSKILL\.md\u201D in notes was deleted or moved away\. Save writes it again\.$/);
     await waitTitle(win, '\u25CF SKILL.md \u2014 PenRook');
     await keys(win, 'ctrl+s');
     await waitTitle(win, 'SKILL.md \u2014 PenRook');

@@ -92,7 +92,8 @@ async function contextMenuAt(home, win, { x, y }) {
   return text;
 }
 
-const MARKED = /Learn Spelling|Ignore Spelling/;
+// The menu of a misspelled word offers to add it to the dictionary or to ignore it.
+const MARKED = /Add to Dictionary|\bIgnore\b/;
 
 describe('spelling as you type', () => {
   let home;
@@ -154,6 +155,66 @@ describe('spelling as you type', () => {
       await typeText(win, 'Yett ', () => session.exec('return editor.getMarkdown().includes("Yett")'));
       const again = await pointOfWord(session, win, '.toastui-editor-ww-container .ProseMirror p', 'Yett');
       await until(() => underlined(home, again), { timeout: 15000, what: 'the underline after turning it on' });
+    });
+  });
+});
+
+// Clicks the entry of the open context menu whose text starts with `first` (a word
+// the screen reader of the test, OCR, finds in the menu's picture below the point).
+async function clickMenuEntry(home, { x, y }, first) {
+  const png = join(home.home, `menu-entry-${x}-${y}.png`);
+  let hit = null;
+  await until(() => {
+    execFileSync('import', ['-window', 'root', '-crop', `360x420+${x}+${y + 4}`, png]);
+    const tsv = execFileSync('tesseract', [png, '-', 'tsv'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    for (const line of tsv.split('\n')) {
+      const cols = line.split('\t');
+      if (cols[11] === first) hit = { x: x + Number(cols[6]) + 4, y: y + 4 + Number(cols[7]) + Number(cols[9]) / 2 };
+    }
+    return hit;
+  }, { timeout: 20000, what: `"${first}" in the context menu` });
+  xdotool('mousemove', '--sync', String(Math.round(hit.x)), String(Math.round(hit.y)));
+  xdotool('click', '1');
+}
+
+describe('the words the user adds to the dictionary', () => {
+  let home;
+  before(() => {
+    requireTool('tesseract', ['--version'], 'tesseract-ocr');
+    requireTool('import', ['-version'], 'imagemagick');
+    home = makeHome();
+  });
+  after(() => home?.remove());
+
+  test('Chinese and Cyrillic are never marked; Add to Dictionary keeps a word through a restart', async () => {
+    const words = join(home.config, 'app.penrook.PenRook', 'words.txt');
+    const line = 'Okta zorbled 读取文件 привет ';
+    await run(home, [], async (session, program, win) => {
+      await waitTitle(win, 'Untitled — PenRook');
+      await session.exec('editor.focus(); editor.moveCursorToEnd(true);');
+      await keys(win, 'Return');
+      await typeText(win, line, () => session.exec('return editor.getMarkdown().includes("привет")'));
+      const where = (w) => pointOfWord(session, win, '.toastui-editor-ww-container .ProseMirror p', w);
+      const okta = await where('Okta');
+      await until(() => underlined(home, okta), { timeout: 15000, what: 'the underline of "Okta"' });
+      assert.equal(underlined(home, await where('读取文件')), false);
+      assert.equal(underlined(home, await where('привет')), false);
+      xdotool('mousemove', '--sync', String(okta.x), String(okta.y));
+      xdotool('click', '3');
+      await clickMenuEntry(home, okta, 'Add');
+      await until(() => { try { return readFileSync(words, 'utf8') === 'Okta\n'; } catch { return false; } },
+        { timeout: 15000, what: 'the word in words.txt' });
+      await until(async () => !underlined(home, await where('Okta')), { timeout: 15000, what: 'the underline to go' });
+    });
+    await run(home, [], async (session, program, win) => {
+      await waitTitle(win, 'Untitled — PenRook');
+      await session.exec('editor.focus(); editor.moveCursorToEnd(true);');
+      await keys(win, 'Return');
+      await typeText(win, line, () => session.exec('return editor.getMarkdown().includes("привет")'));
+      const where = (w) => pointOfWord(session, win, '.toastui-editor-ww-container .ProseMirror p', w);
+      const zorbled = await where('zorbled');
+      await until(() => underlined(home, zorbled), { timeout: 15000, what: 'the underline of "zorbled"' });
+      assert.equal(underlined(home, await where('Okta')), false);
     });
   });
 });

@@ -118,6 +118,7 @@ class FakeShell : public Shell {
   std::vector<std::string> spell_checking;          // every set_spell_checking: "on en_US"
   std::vector<bool> dark_themes;                    // every use_dark_theme, in order
   bool fail_menu = false;
+  std::vector<std::optional<std::string>> watched_folders;
 
   void emit(std::string_view event, const std::string& payload_json) override {
     emitted.push_back({std::string(event), payload_json});
@@ -146,6 +147,9 @@ class FakeShell : public Shell {
   void open_url(const std::string& url) override { opened_urls.push_back(url); }
   void show_folder(const std::string& dir) override { shown_folders.push_back(dir); }
   void watch_file(const std::optional<std::string>& path) override { watched.push_back(path); }
+  void watch_folder(const std::optional<std::string>& dir) override {
+    watched_folders.push_back(dir);
+  }
   void use_dark_theme(bool dark) override { dark_themes.push_back(dark); }
   void post_to_main(std::function<void()> task) override { task(); }
   std::vector<std::string> spelling_languages() override { return languages; }

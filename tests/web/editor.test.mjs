@@ -429,14 +429,15 @@ describe('page layout', () => {
             && Math.abs(box(ed).bottom - (below ? box(below).top : innerHeight)) < 1;
         })() };`);
     assert.deepEqual(r.order.slice(0, 3), ['app-root', 'print-area', 'fr-dialog']);
-    assert.deepEqual(r.rootChildren, ['message-bar', 'disk-bar', 'remote-bar', 'fm-bar', 'editor', 'status-line']);
+    assert.deepEqual(r.rootChildren, ['message-bar', 'disk-bar', 'disk-diff', 'remote-bar', 'fm-bar', 'editor', 'status-line']);
     assert.deepEqual(r.html, ['hidden', 'hidden', '0px']);
     assert.deepEqual(r.root.slice(0, 2), ['flex', 'column']);
     assert.equal(r.root[2], r.root[3]);
-    assert.deepEqual(r.bar, ['0', '0']);
+    // The bar gives way (it scrolls) before the editor has less than half the window.
+    assert.deepEqual(r.bar, ['0', '1']);
     // Basis 0: the editor takes the rest of the column without the column measuring
     // its content first (a whole-document layout on every keystroke).
-    assert.deepEqual(r.editor, ['1', '1', '0px', '0px']);
+    assert.deepEqual(r.editor, ['1', '1', '0px', `${r.root[3] / 2}px`]);
     assert.equal(r.fill, true);
     assert.deepEqual(r.hidden, ['none', 'none']);
     assert.equal(r.pageScroll, true);

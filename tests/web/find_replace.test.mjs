@@ -21,6 +21,7 @@ async function reset(markdown) {
     document.getElementById('fr-status').textContent = '';
     document.getElementById('fr-match-case').checked = false;
     document.getElementById('fr-whole-word').checked = false;
+    document.getElementById('fr-regex').checked = false;
     rooms.frontmatter.fmClear();
     applyFmVisibility(true);
     editor.setMarkdown(arguments[0]);
@@ -320,10 +321,11 @@ async function resetSkill({ name, description, body, bar = true }) {
     applyFmVisibility(bar);`, name, description, bar);
 }
 
-const setOptions = ({ matchCase = false, wholeWord = false } = {}) => s.exec(`
+const setOptions = ({ matchCase = false, wholeWord = false, regex = false } = {}) => s.exec(`
   document.getElementById('fr-match-case').checked = arguments[0];
   document.getElementById('fr-whole-word').checked = arguments[1];
-  document.getElementById('fr-match-case').dispatchEvent(new Event('change'));`, matchCase, wholeWord);
+  document.getElementById('fr-regex').checked = arguments[2];
+  document.getElementById('fr-match-case').dispatchEvent(new Event('change'));`, matchCase, wholeWord, regex);
 
 test('Find looks through the name, the description and the body, in that order, with the options', async () => {
   const skill = { name: 'pdf-form', description: 'Fills PDF forms', body: 'Open the pdf.\n\nA PDF form, formal.' };
@@ -358,7 +360,7 @@ test('Find looks through the name, the description and the body, in that order, 
   // The options stay as they were set when the dialog closes and opens again.
   await setOptions({ matchCase: true, wholeWord: true });
   await s.exec('closeFindReplace(); openFindReplace(true);');
-  assert.deepEqual(await s.exec('return frOptions()'), { matchCase: true, wholeWord: true });
+  assert.deepEqual(await s.exec('return frOptions()'), { matchCase: true, wholeWord: true, regex: false });
   await setOptions({});
 });
 
@@ -635,4 +637,72 @@ test('the dialog follows dark mode', async () => {
   } finally {
     await s.exec('applyDarkMode(false); closeFindReplace();');
   }
+});
+
+test('Regular Expression: JavaScript patterns find, replace with groups, and a bad one is said', async () => {
+  const skill = { name: 'pdf-form', description: 'Fills PDF v2 forms', body: 'Use v1 and v22 here.\n\n读取 v3 文件。' };
+  await resetSkill(skill);
+  await s.exec('openFindReplace(true)');
+  await setOptions({ regex: true });
+  await fill('fr-find', 'v(\\d+)');
+  const seen = [];
+  for (let i = 0; i < 4; i++) {
+    await s.click(await s.find('#fr-next'));
+    seen.push((await state()).match.text);
+  }
+  assert.deepEqual(seen, ['v2', 'v1', 'v22', 'v3']);
+  await fill('fr-replace', 'version $1 ($&)');
+  await s.click(await s.find('#fr-replace-all'));
+  let st = await state();
+  assert.equal(st.status, 'Replaced 4 matches');
+  assert.match(st.markdown, /Use version 1 \(v1\) and version 22 \(v22\) here\./);
+  assert.match(st.markdown, /读取 version 3 \(v3\) 文件/);
+  assert.equal(await s.exec('return document.getElementById("fm-desc").value'), 'Fills PDF version 2 (v2) forms');
+
+  // An invalid pattern is said in the dialog; nothing is searched, replaced or thrown.
+  await fill('fr-find', '(unclosed');
+  await s.click(await s.find('#fr-next'));
+  await s.click(await s.find('#fr-replace-all'));
+  st = await state();
+  assert.match(st.status, /^Invalid regular expression: /);
+  assert.equal(await s.exec('return document.getElementById("fr-status").classList.contains("fr-error")'), true);
+  assert.match(st.markdown, /version 1 \(v1\)/);
+  assert.deepEqual(await s.exec('return window.__rejections'), []);
+  // Without the option the same text is literal.
+  await setOptions({});
+  await s.click(await s.find('#fr-next'));
+  assert.equal((await state()).status, 'No matches');
+});
+
+test('matches are marked as the query is typed, and old marks go with every new search and on close', async () => {
+  await resetSkill({ name: 'notes', description: 'Notes', body: 'alpha beta alphabet\n\n阿尔法 alpha' });
+  await s.exec('openFindReplace(false)');
+  const marks = () => s.exec(`const h = CSS.highlights.get('fr-match');
+    return h ? [...h].map(String) : [];`);
+  await s.type(await s.find('#fr-find'), 'alpha');
+  // Nothing is searched at every key; the marks come once the typing pauses.
+  await s.waitFor('return CSS.highlights.has("fr-match")', { timeout: 3000 });
+  assert.deepEqual(await marks(), ['alpha', 'alpha', 'alpha']);
+  assert.equal((await state()).status, '3 matches');
+  assert.equal((await state()).focus, 'fr-find');
+  // A new query drops the old marks at once, and marks its own after the pause.
+  await s.type(await s.find('#fr-find'), 'bet');
+  assert.deepEqual(await marks(), []);
+  await s.waitFor('return CSS.highlights.has("fr-match")', { timeout: 3000 });
+  assert.deepEqual(await marks(), ['alphabet']);
+  await fill('fr-find', 'zzz');
+  await s.waitFor('return document.getElementById("fr-status").textContent === "No matches"', { timeout: 3000 });
+  assert.deepEqual(await marks(), []);
+  await fill('fr-find', '阿尔法');
+  await s.waitFor('return CSS.highlights.has("fr-match")', { timeout: 3000 });
+  await s.exec('closeFindReplace()');
+  assert.deepEqual(await marks(), []);
+  assert.equal(await s.exec('return CSS.highlights.has("fr-current")'), false);
+
+  // A Replace All before the pause: its count stays, the search of the typing is off.
+  await s.exec('openFindReplace(true)');
+  await fill('fr-find', 'alpha');
+  await s.exec('frReplaceAll()');
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal((await state()).status, 'Replaced 3 matches');
 });

@@ -44,7 +44,7 @@ describe('a file changed on disk', () => {
     await run(`window.__emit('file-changed', { path: arguments[0], state: 'changed', stamp: 's2' })`, PATH);
     await until(async () => (await look()).body === 'Second text.');
     assert.deepEqual(await look(), { dirty: false, path: PATH, body: 'Second text.', desc: 'Two.',
-      message: '\u201CSKILL.md\u201D changed on disk and was reloaded.', bar: null, question: null });
+      message: '\u201CSKILL.md\u201D in notes changed on disk and was reloaded.', bar: null, question: null });
   });
 
   it('never reloads over edits: the bar; Keep Mine accepts that version, Reload asks first', async () => {
@@ -53,7 +53,7 @@ describe('a file changed on disk', () => {
     const event = { path: PATH, state: 'changed', stamp: '2a:00000000000000ff' };
     await run(`window.__emit('file-changed', arguments[0])`, event);
     let now = await look();
-    assert.equal(now.bar, '\u201CSKILL.md\u201D changed on disk.');
+    assert.equal(now.bar, '\u201CSKILL.md\u201D in notes changed on disk.');
     assert.equal(now.dirty, true);
     assert.match(now.body, /typed/);
     await run(`document.getElementById('disk-keep').click()`);
@@ -68,6 +68,32 @@ describe('a file changed on disk', () => {
     now = await look();
     assert.equal(now.dirty, false);
     assert.equal(now.bar, null);
+  });
+
+  it('Compare shows yours beside the version on disk, or as one list; Reload and Keep Mine stay', async () => {
+    await openV1();
+    await edit();
+    await run(`window.__emit('file-changed', { path: arguments[0], state: 'changed', stamp: 's2' })`, PATH);
+    await run(`document.getElementById('disk-compare').click()`);
+    await until(() => session.exec('return !document.getElementById("disk-diff").hidden'));
+    const table = () => session.exec(`return [...document.querySelectorAll('#disk-diff-body tr')]
+      .map((tr) => (tr.className ? '[' + tr.className + '] ' : '')
+        + [...tr.children].map((td) => (td.className ? td.className + ':' : '') + td.textContent).join(' | '))`);
+    const rows = await table();
+    assert.equal(rows[0], '[dd-hunk] Line 1 of yours, line 1 on disk');
+    assert.ok(rows.includes('dd-num:3 | dd-del:description: One. | dd-num:3 | dd-add:description: Two.'), rows.join('\n'));
+    await run(`document.getElementById('disk-diff-unified').click()`);
+    const unified = await table();
+    assert.ok(unified.includes('[dd-del] dd-num:3 | dd-num: | dd-sign:\u2212 | description: One.'), unified.join('\n'));
+    assert.ok(unified.includes('[dd-add] dd-num: | dd-num:3 | dd-sign:+ | description: Two.'), unified.join('\n'));
+    // Read-only, and the document is as it was; the bar keeps its choices.
+    assert.equal(await session.exec('return document.querySelector("#disk-diff [contenteditable], #disk-diff textarea, #disk-diff input")'), null);
+    const now = await look();
+    assert.equal(now.dirty, true);
+    assert.match(now.body, /typed/);
+    assert.equal(now.bar, '\u201CSKILL.md\u201D in notes changed on disk.');
+    await run(`document.getElementById('disk-keep').click()`);
+    assert.equal(await session.exec('return document.getElementById("disk-diff").hidden'), true);
   });
 
   it('an event for another file, or with nothing open, changes nothing', async () => {
@@ -85,7 +111,7 @@ describe('a file changed on disk', () => {
     const now = await look();
     assert.equal(now.dirty, true);
     assert.equal(now.path, PATH);
-    assert.equal(now.message, '\u201CSKILL.md\u201D was deleted or moved away. Save writes it again.');
+    assert.equal(now.message, '\u201CSKILL.md\u201D in notes was deleted or moved away. Save writes it again.');
   });
 
   it('a save refused for an unseen change asks; Cancel writes nothing, Overwrite writes over it', async () => {
@@ -95,7 +121,7 @@ describe('a file changed on disk', () => {
     await saving;
     await until(async () => (await look()).question);
     assert.equal((await look()).question,
-      '\u201CSKILL.md\u201D has changed on disk since it was opened. Overwrite it with your version?');
+      '\u201CSKILL.md\u201D in notes has changed on disk since it was opened. Overwrite it with your version?');
     assert.equal(await session.exec('return document.activeElement.id'), 'overwrite-cancel');
     await session.exec(`document.getElementById('question').dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))`);
     assert.equal(await session.execAsync('return await window.__saved'), false);

@@ -193,6 +193,29 @@ describe('the New Skill dialog without source folders', () => {
   });
 });
 
+describe('where the New Skill folder dialog starts', () => {
+  it('in the first source folder, else beside the open skill, never inside it', async () => {
+    const cases = [
+      // source folders, the open document, where the dialog starts
+      [['/home/u/skills', '/work/more'], '/home/u/other/pdf-tools/SKILL.md', '/home/u/skills'],
+      [[], '/home/u/other/pdf-tools/SKILL.md', '/home/u/other'],
+      [[], '/notes/todo.md', null],
+    ];
+    for (const [sources, doc, start] of cases) {
+      await openEditor(session, server, { commands: { get_settings: { result: { sources, recent: [], show_frontmatter: true } } },
+        dialog: { open: [null] } });
+      await open('# Doc\n', doc);
+      await session.execAsync(`await doNewSkill();`);
+      assert.deepEqual(await session.exec(`return [...document.getElementById('ns-parent').options].map((o) => o.value).slice(0, -1)`),
+        sources.length ? sources : [''], doc);
+      await session.exec(`const s = document.getElementById('ns-parent'); s.selectedIndex = s.options.length - 1;
+        s.dispatchEvent(new Event('change'));`);
+      await session.waitFor('return window.__dialogs.length === 1');
+      assert.equal(await session.exec('return window.__dialogs[0].options.defaultPath ?? null'), start, doc);
+    }
+  });
+});
+
 describe('Export Skill as ZIP on the page', () => {
   const ERROR = { rule: 'name-folder', severity: 'error', field: 'name', text: 'The name differs from the skill’s folder name, “demo-skill”.' };
 
@@ -242,6 +265,51 @@ describe('Export Skill as ZIP on the page', () => {
       document.getElementById('zx-go').hidden]`),
     ['The archive was written without 2 files that are hard links to a file outside the skill folder:',
       ['demo-skill/key.txt', 'demo-skill/b/id_rsa'], true]);
+  });
+});
+
+describe('Export Skill as ZIP with unsaved changes', () => {
+  // The question's answer by its button, and what the page did then: the calls of
+  // write_file and export_skill_zip and the message bar.
+  async function exportAnswering(button) {
+    await openEditor(session, server, {
+      commands: { lint_skill: { result: [] }, write_file: { result: null }, export_skill_zip: { result: null } },
+      dialog: { save: ['/out/demo-skill.zip'] },
+    });
+    await open(CLEAN);
+    await session.exec(`const name = document.getElementById('fm-name');
+      name.value = 'demo-skill2'; name.dispatchEvent(new InputEvent('input', { bubbles: true }));`);
+    await session.exec('window.__exported = doExportSkillZip();');
+    await session.waitFor('return !document.getElementById("question").hidden');
+    const asked = await session.exec(`return [document.getElementById('question-text').textContent,
+      [...document.querySelectorAll('#question-actions button')].map((b) => b.textContent),
+      document.activeElement.id]`);
+    await session.click(await session.find('#' + button));
+    await session.execAsync('await window.__exported;');
+    return {
+      asked,
+      ...await session.exec(`return {
+        written: window.__calls.filter((c) => c.command === 'write_file').map((c) => c.args.contents.split('\\n')[1]),
+        exported: window.__calls.filter((c) => c.command === 'export_skill_zip').length,
+        message: document.getElementById('message-bar').hidden ? '' : document.getElementById('message-text').textContent,
+        dirty,
+      }`),
+    };
+  }
+
+  it('offers Save and Export, Export Saved Version and Cancel, and names the archive it wrote', async () => {
+    const cases = [
+      // button, lines written, archives written, message, dirty after
+      ['zx-unsaved-save', ['name: demo-skill2'], 1, 'Exported demo-skill.zip', false],
+      ['zx-unsaved-saved', [], 1, 'Exported demo-skill.zip', true],
+      ['zx-unsaved-cancel', [], 0, '', true],
+    ];
+    for (const [button, written, exported, message, dirty] of cases) {
+      const seen = await exportAnswering(button);
+      assert.deepEqual(seen.asked, ['\u201CSKILL.md\u201D in demo-skill has unsaved changes. The archive holds the files as saved.',
+        ['Cancel', 'Export Saved Version', 'Save and Export'], 'zx-unsaved-save'], button);
+      assert.deepEqual([seen.written, seen.exported, seen.message, seen.dirty], [written, exported, message, dirty], button);
+    }
   });
 });
 

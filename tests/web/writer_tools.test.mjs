@@ -4,7 +4,7 @@
 // the text that the spell checker leaves alone.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { EDITOR_READY, openEditor, runSettled, startBrowser, stopBrowser } from './lib/page.mjs';
+import { EDITOR_READY, openEditor, runSettled, startBrowser, stopBrowser, until } from './lib/page.mjs';
 
 let session;
 let server;
@@ -191,5 +191,65 @@ describe('what the spell checker leaves alone', () => {
       .filter((e) => e.textContent.includes('typed')).length;`, `${md} .toastui-editor-md-code`);
     assert.ok(typed > 0);
     assert.ok((await excluded(`${md} .toastui-editor-md-code`)).every(Boolean));
+  });
+});
+
+describe('spelling by script, and the words the user accepted', () => {
+  const PARAGRAPH = 'Okta 读取文件 日本語のテキスト 한국어 привет mispeled world.';
+  // Each word of the rich tab's paragraph and whether the check may look at it.
+  const checked = () => session.exec(`const p = document.querySelector('.toastui-editor-ww-container .ProseMirror p');
+    const out = {};
+    const walker = document.createTreeWalker(p, NodeFilter.SHOW_TEXT);
+    for (let t = walker.nextNode(); t; t = walker.nextNode()) {
+      const off = !!t.parentElement.closest('[spellcheck="false"]');
+      for (const w of t.data.split(/[\\s.]+/).filter(Boolean)) out[w] = out[w] === undefined ? !off : out[w] && !off;
+    }
+    return out;`);
+
+  it('leaves Chinese, Japanese, Korean and Cyrillic out beside an English dictionary, in the text and the description', async () => {
+    await openEditor(session, server, {});
+    await session.exec('editor.setMarkdown(arguments[0]);', PARAGRAPH);
+    assert.deepEqual(await checked(), {
+      Okta: true, 读取文件: false, 日本語のテキスト: false, 한국어: false, привет: false, mispeled: true, world: true,
+    });
+    const desc = await session.find('#fm-desc');
+    await session.type(desc, 'Reads 文件 quickly');
+    assert.equal(await session.exec('return document.getElementById("fm-desc").getAttribute("spellcheck")'), 'false');
+    await session.exec(`const d = document.getElementById('fm-desc'); d.value = 'Reads files';
+      d.dispatchEvent(new InputEvent('input', { bubbles: true }));`);
+    assert.equal(await session.exec('return document.getElementById("fm-desc").hasAttribute("spellcheck")'), false);
+
+    // Checked in Russian, the Cyrillic word is looked at and the Latin ones are not.
+    await session.exec("window.__emit('spelling-language', 'ru_RU')");
+    const now = await checked();
+    assert.deepEqual([now.привет, now.Okta, now.world, now.读取文件], [true, false, false, false]);
+    await session.exec("window.__emit('spelling-language', 'en_US')");
+    assert.equal((await checked()).world, true);
+  });
+
+  it('keeps an added word through a restart; an ignored one only for the session', async () => {
+    await openEditor(session, server, { commands: { add_spelling_word: { result: null }, get_spelling_words: { result: [] } } });
+    await session.exec('editor.setMarkdown(arguments[0]);', PARAGRAPH);
+    // The word at the caret, as the right click leaves it.
+    await session.exec(`const view = editor.wwEditor.view;
+      view.dispatch(view.state.tr.setSelection(view.state.selection.constructor.create(view.state.doc, 3)));`);
+    assert.equal(await session.exec('return wordAtCaret()'), 'Okta');
+    await session.exec("window.__emit('spelling-word', 'add')");
+    await session.waitFor('return window.__calls.some((c) => c.command === "add_spelling_word")');
+    assert.deepEqual(await session.exec(`return window.__calls.filter((c) => c.command === 'add_spelling_word').map((c) => c.args)`),
+      [{ word: 'Okta' }]);
+    await session.execAsync("await acceptWord('mispeled', 'ignore');");
+    let now = await checked();
+    assert.deepEqual([now.Okta, now.mispeled, now.world], [false, false, true]);
+
+    // The next start reads the list back; what was ignored is checked again.
+    await openEditor(session, server, { commands: { get_spelling_words: { result: ['Okta'] } } });
+    await session.exec('editor.setMarkdown(arguments[0]);', PARAGRAPH);
+    await session.waitFor('return window.__calls.some((c) => c.command === "get_spelling_words")');
+    now = await until(async () => {
+      const c = await checked();
+      return c.Okta === false ? c : null;
+    });
+    assert.deepEqual([now.Okta, now.mispeled, now.world], [false, true, true]);
   });
 });

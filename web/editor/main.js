@@ -28,9 +28,17 @@ import {
 } from './find/find_replace.js';
 import {
   applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
-  fmRepairBlock, fmUndoRepair, onFmInput, updateFmNote, wireFrontmatter,
+  fmRepairBlock, fmUndoRepair, onFmBlockChange, onFmInput, updateFmNote, wireFrontmatter,
 } from './frontmatter/frontmatter.js';
 import { wireFieldUndo } from './view/field_undo.js';
+import { wireCleanAgain } from './document/clean_again.js';
+import { wireFolderWatch } from './skill/folder_watch.js';
+import { wireTooltipHiding } from './view/tooltip_hiding.js';
+import { wireDiskCompare } from './document/disk_compare.js';
+import { checkScriptOf, followFieldScripts } from './view/spelling_scripts.js';
+import {
+  acceptedWords, acceptWord, refreshSpelling, wireSpellingWords, wordAtCaret,
+} from './view/spelling_words.js';
 import {
   fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
 } from './skill/frontmatter_block.js';
@@ -129,6 +137,7 @@ Object.assign(window, {
   askQuestion, keepRecoveryCopy, offerRecovery, wireEditorKeyboard,
   outlineHeadings, outlineShown, refreshOutline, goToHeading, applyOutlineVisibility, loadOutline,
   documentPlace, rememberPlace, openLastDocument, startLastDocument,
+  acceptWord, acceptedWords, wordAtCaret,
   // Resolves once start-up has settled which document the page shows.
   whenStarted: () => started,
 });
@@ -157,11 +166,27 @@ wireRemoteContent();
 wireUnsavedQuestion(doSave);
 wireDiskChanges(reloadPath);
 wireRecovery();
+wireCleanAgain();
+wireFolderWatch();
+wireTooltipHiding();
+wireDiskCompare();
+wireSpellingWords();
+// The description field follows its text's script, as typed and as each document's
+// block is put in.
+onFmBlockChange(followFieldScripts(document.getElementById('fm-desc')));
 
 applyInitialFmVisibility();
 wireOutline();
 const uiState = invoke('get_ui_state').catch(() => null);
 uiState.then(loadOutline);
+// The script that spelling checks follows the language it is checked in, at start and
+// when the Spelling menu changes it.
+const followSpellingLanguage = (language) => {
+  checkScriptOf(language);
+  refreshSpelling();
+};
+invoke('get_spelling_language').then(followSpellingLanguage).catch(() => {});
+listen('spelling-language', (event) => followSpellingLanguage(event && event.payload));
 const started = startLastDocument();
 updateTitle();
 updateWordCount();

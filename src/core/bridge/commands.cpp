@@ -1,7 +1,6 @@
 // The command table: the commands, looked up by exact name, their
 // arguments decoded before they run, their results handed back as compact JSON text.
 #include "core/bridge/commands.h"
-#include "core/base/translation.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include "core/app/url_opener.h"
 #include "core/base/byte_escape.h"
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/bridge/arguments.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
@@ -22,8 +22,11 @@
 #include "core/frontmatter/frontmatter_write.h"
 #include "core/frontmatter/skill_frontmatter.h"
 #include "core/menu/open_recent.h"
+#include "core/menu/spelling.h"
+#include "core/menu/window_spec.h"
 #include "core/settings/settings.h"
 #include "core/settings/skill_folder_settings.h"
+#include "core/settings/spelling_words.h"
 #include "core/settings/ui_state.h"
 #include "core/skills/installed_skills.h"
 #include "core/skills/new_skill.h"
@@ -58,6 +61,9 @@ constexpr ArgSpec kPathArg[] = {{"path", ArgType::kText}};
 constexpr ArgSpec kWriteFileArgs[] = {
     {"path", ArgType::kText}, {"contents", ArgType::kText}, {"overwrite", ArgType::kOptionalFlag}};
 constexpr ArgSpec kWatchArg[] = {{"path", ArgType::kOptionalText}};
+constexpr ArgSpec kWatchFolderArg[] = {{"dir", ArgType::kOptionalText}};
+constexpr ArgSpec kLabelArg[] = {{"label", ArgType::kText}};
+constexpr ArgSpec kWordArg[] = {{"word", ArgType::kText}};
 constexpr ArgSpec kAcceptArgs[] = {{"path", ArgType::kText}, {"stamp", ArgType::kText}};
 constexpr ArgSpec kRecoverySaveArgs[] = {{"path", ArgType::kOptionalText},
                                          {"text", ArgType::kText}};
@@ -143,6 +149,44 @@ Result<std::string> watch_file(CommandContext& context, DecodedArgs& args) {
   if (context.watch) context.watch->bind(path);
   context.shell.watch_file(path);
   return kNull;
+}
+
+Result<std::string> watch_folder(CommandContext& context, DecodedArgs& args) {
+  std::optional<std::string>& dir = args.optional_text(0);
+  if (dir && dir->empty()) dir.reset();
+  context.shell.watch_folder(dir);
+  return kNull;
+}
+
+// A page closes its own window on Escape. Only the windows that hold nothing to lose
+// may be closed so: the editor window goes through its unsaved-changes question.
+Result<std::string> close_window(CommandContext& context, DecodedArgs& args) {
+  const std::string& label = args.text(0);
+  if (label != kSettingsWindow.label && label != kAboutWindow.label)
+    return Error{_("This window cannot be closed from its page: ") + label};
+  if (!context.shell.has_window(label)) return kNull;
+  return null_or(context.shell.close_window(label));
+}
+
+// The user's own dictionary, one list for every spelling language.
+Result<std::string> get_spelling_words(CommandContext&, DecodedArgs&) {
+  std::string out = "[";
+  for (const std::string& word : load_spelling_words()) {
+    if (out.size() > 1) out += ',';
+    json::append_string(out, word);
+  }
+  return out + "]";
+}
+
+// The language spelling is checked in now: the stored choice, else the one the
+// Spelling menu starts with.
+Result<std::string> get_spelling_language(CommandContext& context, DecodedArgs&) {
+  return json::quote(
+      chosen_language(load_ui_state().spell_language, context.shell.spelling_languages()));
+}
+
+Result<std::string> run_add_spelling_word(CommandContext&, DecodedArgs& args) {
+  return null_or(add_spelling_word(args.text(0)));
 }
 
 // The user has seen the file's content `stamp` (Keep Mine, a recovered document): a
@@ -479,7 +523,7 @@ Result<std::string> run_show_in_files(CommandContext& context, DecodedArgs& args
   return null_or(show_skill_folder(context.shell, args.text(0)));
 }
 
-const std::array<Command, 40> kCommands = {{
+const std::array<Command, 45> kCommands = {{
     {"read_file", kPathArg, read_file},
     {"write_file", kWriteFileArgs, write_file},
     {"write_binary", kWriteBinaryArgs, write_binary},
@@ -515,6 +559,11 @@ const std::array<Command, 40> kCommands = {{
     {"open_skill", kDirArg, run_open_skill},
     {"show_in_files", kDirArg, run_show_in_files},
     {"watch_file", kWatchArg, watch_file},
+    {"watch_folder", kWatchFolderArg, watch_folder},
+    {"close_window", kLabelArg, close_window},
+    {"get_spelling_words", {}, get_spelling_words},
+    {"get_spelling_language", {}, get_spelling_language},
+    {"add_spelling_word", kWordArg, run_add_spelling_word},
     {"accept_disk_version", kAcceptArgs, accept_disk_version},
     {"recovery_save", kRecoverySaveArgs, recovery_save},
     {"recovery_drop", {}, recovery_drop},

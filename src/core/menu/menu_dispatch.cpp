@@ -68,6 +68,8 @@ void choose_spell_language(Shell& shell, std::string_view code) {
   (void)save_ui_state(state);
   rebuild_with(shell, state);
   apply_spelling(shell, state);
+  // The editor leaves text of other scripts than the language's out of the check.
+  shell.emit("spelling-language", json::quote(code));
 }
 
 void clear_recent(Shell& shell) {

@@ -46,6 +46,11 @@ class Shell {
   // watching); each change is judged by the command context's DocumentWatch.
   virtual void watch_file(const std::optional<std::string>& path) = 0;
 
+  // Watches the folder `dir` and the folders below it for files made, renamed or
+  // deleted (nothing: stops watching); each change is told to the pages as the event
+  // "folder-changed" with the folder's path.
+  virtual void watch_folder(const std::optional<std::string>& /*dir*/) {}
+
   // The codes of the languages whose spelling dictionaries are installed, in the order
   // the Spelling menu lists them (the desktop's language first).
   virtual std::vector<std::string> spelling_languages() { return {}; }

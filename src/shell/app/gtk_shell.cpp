@@ -11,6 +11,7 @@
 
 #include "core/app/url_opener.h"
 #include "core/base/app_info.h"
+#include "core/base/strict_json.h"
 #include "core/base/translation.h"
 #include "core/bridge/app_uri.h"
 #include "core/menu/menu_dispatch.h"
@@ -33,6 +34,11 @@ namespace penrook::shell {
 namespace {
 
 constexpr const char* kPageShownKey = "penrook-page-shown";
+
+// The context menu's Add to Dictionary and Ignore, told to the page of the view.
+void tell_spelling_choice(WebKitWebView* view, const char* choice) {
+  deliver_event(view, "spelling-word", json::quote(choice));
+}
 
 // Only the app's own pages are shown, and a view shows only the one page it was
 // created for: once that page is committed, every further navigation (a link, a
@@ -123,7 +129,9 @@ GtkShell::GtkShell(GtkApplication* app, PendingFile& pending, bool automation)
       commands_{*this, pending, &document_watch_, recovery_.get(), &scans_, &background_},
       file_watcher_([this] {
         if (auto change = document_watch_.look()) emit("file-changed", *change);
-      }) {
+      }),
+      folder_watcher_(
+          [this](const std::string& dir) { emit("folder-changed", json::quote(dir)); }) {
   menubar_ = create_menu_bar(app_);
   context_ = adopt(webkit_web_context_new());
   register_app_scheme(context_.get());
@@ -177,8 +185,10 @@ WebKitWebView* GtkShell::create_web_view() {
   g_signal_connect(view, "close", G_CALLBACK(on_close_request), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   const bool inspect = automation_ || std::getenv("PENROOK_DEVTOOLS");
+  static const ContextMenuOptions kPlainMenu{false, tell_spelling_choice};
+  static const ContextMenuOptions kInspectMenu{true, tell_spelling_choice};
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu),
-                   inspect ? GINT_TO_POINTER(1) : nullptr);
+                   const_cast<ContextMenuOptions*>(inspect ? &kInspectMenu : &kPlainMenu));
   block_remote_content(view);
   // No web view is a drop target: a dropped file opens nothing and never navigates.
   gtk_drag_dest_unset(GTK_WIDGET(view));
@@ -316,6 +326,10 @@ void GtkShell::use_dark_theme(bool dark) {
 
 void GtkShell::watch_file(const std::optional<std::string>& path) {
   file_watcher_.follow(path);
+}
+
+void GtkShell::watch_folder(const std::optional<std::string>& dir) {
+  folder_watcher_.follow(dir);
 }
 
 void GtkShell::show_folder(const std::string& dir) {

@@ -18,6 +18,7 @@
 #include "core/menu/shell.h"
 #include "core/skills/skill_scan_job.h"
 #include "shell/files/file_watcher.h"
+#include "shell/files/folder_watcher.h"
 #include "shell/gobject/gobject_ptr.h"
 #include "shell/gobject/signal_connection.h"
 
@@ -40,6 +41,7 @@ class GtkShell final : public Shell {
   void show_folder(const std::string& dir) override;
   void use_dark_theme(bool dark) override;
   void watch_file(const std::optional<std::string>& path) override;
+  void watch_folder(const std::optional<std::string>& dir) override;
   void post_to_main(std::function<void()> task) override;
   std::vector<std::string> spelling_languages() override;
   void set_spell_checking(bool enabled, const std::string& language) override;
@@ -77,6 +79,7 @@ class GtkShell final : public Shell {
   BackgroundCommands background_;
   CommandContext commands_;
   FileWatcher file_watcher_;
+  FolderWatcher folder_watcher_;
   // Declared after what their handlers use, so that they are disconnected first.
   std::map<std::string, Window, std::less<>> windows_;
   SignalConnection automation_started_;

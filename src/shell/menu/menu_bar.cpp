@@ -12,6 +12,7 @@
 #include "core/menu/menu_ids.h"
 #include "shell/gobject/gobject_ptr.h"
 #include "shell/menu/editing_command.h"
+#include "shell/menu/recent_tooltips.h"
 
 namespace penrook::shell {
 namespace {
@@ -206,6 +207,7 @@ GObjectPtr<GMenu> create_menu_bar(GtkApplication* app) {
 }
 
 Status install_menu_bar(GtkApplication* app, GMenu* installed, const MenuBar& bar) {
+  show_recent_paths_as_tooltips(bar);
   Builder builder{app, {}};
   std::vector<GObjectPtr<GMenu>> submenus;
   for (const auto& sub : bar.submenus) submenus.push_back(builder.menu_for(sub.entries));

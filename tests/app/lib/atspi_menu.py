@@ -4,9 +4,10 @@ tells where the keyboard focus is.
 
     atspi_menu.py list --pid PID
         Prints every entry of the bar as one JSON array, in order, each entry as
-        {"path": [...labels...], "label", "kind", "enabled", "checked", "shortcut"}.
+        {"path": [...labels...], "label", "kind", "enabled", "checked", "shortcut", "tooltip"}.
         kind is "menu" (a submenu title), "item", "check" or "separator"; shortcut is
-        the accelerator the toolkit exposes (such as "<Primary><Shift>s") or null.
+        the accelerator the toolkit exposes (such as "<Primary><Shift>s") or null;
+        tooltip is the entry's tooltip (its accessible description) or null.
 
     atspi_menu.py activate --pid PID '["File", "Open Recent", "a.md"]'
         Clicks the item at that path. A path element may be [label, n] to take the
@@ -106,6 +107,7 @@ def describe(acc, path):
         'enabled': state.contains(pyatspi.STATE_SENSITIVE) and state.contains(pyatspi.STATE_ENABLED),
         'checked': state.contains(pyatspi.STATE_CHECKED),
         'shortcut': None if kind in ('menu', 'separator') else shortcut_of(acc),
+        'tooltip': acc.description or None,
     }
 
 

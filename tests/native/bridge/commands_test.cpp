@@ -503,6 +503,30 @@ TEST_F(Commands, OpenSkillAsksTheEditorWindowAndBringsItForward) {
   EXPECT_EQ(shell.emitted.size(), 1u);
 }
 
+TEST_F(Commands, CloseWindowClosesOnlyTheSettingsAndAboutWindows) {
+  shell.windows = {"main", "settings", "about"};
+  EXPECT_EQ(*run("close_window", R"({"label":"settings"})"), "null");
+  EXPECT_EQ(*run("close_window", R"({"label":"about"})"), "null");
+  // A window that is not open is nothing to close.
+  EXPECT_EQ(*run("close_window", R"({"label":"about"})"), "null");
+  for (const char* label : {"main", "splashscreen", "nowhere", ""}) {
+    EXPECT_EQ(run("close_window", json{{"label", label}}.dump()).error(),
+              std::string("This window cannot be closed from its page: ") + label);
+  }
+  EXPECT_EQ(shell.calls, (std::vector<std::string>{"close:settings", "close:about"}));
+  EXPECT_EQ(shell.windows, (std::vector<std::string>{"main"}));
+}
+
+TEST_F(Commands, WatchFolderFollowsTheFolderAndStopsOnNothing) {
+  EXPECT_EQ(*run("watch_folder", R"({"dir":"/skills/pdf-tools"})"), "null");
+  EXPECT_EQ(*run("watch_folder", R"({"dir":""})"), "null");
+  EXPECT_EQ(*run("watch_folder", R"({"dir":null})"), "null");
+  EXPECT_EQ(*run("watch_folder", "{}"), "null");
+  EXPECT_EQ(shell.watched_folders,
+            (std::vector<std::optional<std::string>>{"/skills/pdf-tools", std::nullopt,
+                                                     std::nullopt, std::nullopt}));
+}
+
 TEST_F(Commands, ShowInFilesAcceptsOnlyAnExistingFolder) {
   fs::create_directories(tmp.path() / "src");
   write_text(tmp.path() / "file.md", "x");

@@ -292,6 +292,8 @@ TEST_F(MenuDispatchState, ALanguageIsChosenOnlyWhileItsDictionaryIsInstalled) {
   EXPECT_TRUE(checked(0, "spell_lang::en_US"));
   EXPECT_FALSE(checked(0, "spell_lang::en_GB"));
   EXPECT_EQ(shell_.spell_checking, std::vector<std::string>{"on en_US"});
+  // The editor hears of the language, for the script it checks.
+  EXPECT_EQ(testing::events(shell_), (testing::Events{{"spelling-language", "\"en_US\""}}));
 
   for (const char* id : {"spell_lang::de_DE", "spell_lang::", "spell_lang_none"}) {
     SCOPED_TRACE(id);
@@ -299,6 +301,7 @@ TEST_F(MenuDispatchState, ALanguageIsChosenOnlyWhileItsDictionaryIsInstalled) {
     EXPECT_EQ(load_ui_state().spell_language, "en_US");
     EXPECT_EQ(shell_.bars.size(), 1u);
     EXPECT_EQ(shell_.spell_checking.size(), 1u);
+    EXPECT_EQ(shell_.emitted.size(), 1u);
   }
 }
 

@@ -3,16 +3,19 @@
 // with `watch_file` and tells each outside change as `file-changed`:
 // - a clean document is read again in place, and the message bar says so;
 // - an edited one is never reloaded over the user's edits: the bar
-//   "“name” changed on disk." offers Reload (asking first, as before any discard) and
-//   Keep Mine (the next Save overwrites that version knowingly);
+//   "“name” changed on disk." offers Compare (disk_compare.js), Reload (asking first,
+//   as before any discard) and Keep Mine (the next Save overwrites that version
+//   knowingly);
 // - a file deleted or moved away leaves the document unsaved, so Save writes it again.
 // A save that finds the file changed since it was seen asks before overwriting it.
 import { hasBridge, invoke } from '../../shared/bridge_client.js';
 import { currentPath, dirty, setDirty } from '../state/document_state.js';
-import { baseName, updateTitle } from '../view/editor_view.js';
+import { updateTitle } from '../view/editor_view.js';
+import { quotedName } from '../view/document_name.js';
 import { errorText, showMessage } from '../view/message_bar.js';
 import { askQuestion } from '../view/question.js';
 import { confirmDiscard } from './unsaved_question.js';
+import { compareShown, hideCompare, showCompare } from './disk_compare.js';
 import { t, fill } from '../../shared/i18n.js';
 
 // The native save's refusal when the file changed since PenRook last saw it.
@@ -26,11 +29,12 @@ function el(id) {
 }
 
 function quoted(path) {
-  return `\u201C${baseName(path)}\u201D`;
+  return quotedName(path);
 }
 
 export function hideDiskBar() {
   keptStamp = null;
+  hideCompare();
   const bar = el('disk-bar');
   if (bar) bar.hidden = true;
 }
@@ -39,6 +43,8 @@ function showDiskBar(path, stamp) {
   keptStamp = stamp;
   el('disk-text').textContent = fill(t('{name} changed on disk.'), { name: quoted(path) });
   el('disk-bar').hidden = false;
+  // An open comparison shows the newest version on disk.
+  if (compareShown()) showCompare();
 }
 
 // Binds the native watch to the document's file (or to none).

@@ -7,7 +7,7 @@ import {
   changeCount, currentPath, dirty, editor, setCurrentPath, setDirty, setLoaded,
 } from '../state/document_state.js';
 import {
-  baseName, clearUndoHistory, programmatically, scheduleWordCount, updateTitle, updateWordCount,
+  clearUndoHistory, programmatically, scheduleWordCount, updateTitle, updateWordCount,
 } from '../view/editor_view.js';
 import {
   askOverwrite, CHANGED_ON_DISK, hideDiskBar, watchDocument,
@@ -17,8 +17,11 @@ import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
 import { dismissMessage, errorText, showMessage } from '../view/message_bar.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { confirmDiscard } from './unsaved_question.js';
-import { t, fill } from '../../shared/i18n.js';
 import { isTooLarge, placeLargeBody, tooLargeText } from '../view/large_documents.js';
+import { quotedName } from '../view/document_name.js';
+import { noteSaved } from './clean_again.js';
+import { forgetGroupedEdits } from '../view/document_undo.js';
+import { t, fill } from '../../shared/i18n.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
@@ -36,6 +39,9 @@ export function replaceDocument(markdown) {
 export function startDocument(markdown) {
   replaceDocument(markdown);
   clearUndoHistory();
+  forgetGroupedEdits();
+  // Not known to match a file until its caller says so.
+  noteSaved(null);
   caretToTop();
   scheduleWordCount();
 }
@@ -58,6 +64,7 @@ export async function doNew() {
   setLoaded(null);
   setCurrentPath(null);
   setDirty(false);
+  noteSaved();
   updateTitle();
   updateWordCount();
   hideDiskBar();
@@ -71,7 +78,7 @@ export async function openPath(path) {
     text = await invoke('read_file', { path });
   } catch (e) {
     // Nothing opens, and the current document stays as it is.
-    showMessage(isTooLarge(errorText(e)) ? tooLargeText(errorText(e)) : fill(t('Could not open \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(e) }));
+    showMessage(isTooLarge(errorText(e)) ? tooLargeText(errorText(e)) : fill(t('Could not open {name}: {error}'), { name: quotedName(path), error: errorText(e) }));
     return;
   }
   if (typeof text !== 'string') return;
@@ -90,6 +97,7 @@ function loadText(path, text) {
   setLoaded(fm.body);
   setCurrentPath(path);
   setDirty(false);
+  noteSaved();
   updateTitle();
   updateWordCount();
   hideDiskBar();
@@ -118,7 +126,7 @@ export async function reloadPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    showMessage(isTooLarge(errorText(e)) ? tooLargeText(errorText(e)) : fill(t('Could not reload \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(e) }));
+    showMessage(isTooLarge(errorText(e)) ? tooLargeText(errorText(e)) : fill(t('Could not reload {name}: {error}'), { name: quotedName(path), error: errorText(e) }));
     return false;
   }
   if (typeof text !== 'string' || path !== currentPath) return false;
@@ -151,13 +159,13 @@ export async function writeTo(path) {
     // without the user's word.
     if (errorText(e) !== CHANGED_ON_DISK || !(await askOverwrite(path))) {
       if (errorText(e) !== CHANGED_ON_DISK)
-        showMessage(fill(t('Could not save \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(e) }));
+        showMessage(fill(t('Could not save {name}: {error}'), { name: quotedName(path), error: errorText(e) }));
       return false;
     }
     try {
       await invoke('write_file', { path, contents, overwrite: true });
     } catch (again) {
-      showMessage(fill(t('Could not save \u201C{name}\u201D: {error}'), { name: baseName(path), error: errorText(again) }));
+      showMessage(fill(t('Could not save {name}: {error}'), { name: quotedName(path), error: errorText(again) }));
       return false;
     }
   }
@@ -167,6 +175,7 @@ export async function writeTo(path) {
   setCurrentPath(path);
   // Edits made while the file was being written are not in it.
   setDirty(changeCount !== changesBefore);
+  noteSaved(contents);
   updateTitle();
   return true;
 }

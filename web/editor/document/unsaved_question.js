@@ -9,6 +9,7 @@
 import { hasBridge } from '../../shared/bridge_client.js';
 import { currentPath, dirty } from '../state/document_state.js';
 import { baseName } from '../view/editor_view.js';
+import { skillFolderName } from '../view/document_name.js';
 import { holdFocus } from '../keys/modal_focus.js';
 import { t, fill } from '../../shared/i18n.js';
 
@@ -22,10 +23,12 @@ function el(id) {
 
 // Shows the question for the document named `name`; resolves with 'save', 'discard'
 // or 'cancel'. Escape answers Cancel.
-export function askToSave(name) {
+export function askToSave(name, folder = '') {
   if (pending) return pending;
   const dialog = el('unsaved-question');
-  el('unsaved-text').textContent = fill(t('Save changes to \u201C{name}\u201D before closing?'), { name });
+  el('unsaved-text').textContent = folder
+    ? fill(t('Save changes to \u201C{name}\u201D in {folder} before closing?'), { name, folder })
+    : fill(t('Save changes to \u201C{name}\u201D before closing?'), { name });
   dialog.hidden = false;
   pending = new Promise((resolve) => {
     const buttons = { 'unsaved-save': 'save', 'unsaved-discard': 'discard', 'unsaved-cancel': 'cancel' };
@@ -49,7 +52,7 @@ export function askToSave(name) {
 // chose Don't Save, or chose Save and the save succeeded.
 export async function confirmDiscard() {
   if (!dirty) return true;
-  const answer = await askToSave(baseName(currentPath));
+  const answer = await askToSave(baseName(currentPath), skillFolderName(currentPath));
   if (answer === 'discard') return true;
   if (answer === 'cancel') return false;
   return (await saveDocument()) === true && !dirty;

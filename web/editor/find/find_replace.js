@@ -9,11 +9,19 @@ import { editor, setDirty } from '../state/document_state.js';
 import { updateTitle, updateWordCount } from '../view/editor_view.js';
 import { wireFieldUndo } from '../view/field_undo.js';
 import {
-  comparePlaces, findAll, matchesIn, queryPattern, scopeFields,
+  comparePlaces, expandReplacement, findAll, matchesIn, patternError, queryPattern,
 } from './find_scope.js';
-import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { isTabKey } from '../keys/tab_key.js';
+import { frPlaceDialog, wireDialogDrag } from './find_dialog_place.js';
+import { beginGroupedEdit } from '../view/document_undo.js';
+import { clearShownMatch, showAllMatches, showMatch } from './find_marks.js';
+import {
+  nextReplaceMatch, putText, replaceArguments, replaceScopes,
+} from './replace_targets.js';
+import { cancelFindAsTyped, findAsTyped, wireLiveFind } from './find_live.js';
 import { t, tn, fill, countText } from '../../shared/i18n.js';
+
+export { frPlaceDialog };
 
 // Where the next Replace starts looking: a scope ('name', 'description' or 'body')
 // and an offset into its text (the body's Markdown source).
@@ -31,83 +39,30 @@ export function frEl(id) {
 
 export function frSetStatus(text) {
   frEl('fr-status').textContent = text;
+  frEl('fr-status').classList.remove('fr-error');
 }
 
-// Match Case and Whole Word. The boxes keep their state while the page lives, which
-// is until the program quits; nothing stores them.
+// Match Case, Whole Word and Regular Expression. The boxes keep their state while the
+// page lives, which is until the program quits; nothing stores them.
 export function frOptions() {
-  return { matchCase: frEl('fr-match-case').checked, wholeWord: frEl('fr-whole-word').checked };
+  return {
+    matchCase: frEl('fr-match-case').checked,
+    wholeWord: frEl('fr-whole-word').checked,
+    regex: frEl('fr-regex').checked,
+  };
+}
+
+// Shows why the query cannot be searched for; whether it can.
+function queryUsable(query) {
+  const error = patternError(query, frOptions());
+  frSetStatus(error || '');
+  frEl('fr-status').classList.toggle('fr-error', !!error);
+  return !error;
 }
 
 function restartReplace() {
   frScope = 'name';
   frIndex = 0;
-}
-
-// Where the dialog sits: below the editor's toolbar at the right, so that it covers
-// none of the toolbar's controls, until the user drags it by its tab row; a moved
-// dialog keeps its place for the rest of the run. Either way it stays in the window.
-const FR_GAP = 8;
-const FR_RIGHT = 16;
-const FR_DRAG_THRESHOLD = 3;
-let frMovedTo = null;
-
-function clamp(value, low, high) {
-  return Math.min(Math.max(value, low), Math.max(low, high));
-}
-
-export function frPlaceDialog() {
-  const dialog = frEl('fr-dialog');
-  if (dialog.hidden) return;
-  let left;
-  let top;
-  if (frMovedTo) {
-    ({ left, top } = frMovedTo);
-  } else {
-    const toolbar = document.querySelector('#editor .toastui-editor-toolbar');
-    top = (toolbar ? toolbar.getBoundingClientRect().bottom : 0) + FR_GAP;
-    left = innerWidth - dialog.offsetWidth - FR_RIGHT;
-  }
-  dialog.style.left = clamp(left, 0, innerWidth - dialog.offsetWidth) + 'px';
-  dialog.style.top = clamp(top, 0, innerHeight - dialog.offsetHeight) + 'px';
-}
-
-// Dragging by the tab row: a press that moves more than a few pixels moves the dialog
-// and is not a click on the tab under it.
-function wireDialogDrag() {
-  const dialog = frEl('fr-dialog');
-  const handle = dialog.querySelector('.fr-tabs');
-  let drag = null;
-  handle.addEventListener('pointerdown', (e) => {
-    if (e.button !== 0 || e.target.closest('#fr-close')) return;
-    const box = dialog.getBoundingClientRect();
-    drag = { id: e.pointerId, x: e.clientX, y: e.clientY, left: box.left, top: box.top, moved: false };
-    handle.setPointerCapture(e.pointerId);
-  });
-  handle.addEventListener('pointermove', (e) => {
-    if (!drag || e.pointerId !== drag.id) return;
-    const dx = e.clientX - drag.x;
-    const dy = e.clientY - drag.y;
-    if (!drag.moved && Math.hypot(dx, dy) < FR_DRAG_THRESHOLD) return;
-    drag.moved = true;
-    frMovedTo = { left: drag.left + dx, top: drag.top + dy };
-    frPlaceDialog();
-  });
-  const end = (e) => {
-    if (!drag || e.pointerId !== drag.id) return;
-    if (drag.moved) {
-      // The click that follows the release belongs to the drag, not to a tab.
-      const swallow = (c) => { c.stopPropagation(); c.preventDefault(); };
-      handle.addEventListener('click', swallow, true);
-      setTimeout(() => handle.removeEventListener('click', swallow, true), 0);
-    }
-    drag = null;
-  };
-  handle.addEventListener('pointerup', end);
-  handle.addEventListener('pointercancel', end);
-  // The window or the bars above the editor changed size.
-  new ResizeObserver(() => frPlaceDialog()).observe(document.getElementById('editor'));
-  window.addEventListener('resize', () => frPlaceDialog());
 }
 
 const isTextField = (el) => el instanceof HTMLInputElement && el.type === 'text';
@@ -168,7 +123,7 @@ function onPageKey(e) {
 }
 
 export function wireFindReplace() {
-  wireDialogDrag();
+  wireDialogDrag(frEl('fr-dialog'));
   frEl('fr-tab-find').addEventListener('click', () => openFindReplace(false));
   frEl('fr-tab-replace').addEventListener('click', () => openFindReplace(true));
   frEl('fr-close').addEventListener('click', closeFindReplace);
@@ -177,16 +132,18 @@ export function wireFindReplace() {
   frEl('fr-replace-one').addEventListener('click', frReplaceOne);
   frEl('fr-replace-all').addEventListener('click', frReplaceAll);
 
-  // A new query or new options start every search afresh.
+  // A new query or new options start every search afresh, and the matches show once
+  // the typing pauses.
   const restart = () => {
     restartReplace();
     frCurrent = null;
     clearShownMatch();
     frSetStatus('');
+    findAsTyped();
   };
   frEl('fr-find').addEventListener('input', restart);
-  frEl('fr-match-case').addEventListener('change', restart);
-  frEl('fr-whole-word').addEventListener('change', restart);
+  for (const id of ['fr-match-case', 'fr-whole-word', 'fr-regex']) frEl(id).addEventListener('change', restart);
+  wireLiveFind(showTypedQuery);
 
   // The dialog's fields undo their typing as the bar's do.
   wireFieldUndo(frEl('fr-find'));
@@ -194,6 +151,15 @@ export function wireFindReplace() {
   frEl('fr-dialog').addEventListener('keydown', onDialogKey);
   frEl('fr-dialog').addEventListener('focusin', onDialogFocus);
   document.addEventListener('keydown', onPageKey, true);
+}
+
+// The matches of the query as typed, all marked and counted, none current yet.
+function showTypedQuery() {
+  const query = frEl('fr-find').value;
+  if (frEl('fr-dialog').hidden || !query || frCurrent || !queryUsable(query)) return;
+  const all = findAll(query, frOptions());
+  showAllMatches(all);
+  frSetStatus(all.length ? fill(tn('{count} match', '{count} matches', all.length), { count: countText(all.length) }) : t('No matches'));
 }
 
 export function openFindReplace(replaceMode) {
@@ -232,47 +198,6 @@ export function closeFindReplace() {
 }
 
 // ---- Showing a match ------------------------------------------------------------------
-
-const canHighlight = () => typeof CSS !== 'undefined' && !!CSS.highlights && typeof Highlight === 'function';
-
-function clearShownMatch() {
-  if (canHighlight()) {
-    CSS.highlights.delete('fr-match');
-    CSS.highlights.delete('fr-current');
-  }
-  document.querySelectorAll('.fr-hit').forEach((el) => el.classList.remove('fr-hit'));
-}
-
-// Marks every match in the body and the current one more strongly; a match in a field
-// rings its field and is its (unfocused) selection, ready for when the focus goes there.
-function showMatch(all, match) {
-  clearShownMatch();
-  if (canHighlight()) {
-    const ranges = all.filter((m) => m.range).map((m) => m.range);
-    if (ranges.length) CSS.highlights.set('fr-match', new Highlight(...ranges));
-    if (match.range) CSS.highlights.set('fr-current', new Highlight(match.range));
-  }
-  if (match.field) {
-    match.field.classList.add('fr-hit');
-    match.field.setSelectionRange(match.start, match.end);
-  } else if (match.range) {
-    scrollIntoView(match.range);
-  }
-}
-
-// Scrolls the pane that holds the range so that the range is in its middle, when it
-// is out of sight. Only the editor's panes scroll; the page itself never does.
-function scrollIntoView(range) {
-  const rect = range.getBoundingClientRect();
-  for (let el = range.startContainer.parentElement; el && el !== document.body; el = el.parentElement) {
-    if (!/(auto|scroll)/.test(getComputedStyle(el).overflowY) || el.scrollHeight <= el.clientHeight) continue;
-    const box = el.getBoundingClientRect();
-    if (rect.top < box.top || rect.bottom > box.bottom) {
-      el.scrollTop += rect.top - box.top - (box.height - rect.height) / 2;
-    }
-    return;
-  }
-}
 
 // Gives the focus to the match, selected: the field that holds it, or the editor with
 // the match as its selection. A range that went stale as the document changed is
@@ -340,14 +265,20 @@ function stepTo(query, backwards) {
 
 // The page search: shows the next match of `query` in the scope; whether there is one.
 export function windowFindDoc(query) {
-  return !!query && stepTo(query, false) !== null;
+  return !!query && !patternError(query, frOptions()) && stepTo(query, false) !== null;
 }
 
 // Find Next or Find Previous: the match and "3 of 12", or "No matches". Returns
 // whether a match is shown.
 function frFindStep(backwards) {
+  cancelFindAsTyped();
   const query = frEl('fr-find').value;
   if (!query) return false;
+  if (!queryUsable(query)) {
+    frCurrent = null;
+    clearShownMatch();
+    return false;
+  }
   const found = stepTo(query, backwards);
   frSetStatus(found ? fill(t('{number} of {count}'), { number: countText(found.number), count: countText(found.count) }) : t('No matches'));
   return !!found;
@@ -376,58 +307,21 @@ export function markChangedByReplace() {
   updateWordCount();
 }
 
-// A replacement in a field is an edit of its value, as if typed: the bar, the checks
-// and the document's state hear of it through the field's input event.
-function setFieldValue(field, value) {
-  field.value = value;
-  field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertReplacementText' }));
-}
-
-// The texts that Replace edits, in reading order, each with its pattern.
-function replaceScopes(query) {
-  const options = frOptions();
-  const fieldPattern = queryPattern(query, options);
-  const scopes = scopeFields().map(({ scope, field }) => ({
-    scope, field, text: field.value, pattern: fieldPattern,
-  }));
-  scopes.push({ scope: 'body', text: editor.getMarkdown(), pattern: frTolerantRegex(query, options) });
-  return scopes;
-}
-
-function putText(target, text) {
-  if (target.field) setFieldValue(target.field, text);
-  else setDocumentMarkdown(text);
-}
-
-// The next match from the cursor: on in its scope, then through the later scopes,
-// then from the top of the scope down to the cursor's scope again.
-function nextReplaceMatch(scopes) {
-  let from = scopes.findIndex((t) => t.scope === frScope);
-  let offset = frIndex;
-  if (from < 0) {
-    from = 0;
-    offset = 0;
-  }
-  for (let k = 0; k <= scopes.length; k++) {
-    const target = scopes[(from + k) % scopes.length];
-    target.pattern.lastIndex = k === 0 ? Math.min(offset, target.text.length) : 0;
-    const match = target.pattern.exec(target.text);
-    if (match) return { target, match };
-  }
-  return null;
-}
-
 export function frReplaceOne() {
+  // The replacement's own status stands; the marks of the query as typed would be stale.
+  cancelFindAsTyped();
   const query = frEl('fr-find').value;
-  if (!query) return;
-  const replacement = frEl('fr-replace').value;
-  const found = nextReplaceMatch(replaceScopes(query));
+  if (!query || !queryUsable(query)) return;
+  const { regex } = frOptions();
+  const found = nextReplaceMatch(replaceScopes(query, frOptions()), frScope, frIndex);
   if (!found) {
     frSetStatus(t('No matches'));
     return;
   }
   const { target, match } = found;
-  // Plain concatenation: the replacement is literal text, "$&" and all.
+  // Plain concatenation: the replacement is literal text, "$&" and all, unless the
+  // query is a regular expression, whose groups it may then name.
+  const replacement = regex ? expandReplacement(match, frEl('fr-replace').value) : frEl('fr-replace').value;
   const text = target.text.slice(0, match.index) + replacement + target.text.slice(match.index + match[0].length);
   putText(target, text);
   frScope = target.scope;
@@ -435,7 +329,8 @@ export function frReplaceOne() {
   markChangedByReplace();
   frSetStatus('');
   try {
-    showReplaced(target, text, match.index, replacement || query);
+    if (!regex) showReplaced(target, text, match.index, replacement || query);
+    else clearShownMatch();
   } catch (_) {
     // Showing the occurrence is a courtesy; the replacement is done.
   }
@@ -460,22 +355,34 @@ function showReplaced(target, text, index, shown) {
 }
 
 export function frReplaceAll() {
+  cancelFindAsTyped();
   const query = frEl('fr-find').value;
-  if (!query) return;
+  if (!query || !queryUsable(query)) return;
   const replacement = frEl('fr-replace').value;
+  const { regex } = frOptions();
   const edits = [];
   let count = 0;
-  for (const target of replaceScopes(query)) {
+  for (const target of replaceScopes(query, frOptions())) {
     const n = matchesIn(target.text, target.pattern).length;
     if (!n) continue;
     count += n;
-    edits.push([target, target.text.replace(target.pattern, () => replacement)]);
+    edits.push([target, target.text.replace(target.pattern, (...args) => {
+      // Empty matches are not counted, so they are left as they are.
+      if (args[0] === '') return '';
+      return regex ? expandReplacement(replaceArguments(args), replacement) : replacement;
+    })]);
   }
   if (count === 0) {
     frSetStatus(t('No matches'));
     return;
   }
+  // One step of undo for all of it, in the body and the fields alike.
+  const group = beginGroupedEdit();
   for (const [target, text] of edits) putText(target, text);
+  group.finish({
+    fields: edits.filter(([target]) => target.field).map(([target]) => target.field),
+    body: edits.some(([target]) => !target.field),
+  });
   restartReplace();
   frCurrent = null;
   clearShownMatch();

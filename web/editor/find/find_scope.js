@@ -2,6 +2,7 @@
 // description while the bar is shown, then the document's body. Find reads the body as
 // the page shows it (the text of the visible tab); Replace edits the body's Markdown
 // source (find_replace.js). The fields are plain text in both.
+import { t } from '../../shared/i18n.js';
 
 const METACHARACTERS = '.*+?^${}()|[]\\';
 // A letter, a combining mark, a digit or an underscore: what a whole word may not touch.
@@ -12,13 +13,61 @@ const WORD = '[\\p{L}\\p{M}\\p{N}_]';
 // `tolerant` lets every character be preceded by one backslash, as the editor escapes
 // characters in the Markdown it writes; a neighbour behind such a backslash still
 // counts as touching the word. The query is taken by code points, so a character
-// outside the basic plane stays whole.
-export function queryPattern(query, { matchCase = false, wholeWord = false, tolerant = false } = {}) {
-  const slash = tolerant ? '\\\\?' : '';
+// outside the basic plane stays whole. With `regex` the query is a JavaScript regular
+// expression, taken as written (the source is searched as it stands); an invalid one
+// throws a SyntaxError, which patternError reports.
+export function queryPattern(query, { matchCase = false, wholeWord = false, tolerant = false, regex = false } = {}) {
+  const slash = tolerant && !regex ? '\\\\?' : '';
   let source = '';
-  for (const c of query) source += slash + (METACHARACTERS.includes(c) ? '\\' + c : c);
+  if (regex) source = query;
+  else for (const c of query) source += slash + (METACHARACTERS.includes(c) ? '\\' + c : c);
   if (wholeWord) source = `(?<!${WORD}${slash})(?:${source})(?!${slash}${WORD})`;
-  return new RegExp(source, matchCase ? 'gu' : 'giu');
+  const flags = matchCase ? 'g' : 'gi';
+  if (!regex) return new RegExp(source, flags + 'u');
+  // Unicode mode first, for \p{…} and whole characters; a pattern that only the older
+  // syntax accepts (such as an escaped hyphen) is taken in that.
+  try {
+    return new RegExp(source, flags + 'u');
+  } catch (unicodeError) {
+    try {
+      return new RegExp(source, flags);
+    } catch (_) {
+      throw unicodeError;
+    }
+  }
+}
+
+// Why the query cannot be searched for ("Invalid regular expression: …"), or null.
+export function patternError(query, options) {
+  try {
+    queryPattern(query, options);
+    return null;
+  } catch (e) {
+    const reason = String((e && e.message) || e).replace(/^Invalid regular expression:\s*/i, '');
+    return t('Invalid regular expression: ') + reason;
+  }
+}
+
+// The replacement for one match of a regular expression (exec's result), with the
+// same substitutions as String.replace: $$, $&, $1 to $99 and $<name>. A group that
+// did not take part gives nothing; a reference to no group stays as written.
+export function expandReplacement(match, replacement) {
+  return replacement.replace(/\$(\$|&|(\d{1,2})|<([^>]*)>)/g, (whole, what, number, name) => {
+    if (what === '$') return '$';
+    if (what === '&') return match[0];
+    if (number !== undefined) {
+      let n = Number(number);
+      // "$12" with fewer than 12 groups is group 1 followed by "2".
+      if (n >= match.length && number.length === 2) {
+        n = Number(number[0]);
+        if (n > 0 && n < match.length) return (match[n] ?? '') + number[1];
+        return whole;
+      }
+      return n > 0 && n < match.length ? match[n] ?? '' : whole;
+    }
+    if (!match.groups) return whole;
+    return match.groups[name] ?? '';
+  });
 }
 
 // Every match of `pattern` in `text`, left to right, not overlapping, as offsets.

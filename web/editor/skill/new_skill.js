@@ -4,6 +4,8 @@
 // it. The native side never overwrites: an existing folder is reported in the dialog.
 import { dialogOpen, hasBridge, invoke } from '../../shared/bridge_client.js';
 import { openPath } from '../document/document.js';
+import { currentPath } from '../state/document_state.js';
+import { skillFolderName } from '../view/document_name.js';
 import { descriptionProblems, nameProblems } from '../frontmatter/skill_lint.js';
 import { t, translatePage } from '../../shared/i18n.js';
 
@@ -97,6 +99,19 @@ function addParentOption(path, label = path) {
   select.value = path;
 }
 
+// Where the folder dialog starts: the folder chosen before, else the first folder
+// offered (a source folder), else beside the open skill, never inside it (which would
+// put a skill inside a skill). Without any, the dialog starts where it would.
+function pickerStart() {
+  if (previousParent) return previousParent;
+  const offered = [...els['ns-parent'].options].map((o) => o.value).find((v) => v && v !== OTHER);
+  if (offered) return offered;
+  if (!skillFolderName(currentPath)) return '';
+  const skillDir = currentPath.slice(0, Math.max(currentPath.lastIndexOf('/'), currentPath.lastIndexOf('\\')));
+  const cut = Math.max(skillDir.lastIndexOf('/'), skillDir.lastIndexOf('\\'));
+  return cut > 0 ? skillDir.slice(0, cut) : '/';
+}
+
 let previousParent = '';
 async function onParentChange() {
   const select = els['ns-parent'];
@@ -107,7 +122,10 @@ async function onParentChange() {
   }
   let chosen = null;
   try {
-    chosen = await dialogOpen({ directory: true, multiple: false, title: t('Choose a Folder for the Skill') });
+    const start = pickerStart();
+    chosen = await dialogOpen({
+      directory: true, multiple: false, title: t('Choose a Folder for the Skill'), ...(start ? { defaultPath: start } : {}),
+    });
   } catch (_) {
     chosen = null;
   }

@@ -158,6 +158,12 @@ export function scheduleSkillChecks() {
   checkAfterTyping();
 }
 
+// The files in the document's folder changed: the links are asked about again.
+export function recheckLinks() {
+  askAgain = true;
+  scheduleSkillChecks();
+}
+
 export function wireSkillChecks() {
   fmBar.append(row);
   row.hidden = true;

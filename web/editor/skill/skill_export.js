@@ -1,10 +1,16 @@
 // File → Export Skill as ZIP…: packs the folder of the open SKILL.md into a ZIP
 // archive (the native side leaves out .git, node_modules and editor litter, and never
 // follows a link out of the folder, nor packs a hard link to a file outside it, and says
-// so). When the checks of the folder on disk report
-// errors, or the document has unsaved changes, the user is told first and may stop.
+// so). The archive holds the files as saved: with unsaved changes the user chooses to
+// save first, to export the saved version, or to stop. When the checks of the folder on
+// disk report errors the user is told first and may stop. A written archive is named in
+// the message bar.
 import { dialogSave, hasBridge, invoke } from '../../shared/bridge_client.js';
 import { currentPath, dirty } from '../state/document_state.js';
+import { askQuestion } from '../view/question.js';
+import { showMessage } from '../view/message_bar.js';
+import { quotedName } from '../view/document_name.js';
+import { doSave } from '../document/document.js';
 import { t, tn, fill, countText, translatePage } from '../../shared/i18n.js';
 
 let dialog = null;
@@ -70,9 +76,27 @@ export function skillFolderOf(path) {
   return path.slice(0, cut);
 }
 
+// With unsaved changes: whether to go on, after saving them when the user asks to.
+async function settleUnsaved() {
+  if (!dirty) return true;
+  const answer = await askQuestion({
+    text: fill(t('{name} has unsaved changes. The archive holds the files as saved.'), { name: quotedName(currentPath) }),
+    buttons: [
+      { id: 'zx-unsaved-cancel', label: t('Cancel'), answer: 'cancel' },
+      { id: 'zx-unsaved-saved', label: t('Export Saved Version'), answer: 'saved' },
+      { id: 'zx-unsaved-save', label: t('Save and Export'), answer: 'save', primary: true, focus: true },
+    ],
+    cancel: 'cancel',
+  });
+  if (answer === 'saved') return true;
+  if (answer !== 'save') return false;
+  return (await doSave()) === true;
+}
+
 export async function doExportSkillZip() {
   const dir = skillFolderOf(currentPath);
   if (!hasBridge() || !dir) return;
+  if (!(await settleUnsaved())) return;
   let problems = [];
   try {
     problems = await invoke('lint_skill', { dir });
@@ -85,7 +109,6 @@ export async function doExportSkillZip() {
     notes.push(errors.length === 1 ? t('The checks report an error in this skill.')
       : fill(tn('The checks report {count} error in this skill.', 'The checks report {count} errors in this skill.', errors.length), { count: countText(errors.length) }));
   }
-  if (dirty) notes.push(t('The archive holds the files as last saved, without your unsaved changes.'));
   if (notes.length && !(await ask(notes.join(' '), errors, true))) return;
 
   const folderName = dir.slice(dir.lastIndexOf('/') + 1);
@@ -114,4 +137,5 @@ export async function doExportSkillZip() {
       'The archive was written without {count} files that are hard links to a file outside the skill folder:', leftOut.length),
     { count: countText(leftOut.length) }), leftOut.map((name) => ({ severity: 'warning', rule: 'left-out', text: name })), false);
   }
+  showMessage(fill(t('Exported {name}'), { name: path.slice(path.lastIndexOf('/') + 1) }), 'info');
 }

@@ -22,8 +22,17 @@ export let bodyGap = '';
 export let bodyEdits = 0;
 export let bodyEditsAtLoad = 0;
 
+// Told whenever the document is bound to another file (or to none).
+const pathListeners = [];
+
+export function onPathChange(listener) {
+  pathListeners.push(listener);
+}
+
 export function setCurrentPath(path) {
+  const changed = path !== currentPath;
   currentPath = path;
+  if (changed) for (const listener of pathListeners) listener(path);
 }
 
 // Told of every change of `dirty`, and of every edit (value true each time).

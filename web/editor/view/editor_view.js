@@ -7,6 +7,7 @@ import { currentPath, dirty, editor, noteBodyEdit, setDirty } from '../state/doc
 import { documentText } from '../state/document_text.js';
 import { keepNodeTableEmpty } from '../state/node_table.js';
 import { spellingExclusions } from './spelling.js';
+import { caretAcrossTabs, caretPlace, restoreCaret } from './caret_across_tabs.js';
 import { DARK_MODE_WORDS, useToolbarWords } from './toolbar_words.js';
 import {
   installSourceKeeping, preparationPending, takeMarkdownTabStale,
@@ -168,6 +169,7 @@ export function createEditor() {
       plugin.uml,
       // The page's own: code and link targets stay out of the spell check.
       spellingExclusions,
+      caretAcrossTabs,
     ],
   });
 }
@@ -291,8 +293,12 @@ export function wireEditor() {
   editor.on('change', onEditorChange);
   const changeMode = editor.changeMode.bind(editor);
   editor.changeMode = (mode, withoutFocus) => programmatically(() => {
+    // The editor's own mapping of the caret loses its character in lines with markup
+    // or wide characters; the page carries it over itself.
+    const place = withoutFocus ? null : caretPlace(editor);
     changeMode(mode, withoutFocus);
     if (editor.isMarkdownMode() && takeMarkdownTabStale()) clearUndoHistory([editor.mdEditor.view]);
+    restoreCaret(editor, place);
   });
   editor.off('needChangeMode');
   editor.on('needChangeMode', (mode) => editor.changeMode(mode));

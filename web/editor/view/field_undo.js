@@ -10,6 +10,14 @@
 
 const MAX_STEPS = 200;
 
+// Each wired field's history, for edits that span several parts of the document
+// (document_undo.js) and undo the field's share as one of its own steps.
+const histories = new WeakMap();
+
+export function fieldHistory(field) {
+  return histories.get(field) || null;
+}
+
 export function wireFieldUndo(field) {
   let undo = [];
   let redo = [];
@@ -71,14 +79,22 @@ export function wireFieldUndo(field) {
     if (!isUndo && !isRedo) return;
     e.preventDefault();
     e.stopPropagation();
-    const from = isUndo ? undo : redo;
-    const to = isUndo ? redo : undo;
-    if (!from.length) return;
-    to.push(snapshot());
-    restore(from.pop());
+    step(isUndo);
   });
 
-  return {
+  // One step back (or forward); false when there is none.
+  const step = (back) => {
+    const from = back ? undo : redo;
+    const to = back ? redo : undo;
+    if (!from.length) return false;
+    to.push(snapshot());
+    restore(from.pop());
+    return true;
+  };
+
+  const handle = {
+    undo: () => step(true),
+    redo: () => step(false),
     // Forgets the history, as when the page puts in a value of a new document.
     reset() {
       undo = [];
@@ -88,4 +104,6 @@ export function wireFieldUndo(field) {
       last = snapshot();
     },
   };
+  histories.set(field, handle);
+  return handle;
 }

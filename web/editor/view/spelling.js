@@ -4,6 +4,10 @@
 // spellcheck="false". A plugin of the editor's, for both tabs: each tab keeps a set of
 // decorations, and an edit redoes only the top-level blocks it touched. A right click
 // takes the caret along, so that the engine's menu offers suggestions for that word.
+// Text in a script other than the dictionary's, and the words the user added to the
+// dictionary or ignored (spelling_words.js), are left out the same way.
+import { uncheckedRuns } from './spelling_scripts.js';
+import { knownWordRuns } from './spelling_words.js';
 
 const NOT_CHECKED = { spellcheck: 'false' };
 
@@ -32,6 +36,11 @@ function exclusionsIn(doc, from, to, Decoration, excluded) {
       return false;
     }
     if (kind === 'inline') found.push(Decoration.inline(pos, pos + node.nodeSize, NOT_CHECKED));
+    else if (node.isText) {
+      for (const [start, end] of [...uncheckedRuns(node.text), ...knownWordRuns(node.text)]) {
+        found.push(Decoration.inline(pos + start, pos + end, NOT_CHECKED));
+      }
+    }
     return true;
   });
   return found;
@@ -89,6 +98,10 @@ function exclusionPlugin(context, excluded) {
       init: (_, state) => DecorationSet.create(state.doc,
         exclusionsIn(state.doc, 0, state.doc.content.size, Decoration, excluded)),
       apply(tr, set) {
+        // The accepted words changed: the whole text is looked at again.
+        if (tr.getMeta('spelling-words')) {
+          return DecorationSet.create(tr.doc, exclusionsIn(tr.doc, 0, tr.doc.content.size, Decoration, excluded));
+        }
         if (!tr.docChanged) return set;
         const mapped = set.map(tr.mapping, tr.doc);
         const touched = touchedBlocks(tr);

@@ -1,0 +1,23 @@
+// How PenRook's own questions and messages name a document. Every skill's file is
+// called SKILL.md, so the name alone does not say which skill is meant: a SKILL.md is
+// named with its folder ("SKILL.md" in pdf-tools). The title keeps the file's name.
+import { fill, t } from '../../shared/i18n.js';
+
+function parts(path) {
+  const pieces = String(path).split(/[/\\]/);
+  return { name: pieces[pieces.length - 1], folder: pieces.length > 1 ? pieces[pieces.length - 2] : '' };
+}
+
+// The folder that names a SKILL.md at `path`; '' for any other document.
+export function skillFolderName(path) {
+  if (!path) return '';
+  const { name, folder } = parts(path);
+  return name.toLowerCase() === 'skill.md' ? folder : '';
+}
+
+// The document's name in quotes, with its folder for a SKILL.md.
+export function quotedName(path) {
+  if (!path) return `\u201C${t('Untitled')}\u201D`;
+  const folder = skillFolderName(path);
+  return folder ? fill(t('\u201C{name}\u201D in {folder}'), { name: parts(path).name, folder }) : `\u201C${parts(path).name}\u201D`;
+}
