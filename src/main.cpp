@@ -10,6 +10,7 @@
 
 #include "core/app/check_command.h"
 #include "core/app/translation_folder.h"
+#include "core/app/version_text.h"
 #include "core/base/translation.h"
 #include "shell/app/application.h"
 
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
     write_all(STDOUT_FILENO, result.out);
     write_all(STDERR_FILENO, result.err);
     return result.status;
+  }
+  // Answered before GTK starts, so it needs no display.
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s\n", penrook::version_text().c_str());
+    return 0;
   }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     write_all(STDOUT_FILENO, penrook::program_help_text());

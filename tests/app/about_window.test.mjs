@@ -3,10 +3,28 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
-import { launch, makeHome, sleep, switchToPage, until } from './lib/app.mjs';
+import { BINARY, launch, makeHome, sleep, switchToPage, until } from './lib/app.mjs';
 import {
   chooseByKeyboard, editorWindow, fakeOpener, geometry, keys, requireAtspi, windowPid, xWindows, xdotool,
 } from './lib/desktop.mjs';
+
+// The commit that `penrook --version` names, which must be the checkout's when the
+// sources are one; it runs without a display.
+const ROOT = process.env.PENROOK_ROOT || process.cwd();
+function builtFrom() {
+  const env = { ...process.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const line = execFileSync(BINARY, ['--version'], { encoding: 'utf8', env });
+  const m = /^PenRook 0\.0\.1 \(commit ([0-9a-f]{12}|unknown)\)\n$/.exec(line);
+  assert.ok(m, line);
+  let head = process.env.PENROOK_GIT_COMMIT || null;
+  try {
+    head = execFileSync('git', ['-C', ROOT, 'rev-parse', '--short=12', 'HEAD'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
+  } catch {}
+  if (head) assert.equal(m[1], head, 'the commit of the sources');
+  return m[1];
+}
 
 describe('About window', () => {
   let home;
@@ -46,7 +64,7 @@ describe('About window', () => {
   const aboutWindows = () => xWindows().filter((w) => w.name === 'About PenRook');
   const aboutPage = () => switchToPage(session, 'about.html');
 
-  test('PenRook → About PenRook opens a fixed 380 × 480 window with the version and date', async () => {
+  test('PenRook → About PenRook opens a fixed 380 × 480 window with the version, date and commit', async () => {
     await chooseAbout('PenRook');
     const win = await until(() => aboutWindows()[0], { timeout: 30000, what: 'the About window' });
     assert.deepEqual(geometry(win.id), { width: 380, height: 480 });
@@ -60,9 +78,10 @@ describe('About window', () => {
     assert.deepEqual(await session.exec(`return {
       version: document.getElementById('version').textContent,
       date: document.getElementById('date').textContent,
+      commit: document.getElementById('commit').textContent,
       link: document.getElementById('site').textContent,
       name: document.querySelector('.name').textContent,
-    }`), { version: '0.0.1', date: '2026-07-09', link: 'penrook.app', name: 'PenRook' });
+    }`), { version: '0.0.1', date: '2026-07-09', commit: builtFrom(), link: 'penrook.app', name: 'PenRook' });
     assert.equal(await session.exec('return document.querySelector("img.icon").naturalWidth > 0'), true,
       'the icon loads from the app scheme');
   });

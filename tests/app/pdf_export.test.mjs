@@ -28,6 +28,8 @@ const MARKS = /[\u200E\u200F\u202A-\u202E\u2066-\u2069]/g;
 const run = (tool, ...args) => execFileSync(tool, args, { encoding: 'utf8' });
 const pageText = (pdf, p) => run('pdftotext', '-f', String(p), '-l', String(p), pdf, '-').replace(MARKS, '');
 const words = (text) => text.split(/\s+/).filter(Boolean);
+// A text's characters in order, without whitespace.
+const squeeze = (text) => text.replace(/\s+/g, '');
 
 // A fresh home with the fixture as SKILL.md in `dir` (made when not given), opened in
 // the built program.
@@ -115,19 +117,28 @@ describe('Save as PDF in the running program', () => {
     }
 
     // Real text, in fonts carried by the file, each mapped back to text.
+    // Only the pages' chosen faces, each as a TrueType subset (none drawn as Type 3
+    // outlines), whatever other fonts the machine has.
     const fonts = run('pdffonts', pdf).split('\n').slice(2).filter(Boolean);
-    assert.ok(fonts.some((line) => /\+DejaVuSans\s+CID TrueType/.test(line)), fonts.join('\n'));
-    for (const line of fonts) assert.match(line, /\s+yes\s+(yes|no)\s+yes\s+\d+\s+\d+$/, `embedded, with text: ${line}`);
+    for (const face of ['DejaVuSans', 'DejaVuSansMono', 'WenQuanYiMicroHei'])
+      assert.ok(fonts.some((line) => new RegExp(`\\+${face}\\s+CID TrueType`).test(line)), `${face}:\n${fonts.join('\n')}`);
+    for (const line of fonts) {
+      assert.match(line, /^[A-Z]{6}\+(DejaVuSans(Mono)?(-Bold)?(-Oblique|-BoldOblique)?|WenQuanYiMicroHei(Mono)?)\s+CID TrueType\s/,
+        `a chosen face, as a font subset: ${line}`);
+      assert.match(line, /\s+yes\s+yes\s+yes\s+\d+\s+\d+$/, `embedded, with text: ${line}`);
+    }
     assert.equal(run('pdfimages', '-list', pdf).split('\n').slice(2).filter(Boolean).length >= 1, true, 'the image');
     assert.match(run('pdfinfo', '-url', pdf), new RegExp(`Annotation\\s+${LINK.replace(/[.]/g, '\\.')}`), 'the link');
 
     // Each page's words in the order written, as pagination placed the blocks (tables
-    // aside: poppler reads their cells column by column).
+    // aside: poppler reads their cells column by column). The characters are compared
+    // with whitespace and line breaks left out: where a line wraps, and whether a text
+    // tool starts a new line there, is the layout's business, not the text's.
     const layout = await printedLayout();
     assert.equal(Math.max(...layout.map((b) => b.page)) + 1, pages, 'the pages pagination planned');
     const texts = Array.from({ length: pages }, (_, i) => pageText(pdf, i + 1));
     for (let p = 0; p < pages; p++) {
-      const found = words(texts[p]);
+      const found = squeeze(texts[p]);
       let at = 0;
       for (const block of layout.filter((b) => b.page === p && b.tag !== 'TABLE')) {
         for (const word of block.words) {
@@ -136,8 +147,8 @@ describe('Save as PDF in the running program', () => {
             continue;
           }
           const next = found.indexOf(word, at);
-          assert.ok(next >= 0, `page ${p + 1}: "${word}" missing after word ${at}: ${JSON.stringify(found.slice(at, at + 12))}`);
-          at = next + 1;
+          assert.ok(next >= 0, `page ${p + 1}: "${word}" missing after character ${at}: ${JSON.stringify(found.slice(at, at + 40))}`);
+          at = next + word.length;
         }
       }
     }
@@ -147,8 +158,13 @@ describe('Save as PDF in the running program', () => {
       'Краткое описание пишется для каждого изменённого файла.', 'Η περίληψη γράφεται για κάθε αρχείο που άλλαξε.',
       '변경된 파일마다 짧은 설명을 씁니다.']) {
       assert.ok(source.includes(line));
-      assert.ok(all.replace(/\s+/g, ' ').includes(line), `"${line}" in the text`);
+      assert.ok(squeeze(all).includes(squeeze(line)), `"${line}" in the text`);
     }
+    // A sentence's closing stop stands on the line of the word before it: no line may
+    // break before a full stop, so text tools must find them together.
+    const textLines = all.split('\n').map(squeeze);
+    for (const end of ['씁니다.', '書きます。', 'файла.', 'άλλαξε.'])
+      assert.ok(textLines.some((l) => l.includes(end)), `"${end}" on one line of the text`);
     for (const word of words('يكتب الملخص لكل ملف تغير في الفرع. הסיכום נכתב לכל קובץ שהשתנה בענף.'))
       assert.ok(words(all).includes(word), `"${word}" in the text`);
     assert.ok(words(all).includes('final_marker_token)'), 'the last token of the long code line');

@@ -69,6 +69,12 @@ describe('skill library', () => {
     await switchToPage(session, 'settings.html', '!!document.querySelector("#sources .source")');
     await session.click(await session.find('#search'));
     await session.waitFor('return document.querySelectorAll("#skills .skill").length === 2', { timeout: 30000 });
+    // Two skills of one name are listed in the order the folder listing gave them,
+    // which depends on the file system (tmpfs gives the newest first): "first" is the
+    // card on top.
+    const listed = await session.exec('return [...document.querySelectorAll("#skills .skill .dir")].map((d) => d.textContent)');
+    assert.deepEqual(listed.slice().sort(), [first, second]);
+    [first, second] = listed;
   });
   after(async () => {
     await session?.close();
@@ -179,9 +185,15 @@ describe('a library of thousands of skills', () => {
     assert.ok(seen.some(([count, cards]) => /^Scanning… [1-9][0-9,]* skills so far$/.test(count) && cards > 0), JSON.stringify(seen));
     const [dir, name, countAtClick] = await session.exec('return window.__installing;');
     assert.match(countAtClick, /^Scanning… [1-9]/);
-    await session.waitFor(`return [...document.querySelectorAll('#skills .skill')].some((c) =>
-      c.querySelector('.dir').textContent === arguments[0] && c.querySelector('.installed'))`, { timeout: 20000 }, dir);
+    // The record, not its card: records that come later and sort before it can push
+    // the card past the built part of the list (it is built again when scrolled to),
+    // how many depends on the order the file system lists the folders in.
+    await session.waitFor('return window.filteredSkills().some((k) => k.dir === arguments[0] && k.installed)',
+      { timeout: 20000 }, dir);
     assert.equal(readlinkSync(join(home.skillsDir, name)), dir);
+    assert.equal(await session.exec(`const card = [...document.querySelectorAll('#skills .skill')]
+      .find((c) => c.querySelector('.dir').textContent === arguments[0]);
+      return !card || !!card.querySelector('.installed');`, dir), true, 'its card, where it is built, shows it installed');
 
     // The page's list is the one-answer scan's, record for record.
     const answer = await invoke(session, 'scan_skills', { roots: [library] });

@@ -36,17 +36,19 @@ describe('start-up', () => {
       assert.equal(await session.title(), 'Untitled — PenRook');
       assert.equal(await session.exec('return document.querySelector(".wordcount-toolbar-item").textContent'), '4 words');
       assert.equal(await session.exec('return document.querySelectorAll(".toastui-editor-toolbar-icons").length > 10'), true);
-      // The desktop's interface font comes first, on the page and in the editor's text.
+      // The pages' chosen faces come first, on the page and in the editor's text.
       const fonts = await session.exec(`return [document.body, document.querySelector('.toastui-editor-contents')]
         .map((el) => getComputedStyle(el).fontFamily);`);
-      for (const family of fonts) assert.match(family, /^system-ui,/);
+      for (const family of fonts) assert.match(family, /^"?DejaVu Sans"?, "?WenQuanYi Micro Hei"?,/);
       // Chinese text: each character counts as a word, and a font that draws it is there.
       const chinese = join(home.home, '中文.md');
       writeFileSync(chinese, '我们今天写技能。\n');
       await session.execAsync('await openPath(arguments[0]);', chinese);
       await session.waitFor(`return document.querySelector('.wordcount-toolbar-item').textContent === '7 words';`,
         { timeout: 10000 });
-      assert.notEqual(execFileSync('fc-list', [':lang=zh', 'family'], { encoding: 'utf8' }).trim(), '');
+      // The face chosen for it is installed and has every one of its characters.
+      const faces = execFileSync('fc-list', [':charset=6211 4eec 4eca 5929 5199 6280 80fd 3002', 'family'], { encoding: 'utf8' });
+      assert.match(faces, /WenQuanYi Micro Hei/);
     } finally {
       await session.close();
     }

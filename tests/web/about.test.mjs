@@ -10,7 +10,7 @@ let s;
 
 before(async () => {
   ({ server: servers.release, session: s } = await startBrowser());
-  servers.other = await startServer({ buildInfo: { version: '1.4.2', date: '2027-03-15' } });
+  servers.other = await startServer({ buildInfo: { version: '1.4.2', date: '2027-03-15', commit: 'fedcba987654' } });
   servers.partial = await startServer({ buildInfo: { version: '1.4.2' } });
   servers.none = await startServer({ buildInfo: false });
 });
@@ -47,7 +47,7 @@ describe('About page', () => {
       title: 'About PenRook',
       icon: ['penrook-icon.svg', 96, 96, 'PenRook', true],
       name: ['Pen rgb(63, 98, 18)', 'Rook rgb(95, 154, 12)'],
-      meta: ['Version 0.0.1', 'Released 2026-07-09'],
+      meta: ['Version 0.0.1', 'Released 2026-07-09', 'Commit 0123456789ab'],
       link: ['penrook.app', '#', 'link'],
       notice: '© 2026 PenRook. All rights reserved.',
     });
@@ -76,21 +76,22 @@ describe('About page', () => {
     assert.deepEqual(await styleRows([['.link', 'text-decoration-line']]), ['.link text-decoration-line: underline']);
   });
 
-  test('both values read "—" until the script fills them', async () => {
+  test('the values read "—" until the script fills them', async () => {
     const html = await (await fetch(servers.release.url('about.html'))).text();
     assert.match(html, /Version <b id="version">—<\/b>/);
     assert.match(html, /Released <b id="date">—<\/b>/);
+    assert.match(html, /Commit <b id="commit">—<\/b>/);
   });
 
   const records = [
-    ['the build record', 'other', ['1.4.2', '2027-03-15']],
-    ['no build record: the fallback', 'none', ['0.0.1', 'unknown']],
-    ['a record without a date', 'partial', ['1.4.2', 'unknown']],
+    ['the build record', 'other', ['1.4.2', '2027-03-15', 'fedcba987654']],
+    ['no build record: the fallback', 'none', ['0.0.1', 'unknown', 'unknown']],
+    ['a record without a date or commit', 'partial', ['1.4.2', 'unknown', 'unknown']],
   ];
   for (const [name, server, expected] of records) {
-    test(`version and date from ${name}`, async () => {
+    test(`version, date and commit from ${name}`, async () => {
       await openAbout(servers[server]);
-      const shown = await s.exec(`return ['version', 'date'].map((id) => document.getElementById(id).textContent);`);
+      const shown = await s.exec(`return ['version', 'date', 'commit'].map((id) => document.getElementById(id).textContent);`);
       assert.deepEqual(shown, expected);
     });
   }

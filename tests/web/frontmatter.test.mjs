@@ -482,7 +482,7 @@ describe('the bar', () => {
     assert.deepEqual(r.fields, [['INPUT', 'skill-name', 'off', false],
       ['TEXTAREA', 'When Claude should use this skill', 'off', true]]);
     assert.deepEqual(r.longName, [64, true]);
-    assert.match(r.font, /^system-ui, -apple-system, BlinkMacSystemFont, "?Segoe UI"?, "?Noto Sans"?, "?DejaVu Sans"?, "?Noto Sans CJK SC"?, sans-serif$/);
+    assert.match(r.font, /^"?DejaVu Sans"?, "?WenQuanYi Micro Hei"?, "?Noto Color Emoji"?, sans-serif$/);
     assert.deepEqual(r.look.bar, ['flex', 'center', '10px', '8px', '14px', 'rgb(247, 254, 231)',
       '1px', 'solid', 'rgb(229, 238, 203)', '13px']);
     assert.deepEqual(r.look.label, ['rgb(63, 98, 18)', '600', 'nowrap']);

@@ -208,7 +208,8 @@ std::string program_help_text() {
       "           (no display needed; see 'penrook check --help')\n"
       "\n"
       "Options:\n"
-      "  -h, --help    show this help and exit\n");
+      "  -h, --help    show this help and exit\n"
+      "  --version     show the version and the commit it was built from, and exit\n");
 }
 
 std::string check_help_text() {

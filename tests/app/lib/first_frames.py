@@ -6,8 +6,11 @@ the program shows only briefly is still seen.
 Prints one JSON line per frame: {"id", "width", "height", "ms", "mean"}, where `ms`
 counts from the window's first frame and `mean` is the frame's mean brightness
 (0 black to 1 white, Rec. 709 weights on every fourth pixel of every fourth row).
-Each window is read for --seconds after it maps; the script ends when its standard
-input closes or after --total seconds. Only Xlib through ctypes: it needs no module
+Each window is read for --seconds after it maps, and only while no other window
+stands above any part of it: the server keeps no picture of a covered part, and
+XGetImage gives whatever covers it instead (a window mapped above it that has not
+drawn yet reads black). The script ends when its standard input closes or after
+--total seconds. Only Xlib through ctypes: it needs no module
 beyond the interpreter's own.
 """
 import argparse
@@ -50,6 +53,7 @@ class XImage(ctypes.Structure):
 
 
 IsViewable = 2
+InputOutput = 1
 ZPixmap = 2
 AllPlanes = ctypes.c_ulong(0xFFFFFFFF)
 
@@ -99,13 +103,32 @@ def is_penrook(display, window):
     return b'penrook' in names
 
 
-def viewable_size(display, window):
+def viewable_box(display, window):
+    """(x, y, width, height) of a mapped window that shows something, else None."""
     attrs = XWindowAttributes()
     if not xlib.XGetWindowAttributes(display, window, ctypes.byref(attrs)):
         return None
-    if attrs.map_state != IsViewable or attrs.width <= 20 or attrs.height <= 20:
+    if attrs.map_state != IsViewable or attrs.class_ != InputOutput:
         return None
-    return attrs.width, attrs.height
+    return attrs.x, attrs.y, attrs.width, attrs.height
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def covered(display, root, window, box):
+    """Whether a mapped window stands above any part of `window`. The server answers
+    requests in order, so asked after a read, this tells whether one already stood
+    there when the picture was taken."""
+    stack = children(display, root)
+    if window not in stack:
+        return True
+    for above in stack[stack.index(window) + 1:]:
+        other = viewable_box(display, above)
+        if other is not None and overlap(box, other):
+            return True
+    return False
 
 
 def mean_brightness(display, window, width, height):
@@ -147,16 +170,19 @@ def main():
         if select.select([sys.stdin], [], [], 0)[0] and not sys.stdin.readline():
             break
         for window in children(display, root):
+            box = viewable_box(display, window)
+            if box is None:
+                continue
             if window not in ours:
                 ours[window] = is_penrook(display, window)
-            if not ours[window]:
+            if not ours[window] or box[2] <= 20 or box[3] <= 20:
                 continue
-            size = viewable_size(display, window)
             now = time.monotonic()
-            if size is None or now - first_seen.get(window, now) > options.seconds:
+            if now - first_seen.get(window, now) > options.seconds:
                 continue
+            size = box[2], box[3]
             mean = mean_brightness(display, window, *size)
-            if mean is None:
+            if mean is None or covered(display, root, window, box):
                 continue
             start = first_seen.setdefault(window, now)
             print(json.dumps({'id': hex(window), 'width': size[0], 'height': size[1],

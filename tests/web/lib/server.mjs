@@ -22,7 +22,7 @@ const TYPES = {
 // buildInfo: true serves the build record of this release, false serves none, and an
 // object is served as the record itself.
 export async function startServer({ buildInfo = true } = {}) {
-  const record = buildInfo === true ? { version: '0.0.1', date: '2026-07-09' } : buildInfo;
+  const record = buildInfo === true ? { version: '0.0.1', date: '2026-07-09', commit: '0123456789ab' } : buildInfo;
   const fakeBridge = await readFile(join(here, 'fake-bridge.js'), 'utf8');
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
