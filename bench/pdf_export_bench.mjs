@@ -22,7 +22,7 @@
 // to the operation's "finished" signal; the load before it is printed beside.
 import { execFileSync, spawnSync } from 'node:child_process';
 import {
-  existsSync, mkdirSync, mkdtempSync, openSync, readSync, closeSync, readFileSync, renameSync, rmSync, statSync,
+  copyFileSync, existsSync, mkdirSync, mkdtempSync, openSync, readSync, closeSync, readFileSync, renameSync, rmSync, statSync,
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -68,25 +68,61 @@ function buildPeer(work) {
   return binary;
 }
 
-// The fixture's frontmatter, then its body as often as it takes to fill the pages.
-function makeDocument() {
+// Chinese prose (with the English names a skill keeps) for the same shape of document.
+const ZH = ['这个技能把一个版本中合并的改动整理成用户几分钟就能读完的说明。', '它读取 Git 的提交历史，按程序的部分分组，',
+  '再用平实的话重写每一条，并略去只有开发者关心的内容。', '结果是放在 CHANGELOG 旁边的 Markdown 文件，可以直接审阅。',
+  '当发布分支切出、维护者需要下一版的说明、或者旧版本缺少说明时使用它。', '安全公告不要用它处理，它们有自己的模板和审查流程。'];
+function chinese(line, i) {
+  const prose = (n) => Array.from({ length: n }, (_, k) => ZH[(i + k) % ZH.length]).join('');
+  const words = Math.max(1, Math.round(line.length / 60));
+  if (/^#+ /.test(line)) return `${line.match(/^#+ /)[0]}${ZH[i % ZH.length].slice(0, 8)}`;
+  if (/^\|[ -:|]+\|$/.test(line) || /^```/.test(line) || !line.trim()) return line;
+  if (line.startsWith('|')) return line.split('|').map((c, k) => (c.trim() ? ` ${ZH[(i + k) % ZH.length].slice(0, 6)} ` : c)).join('|');
+  const lead = /^(\s*(?:[-*+]|\d+\.)\s+)/.exec(line);
+  return (lead ? lead[1] : '') + prose(words);
+}
+
+// The fixture's frontmatter, then its body as often as it takes to fill the pages; in
+// Chinese, each line of prose is Chinese of about the same height on the page.
+function makeDocument(script) {
   const fixture = readFileSync(join(root, 'tests', 'app', 'fixtures', 'pdf-skill.md'), 'utf8');
   const end = fixture.indexOf('\n---\n', 4) + 5;
   const frontmatter = fixture.slice(0, end);
-  const body = fixture.slice(end);
+  let inCode = false;
+  const body = script === 'chinese' ? fixture.slice(end).split('\n').map((line, i) => {
+    if (line.startsWith('```')) inCode = !inCode;
+    return inCode && !line.startsWith('```') ? line : chinese(line, i);
+  }).join('\n') : fixture.slice(end);
   const parts = [];
   for (let i = 1; i <= 4; i++) parts.push(body.replace(/^# (.*)$/m, `# $1, part ${i}`));
   return { frontmatter, text: frontmatter + parts.join('\n') };
 }
 
 const work = mkdtempSync(join(tmpdir(), 'penrook-pdf-bench-'));
+const peer = buildPeer(work);
+const summary = [];
+try {
+  for (const script of ['latin', 'chinese']) summary.push(await benchDocument(script));
+} finally {
+  rmSync(work, { recursive: true, force: true });
+}
+console.log('\nSide by side, one run:');
+for (const r of summary) {
+  console.log(`${r.script.padEnd(8)} PenRook ${(r.ours / r.peer).toFixed(2)} x the engine's print time `
+    + `(${(r.afterDialog / r.peer).toFixed(2)} x from the dialog's answer), `
+    + `${(r.ourSize / r.pages / 1024).toFixed(1)} KiB a page (${r.pages} pages; the engine's own print `
+    + `${(r.peerSize / r.peerPages / 1024).toFixed(1)} KiB a page); fonts: ${r.fonts}`);
+}
+
+// One document (Latin or Chinese prose): PenRook's rounds, then the peer's.
+async function benchDocument(script) {
 const home = makeHome();
 let session;
 try {
-  const peer = buildPeer(work);
-  const docDir = join(work, 'doc');
+  console.log(`\n${script} document`);
+  const docDir = join(work, `doc-${script}`);
   mkdirSync(docDir);
-  const doc = makeDocument();
+  const doc = makeDocument(script);
   writeFileSync(join(docDir, 'SKILL.md'), doc.text);
   const name = /^name:\s*(.+)$/m.exec(doc.frontmatter)[1].trim();
 
@@ -113,6 +149,7 @@ try {
   const expectedPages = Math.ceil(rendered.height / PAGE_H);
 
   const ours = [];
+  const dialogMs = [];
   const steps = [];
   let confirmation = null;
   let ourPdf;
@@ -135,6 +172,10 @@ try {
       return false;
     }, { timeout: 600000, interval: 20, what: 'the PDF' });
     ours.push(performance.now() - started);
+    // The time from the Return key to the page's first step is the save dialog's own
+    // (from the key to its answer) and the answer's way to the page.
+    dialogMs.push(await session.exec(`const m = performance.getEntriesByName('pdf-export: start')[0];
+      return m ? performance.timeOrigin + m.startTime : NaN`) - (performance.timeOrigin + started));
     if (round === 1) {
       confirmation = await session.exec(
         'const el = document.getElementById("pdf-progress"); return el ? el.textContent : null');
@@ -143,9 +184,9 @@ try {
       const marks = performance.getEntriesByType('mark').filter((m) => m.name.startsWith('pdf-export: '));
       performance.clearMarks();
       return marks.map((m, i) => [m.name.slice(12), i ? m.startTime - marks[i - 1].startTime : 0]);`));
-    ourPdf = join(work, `penrook-${round}.pdf`);
+    ourPdf = join(work, `penrook-${script}-${round}.pdf`);
     renameSync(out, ourPdf);
-    console.error(`PenRook round ${round}: ${ours.at(-1).toFixed(0)} ms`);
+    console.error(`PenRook round ${round}: ${ours.at(-1).toFixed(0)} ms; steps ${JSON.stringify(steps.at(-1))}`);
   };
 
   for (let round = 1; round <= rounds; round++) await oursRound(round);
@@ -159,7 +200,7 @@ body { margin: 0; }
 </style></head><body><div class="markdown-body">${rendered.html}</div></body></html>`);
   const peerPrint = [];
   const peerLoad = [];
-  const peerPdf = join(work, 'webkit.pdf');
+  const peerPdf = join(work, `webkit-${script}.pdf`);
   for (let round = 1; round <= rounds; round++) {
     rmSync(peerPdf, { force: true });
     const r = spawnSync(peer, [html, peerPdf], { encoding: 'utf8', timeout: 600000 });
@@ -186,11 +227,23 @@ body { margin: 0; }
   console.log(`PenRook: ${(median(ours) / median(peerPrint)).toFixed(2)} x the vector print's time (goal: at most 1.5 x), `
     + `${(ourSize / peerSize).toFixed(2)} x its size (goal: at most 1.2 x)`);
   const stepNames = steps[0].slice(1).map(([name]) => name);
-  console.log(`Where PenRook's time goes (median ms from the step before): ${stepNames.map((name, i) =>
-    `${name} ${median(steps.map((run) => run[i + 1][1])).toFixed(0)}`).join(', ')}`);
+  console.log(`Of PenRook's time, from the Return key to the export's first step (the save dialog's answer): `
+    + `median ${median(dialogMs).toFixed(0)} ms; from there to the complete file: ${(median(ours) - median(dialogMs)).toFixed(0)} ms, `
+    + `${((median(ours) - median(dialogMs)) / median(peerPrint)).toFixed(2)} x the engine's print`);
+  const stepMs = (name) => median(steps.flatMap((run) => run.filter(([n]) => n === name).map(([, ms]) => ms)));
+  console.log(`Where PenRook's time goes (median ms from the step before): ${stepNames.map((name) =>
+    `${name} ${stepMs(name).toFixed(0)}`).join(', ')}`);
   console.log(`The editor's confirmation: ${JSON.stringify(confirmation)}`);
+  if (process.env.BENCH_KEEP) copyFileSync(ourPdf, join(process.env.BENCH_KEEP, `penrook-${script}.pdf`));
+  // The kinds of font in PenRook's file (Type 3 glyphs are drawn, not text).
+  const fonts = [...new Set(execFileSync('pdffonts', [ourPdf], { encoding: 'utf8' }).split('\n').slice(2)
+    .filter(Boolean).map((l) => `${l.split(/\s+/)[0].replace(/^[A-Z]{6}\+/, '')} ${/Type 3|CID TrueType|TrueType|CID Type 0C|Type 1C|Type 1/.exec(l)?.[0] || '?'}`))].join(', ');
+  return {
+    script, ours: median(ours), afterDialog: median(ours) - median(dialogMs), peer: median(peerPrint), ourSize, peerSize, pages: pageCount(ourPdf),
+    peerPages: pageCount(peerPdf), fonts,
+  };
 } finally {
   await session?.close();
   home.remove();
-  rmSync(work, { recursive: true, force: true });
+}
 }

@@ -23,7 +23,7 @@ section "penrook check over the generated library, against GNU find doing the sa
 build/check_bench build/penrook
 section "start-up to a ready editor page, against MiniBrowser on the same page"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/startup_bench.mjs build/penrook
-section "Save as PDF of about 20 pages, against WebKit's vector print-to-PDF"
+section "Save as PDF of about 20 pages in Latin and in Chinese, against WebKit's vector print-to-PDF"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/pdf_export_bench.mjs build/penrook
 section "Save from the rich tab of a 1 MB document, against the editor's own whole-document Markdown"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/save_bench.mjs 1 3
@@ -31,6 +31,8 @@ section "Small edits inside blocks over 500 generated skills: extra changed line
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/block_edit_bench.mjs 500
 section "Opening and typing at 30 KB, 300 KB and 1 MB in both tabs, against the editor library alone"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/editor_bench.mjs 30,300,1024
+section "Typing 30 keys at 15 a second into a 180 KB real-shaped skill in both tabs, beside a 5 KB one"
+xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- node bench/typing_bench.mjs build/penrook 5,180 30 15
 section "large documents in each tab: open time and the web process's memory"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/large_file_bench.mjs build/penrook 0.5,1,2 1,3,5 60
 section "The web process's memory over 500 opened documents"

@@ -101,6 +101,38 @@ function pageGlobals(names) {
   };
 }
 
+// Changes to the editor library's own code, each an exact piece of its text and what
+// takes its place; the build fails when a piece is not found (a new release of the
+// library changed it). The Markdown tab's syntax highlighting collected its marks by
+// copying the growing list once per node of the parse, and added each mark as a step
+// on the whole document (see vendor/markdown_marks_by_line.js), both quadratic in the
+// marks: a 180 KB skill of 4,000 lines took seconds to open there.
+const MARKS_BY_LINE = await readFile(join(ROOT, 'scripts', 'vendor', 'markdown_marks_by_line.js'), 'utf8');
+const LIBRARY_CHANGES = {
+  '@toast-ui/editor/dist/toastui-editor.js': [
+    ['markInfo_1 = markInfo_1.concat(getMarkForRemoving(newTr, nodes));',
+      'markInfo_1.push.apply(markInfo_1, getMarkForRemoving(newTr, nodes));'],
+    ['markInfo_1 = markInfo_1.concat(getMarkForAdding(node, toastMark));',
+      'Array.prototype.push.apply(markInfo_1, getMarkForAdding(node, toastMark));'],
+    ['appendMarkTr(newTr, schema, markInfo_1);', 'appendMarkTr(newTr, schema, markInfo_1, tr);'],
+    ['function appendMarkTr(tr, schema, marks) {', `${MARKS_BY_LINE}\nfunction appendMarkTrOneByOne(tr, schema, marks) {`],
+  ],
+};
+
+const libraryChanges = {
+  name: 'library-changes',
+  setup(b) {
+    b.onLoad({ filter: /node_modules[\\/]@toast-ui[\\/]editor[\\/]dist[\\/]toastui-editor\.js$/ }, async (args) => {
+      let text = await readFile(args.path, 'utf8');
+      for (const [from, to] of LIBRARY_CHANGES['@toast-ui/editor/dist/toastui-editor.js']) {
+        if (!text.includes(from)) throw new Error(`${args.path}: the library's text changed: ${from}`);
+        text = text.split(from).join(to);
+      }
+      return { contents: text, loader: 'js' };
+    });
+  },
+};
+
 async function bundle(outName, entry) {
   // The library bundles themselves must not map their own package to the global.
   const external = Object.keys(PAGE_GLOBALS).filter((n) => !entry.includes(`require('${n}')`));
@@ -115,7 +147,7 @@ async function bundle(outName, entry) {
     legalComments: 'inline',
     logLevel: 'warning',
     write: false,
-    plugins: external.length ? [pageGlobals(external)] : [],
+    plugins: [libraryChanges, ...(external.length ? [pageGlobals(external)] : [])],
   });
   await writeFile(join(OUT, outName), result.outputFiles[0].contents);
 }

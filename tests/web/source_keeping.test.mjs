@@ -216,7 +216,11 @@ describe('what each document leaves behind', () => {
     await session.exec(`window.__setCommand('read_file', { result: arguments[0] });`,
       await readFile(join(FIXTURES, 'code-review.md'), 'utf8'));
     await run(`await openPath('/d.md')`);
-    await session.exec(`editor.changeMode('markdown'); editor.insertText('x');`);
+    // The Preview renders while it is shown (hidden, it waits until it is).
+    await session.exec(`editor.changeMode('markdown');
+      [...document.querySelectorAll('.toastui-editor-md-tab-container .tab-item')]
+        .find((t) => t.textContent.trim() === 'Preview').click();
+      editor.insertText('x');`);
     const found = await session.exec(`const ids = [...document.querySelectorAll('.toastui-editor-md-preview [data-nodeid]')]
       .map((el) => Number(el.dataset.nodeid));
       // The preview's scroll sync is what looks nodes up by id.
@@ -224,6 +228,8 @@ describe('what each document leaves behind', () => {
       return [ids.length, ids.filter((id) => toastMark.findNodeById(id)?.id !== id)];`);
     assert.ok(found[0] > 10, `${found[0]} preview elements with a node id`);
     assert.deepEqual(found[1], []);
-    await session.exec(`editor.changeMode('wysiwyg');`);
+    await session.exec(`[...document.querySelectorAll('.toastui-editor-md-tab-container .tab-item')]
+      .find((t) => t.textContent.trim() === 'Write').click();
+      editor.changeMode('wysiwyg');`);
   });
 });

@@ -75,3 +75,90 @@ describe('typing in a long document', () => {
     assert.equal(again.written.length, 1, `runs written: ${again.written}`);
   });
 });
+
+// The Markdown tab's syntax highlighting, which the page's build of the editor library
+// applies line by line in one step when an open brings thousands of marks: every kind
+// of mark lands on its line, the caret stays where the user typed, and an edit that
+// opens and closes a code fence leaves the marks exactly as a fresh open gives them.
+const MARKED = ['# Title of the skill', '', 'Some **bold** and *emphasis* with `code` and a [link](a.md).', '',
+  '- one item', '- [ ] a task', '  1. nested', '', '> quoted line', '', '| a | b |', '| --- | :---: |', '| 1 | 2 |', '',
+  '```bash', 'echo "inside"', '```', '', 'Last paragraph line.'].join('\n');
+
+describe("the Markdown tab's syntax marks", () => {
+  it('marks every kind of line, keeps the caret and comes back the same after an edit', async () => {
+    await openEditor(session, server, {});
+    const r = await session.exec(`
+      editor.changeMode('markdown', true);
+      const md = editor.mdEditor;
+      const view = md.view;
+      // Enough copies that the open's marks go in line by line; the edits below are
+      // small and go in as the library's own steps, so the last comparison holds the
+      // two ways against each other.
+      md.setMarkdown(Array(60).fill(arguments[0]).join('\\n\\n'), false);
+      const snapshot = () => JSON.stringify(view.state.doc.toJSON());
+      const fresh = snapshot();
+      const marksOf = (i) => {
+        const names = new Set();
+        view.state.doc.child(i).descendants((n) => { n.marks.forEach((m) => names.add(m.type.name)); });
+        return [...names].sort();
+      };
+      const lines = [0, 2, 4, 5, 6, 8, 10, 14, 15].map(marksOf);
+      const codeAttrs = view.state.doc.child(15).attrs;
+      // A fence typed in front of the last paragraph turns the rest into code; taken
+      // away again, the marks are as they were.
+      let at = 0;
+      view.state.doc.forEach((node, pos, i) => { if (i === 18) at = pos + 1; });
+      const Sel = view.state.selection.constructor;
+      view.dispatch(view.state.tr.setSelection(Sel.create(view.state.doc, at + 4)));
+      view.dispatch(view.state.tr.insertText('x'));
+      const caret = view.state.selection.head - at;
+      view.dispatch(view.state.tr.delete(at + 4, at + 5));
+      view.dispatch(view.state.tr.insertText('\`\`\`', at, at));
+      const fenced = marksOf(18);
+      view.dispatch(view.state.tr.delete(at, at + 3));
+      return { lines, codeAttrs, caret, fenced, same: snapshot() === fresh };`, MARKED);
+    assert.deepEqual(r.lines, [
+      ['delimiter', 'heading'],
+      ['code', 'delimiter', 'emph', 'link', 'strong'],
+      ['listItem', 'markedText'],
+      ['listItem', 'markedText', 'meta', 'taskDelimiter'],
+      ['listItem', 'markedText'],
+      ['blockQuote', 'markedText'],
+      ['table', 'tableCell'],
+      ['codeBlock', 'delimiter', 'meta'],
+      ['codeBlock'],
+    ]);
+    assert.ok(r.codeAttrs.className && r.codeAttrs.codeStart, `code block line background: ${JSON.stringify(r.codeAttrs)}`);
+    assert.equal(r.caret, 5, 'the caret after the typed letter');
+    assert.ok(r.fenced.includes('codeBlock'), `an opened fence makes code of the lines after it: ${r.fenced}`);
+    assert.ok(r.same, 'marks after the fence came and went are those of a fresh open');
+  });
+});
+
+describe("the Markdown tab's preview", () => {
+  it('renders while shown, and the whole document when shown after edits made behind Write', async () => {
+    await openEditor(session, server, {});
+    const r = await session.exec(`
+      editor.changeMode('markdown', true);
+      const tabs = [...document.querySelectorAll('.toastui-editor-md-tab-container .tab-item')];
+      const tab = (name) => tabs.find((t) => t.textContent.trim() === name).click();
+      const shown = () => [...document.querySelectorAll('.toastui-editor-md-preview .toastui-editor-contents h2')]
+        .map((h) => h.textContent);
+      editor.mdEditor.setMarkdown('## First\\n\\ntext\\n\\n## Second\\n', false);
+      tab('Preview');
+      const afterShow = shown();
+      const view = editor.mdEditor.view;
+      view.dispatch(view.state.tr.insertText(' heading', 9));
+      const whileShown = shown();
+      tab('Write');
+      editor.mdEditor.setMarkdown('## Third\\n', false);
+      tab('Preview');
+      const again = shown();
+      tab('Write');
+      return { tabs: tabs.length, afterShow, whileShown, again };`);
+    assert.equal(r.tabs, 2);
+    assert.deepEqual(r.afterShow, ['First', 'Second']);
+    assert.deepEqual(r.whileShown, ['First heading', 'Second']);
+    assert.deepEqual(r.again, ['Third']);
+  });
+});

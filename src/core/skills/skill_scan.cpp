@@ -33,6 +33,10 @@ using Clock = std::chrono::steady_clock;
 // Skill files handed to the readers and not yet taken out in order, per reader. Each
 // holds its folder open, so the backlog is bounded.
 constexpr std::size_t kWaitingPerReader = 128;
+// Jobs a reader takes at once, and the walker hands over before it wakes one.
+constexpr std::size_t kJobsPerTake = 8;
+// How long a found file may wait for the next ones before a reader is woken for it.
+constexpr std::chrono::milliseconds kWakeWait{2};
 
 struct CloseDir {
   void operator()(DIR* d) const { ::closedir(d); }
@@ -160,8 +164,7 @@ class Scan {
       {
         std::unique_lock lock(mutex_);
         if (slots_.empty()) break;
-        done_cv_.wait_for(lock, options_.batch_wait,
-                          [this] { return !slots_.empty() && slots_.front().done; });
+        wait_for_head(lock);
       }
       collect(false);
     }
@@ -219,6 +222,8 @@ class Scan {
         hand_over(::dirfd(dir.get()), name, depth);
       }
     }
+    // A file found long enough ago is read even while no more come.
+    if (unsignalled_ && Clock::now() - unsignalled_since_ >= kWakeWait) wake_readers();
   }
 
   // Gives a found skill file to the readers, keeping the order of the walk.
@@ -228,47 +233,84 @@ class Scan {
     {
       std::unique_lock lock(mutex_);
       while (slots_.size() >= max_waiting_) {
-        done_cv_.wait_for(lock, options_.batch_wait,
-                          [this] { return !slots_.empty() && slots_.front().done; });
+        lock.unlock();
+        wake_readers();
+        lock.lock();
+        wait_for_head(lock);
         lock.unlock();
         collect(false);
         lock.lock();
       }
       slots_.emplace_back();
       jobs_.push_back(Job{next_seq_++, std::move(held), name, path_, depth});
+      if (unsignalled_++ == 0) unsignalled_since_ = Clock::now();
     }
-    work_cv_.notify_one();
+    if (unsignalled_ >= kJobsPerTake) wake_readers();
     collect(false);
   }
 
+  // Readers take a few jobs at a time and the walker wakes them by the handful, and a
+  // reader wakes the walker only when it waits: a wake-up per file was a good part of
+  // a scan of thousands of small files.
   void read_jobs() {
     if (options_.thread_start) options_.thread_start();
     std::string text;  // one buffer per reader, reused
+    std::vector<Job> taken;
+    std::vector<std::optional<ScannedSkill>> records;
     for (;;) {
-      Job job;
+      taken.clear();
       {
         std::unique_lock lock(mutex_);
+        ++idle_readers_;
         work_cv_.wait(lock, [this] { return !jobs_.empty() || walk_over_; });
+        --idle_readers_;
         if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      std::optional<ScannedSkill> record;
-      if (!stopped()) {
-        try {
-          record = read(job, text);
-        } catch (...) {
-          record.reset();  // out of memory for this one file: it gives no record
+        while (!jobs_.empty() && taken.size() < kJobsPerTake) {
+          taken.push_back(std::move(jobs_.front()));
+          jobs_.pop_front();
         }
       }
+      records.assign(taken.size(), std::nullopt);
+      for (std::size_t i = 0; i < taken.size(); ++i) {
+        if (stopped()) break;
+        try {
+          records[i] = read(taken[i], text);
+        } catch (...) {
+          records[i].reset();  // out of memory for this one file: it gives no record
+        }
+      }
+      bool wake = false;
       {
         std::lock_guard lock(mutex_);
-        Slot& slot = slots_[job.seq - next_out_];
-        slot.record = std::move(record);
-        slot.done = true;
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+          Slot& slot = slots_[taken[i].seq - next_out_];
+          slot.record = std::move(records[i]);
+          slot.done = true;
+        }
+        wake = walker_waiting_;
       }
-      done_cv_.notify_one();
+      if (wake) done_cv_.notify_one();
     }
+  }
+
+  // Waits (mutex_ held by `lock`) until the record at the head of the walk order is
+  // finished or the batch wait has passed.
+  void wait_for_head(std::unique_lock<std::mutex>& lock) {
+    walker_waiting_ = true;
+    done_cv_.wait_for(lock, options_.batch_wait,
+                      [this] { return !slots_.empty() && slots_.front().done; });
+    walker_waiting_ = false;
+  }
+
+  // Wakes the readers for the jobs handed over since the last call.
+  void wake_readers() {
+    std::size_t waiting = 0;
+    {
+      std::lock_guard lock(mutex_);
+      waiting = std::min(idle_readers_, (jobs_.size() + kJobsPerTake - 1) / kJobsPerTake);
+      unsignalled_ = 0;
+    }
+    for (std::size_t i = 0; i < waiting; ++i) work_cv_.notify_one();
   }
 
   std::optional<ScannedSkill> read(const Job& job, std::string& text) const {
@@ -353,6 +395,8 @@ class Scan {
   const std::atomic<bool>* stop_;
   const InstalledLinks links_;
   std::size_t max_waiting_ = 0;
+  std::size_t unsignalled_ = 0;  // jobs handed over since the readers were last woken (walker)
+  Clock::time_point unsignalled_since_;
 
   // Walker only.
   bool depth_limited_ = false;       // a folder lay below kMaxSkillScanDepth
@@ -365,6 +409,8 @@ class Scan {
   std::mutex mutex_;
   std::condition_variable work_cv_;  // readers wait for jobs
   std::condition_variable done_cv_;  // the walker waits for finished records
+  std::size_t idle_readers_ = 0;     // readers waiting on work_cv_
+  bool walker_waiting_ = false;      // the walker waits on done_cv_
   std::deque<Job> jobs_;
   std::deque<Slot> slots_;  // one per job not yet taken out, in walk order
   std::size_t next_seq_ = 0;

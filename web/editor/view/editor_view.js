@@ -6,6 +6,7 @@ import { MOON, toggleDarkMode, useDarkModeButton } from './dark_mode.js';
 import { currentPath, dirty, editor, noteBodyEdit, setDirty } from '../state/document_state.js';
 import { documentText } from '../state/document_text.js';
 import { keepNodeTableEmpty } from '../state/node_table.js';
+import { renderPreviewWhenShown } from './preview_when_shown.js';
 import { spellingExclusions } from './spelling.js';
 import { caretAcrossTabs, caretPlace, restoreCaret } from './caret_across_tabs.js';
 import { DARK_MODE_WORDS, useToolbarWords } from './toolbar_words.js';
@@ -289,6 +290,7 @@ export function wireEditor() {
   toWwConvertors.linebreak = toWwConvertors.softbreak;
   releaseViewHandlers();
   keepNodeTableEmpty(editor);
+  renderPreviewWhenShown(editor);
   installSourceKeeping(editor);
   editor.on('change', onEditorChange);
   const changeMode = editor.changeMode.bind(editor);

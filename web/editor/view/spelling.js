@@ -48,23 +48,31 @@ function exclusionsIn(doc, from, to, Decoration, excluded) {
 
 // The range of the new document that a transaction's steps touched, widened to whole
 // top-level blocks; null when nothing was touched. Mark steps count too: the Markdown
-// tab marks its syntax with them.
+// tab marks its syntax with them, thousands of steps in one transaction when a large
+// document is set, so the range is carried forward step by step (linear in the steps).
 function touchedBlocks(tr) {
-  const { doc, mapping } = tr;
+  const { doc } = tr;
   let from = Infinity;
   let to = -Infinity;
-  tr.steps.forEach((step, i) => {
-    const start = step.from !== undefined ? step.from : step.pos;
-    const end = step.to !== undefined ? step.to : start;
-    if (start === undefined) {
-      from = 0;
-      to = doc.content.size;
-      return;
+  for (const step of tr.steps) {
+    const map = step.getMap();
+    if (from <= to) {
+      from = map.map(from, -1);
+      to = map.map(to, 1);
     }
-    const rest = mapping.slice(i);
-    from = Math.min(from, rest.map(start, -1));
-    to = Math.max(to, rest.map(end, 1));
-  });
+    let moved = false;
+    map.forEach((oldStart, oldEnd, newStart, newEnd) => {
+      moved = true;
+      from = Math.min(from, newStart);
+      to = Math.max(to, newEnd);
+    });
+    if (moved) continue;
+    // A step that moves nothing (marks, attributes) touches its own range in place.
+    const start = step.from !== undefined ? step.from : step.pos;
+    if (start === undefined) return { from: 0, to: doc.content.size };
+    from = Math.min(from, start);
+    to = Math.max(to, step.to !== undefined ? step.to : start);
+  }
   if (from > to) return null;
   const size = doc.content.size;
   const $from = doc.resolve(Math.max(0, Math.min(from, size)));
