@@ -230,8 +230,8 @@ try {
       continue;
     }
     edits++;
-    const texts = await session.exec(`return [bench.fm.composeContent(), bench.fm.fmComposedBlock() + bench.sk.wholeBlocksMarkdown(),
-        bench.fm.fmComposedBlock() + bench.sk.editorMarkdown()];`);
+    const texts = await session.execAsync(`const block = await bench.fm.fmComposedBlock();
+      return [await bench.fm.composeContent(), block + bench.sk.wholeBlocksMarkdown(), block + bench.sk.editorMarkdown()];`);
     const eol = text.includes('\r\n') ? '\r\n' : '\n';
     const extra = (saved) => {
       const c = changed(text, saved.replace(/\r?\n/g, eol));
@@ -267,9 +267,9 @@ try {
   for (let r = 0; r < 20; r++) {
     const touched = await session.exec(EDIT, Math.floor(random() * 1e9));
     if (!touched) continue;
-    const t = await session.exec(`const time = (fn) => { const t0 = performance.now(); fn(); return performance.now() - t0; };
-      return [time(() => bench.fm.composeContent()), time(() => bench.sk.wholeBlocksMarkdown()),
-        time(() => bench.sk.editorMarkdown())];`);
+    const t = await session.execAsync(`const time = async (fn) => { const t0 = performance.now(); await fn(); return performance.now() - t0; };
+      return [await time(() => bench.fm.composeContent()), await time(() => bench.sk.wholeBlocksMarkdown()),
+        await time(() => bench.sk.editorMarkdown())];`);
     times.ours.push(t[0]);
     times.blocks.push(t[1]);
     times.editor.push(t[2]);

@@ -21,6 +21,8 @@ build/scan_skills_bench 60 5 collections
 build/scan_skills_bench library
 section "penrook check over the generated library, against GNU find doing the same walk; the editor's check of a 150 KB skill"
 build/check_bench build/penrook
+section "the editor's check of a 150 KB skill through the page, against the transport alone"
+xvfb-run -a -s "-screen 0 1600x1000x24" node bench/check_answer_bench.mjs 150 21
 section "start-up to a ready editor page, against MiniBrowser on the same page"
 xvfb-run -a -s "-screen 0 1600x1000x24" node bench/startup_bench.mjs build/penrook
 section "Save as PDF of about 20 pages in Latin and in Chinese, against WebKit's vector print-to-PDF"

@@ -64,12 +64,12 @@ try {
         });
         view.dispatch(view.state.tr.insertText(' word', at));
       };
-      const time = (fn) => { const t = performance.now(); const out = fn(); return [performance.now() - t, out]; };
+      const time = async (fn) => { const t = performance.now(); const out = await fn(); return [performance.now() - t, out]; };
       typeWord();
-      const [first, saved] = time(composeContent);
+      const [first, saved] = await time(composeContent);
       typeWord();
-      const [later] = time(composeContent);
-      const [alone, whole] = time(() => sk.editorMarkdown());
+      const [later] = await time(composeContent);
+      const [alone, whole] = await time(() => sk.editorMarkdown());
       return { first, later, alone, savedLength: saved.length, wholeLength: whole.length };`);
     rows.first.push(times.first);
     rows.later.push(times.later);

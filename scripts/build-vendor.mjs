@@ -75,9 +75,6 @@ const BUNDLES = [
     var mod = require('@toast-ui/editor-plugin-table-merged-cell');${pluginGlobal('tableMergedCell')}`],
   ['toastui-editor-plugin-uml.js', `
     var mod = require('@toast-ui/editor-plugin-uml');${pluginGlobal('uml')}`],
-  ['yaml.js', `
-    var mod = require('yaml');
-    window.YAML = mod.default || mod;`],
 ];
 
 // Inside plugin bundles, the chart library and the colour picker are the page's

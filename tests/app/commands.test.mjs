@@ -326,11 +326,12 @@ describe('native commands through the page bridge', () => {
     };
 
     test('scan_skills lists the skills sorted, with their folders exactly as built', async () => {
-      // Each record also carries the skill checks' problems (see skill_tools.test.mjs).
+      // Each record also carries the skill checks' problems (see skill_tools.test.mjs), and
+      // its sort key: the name as the list orders it.
       assert.deepEqual((await scan()).map(({ problems, ...record }) => record), [
-        { name: 'c', description: '', dir: `${root}/deep/a/b/c`, installed: false },
-        { name: 'pdf-tools', description: 'Reads PDF files.', dir: `${root}/team/pdf`, installed: false },
-        { name: 'Writer', description: 'Writes things.', dir: `${root}/writing`, installed: false },
+        { name: 'c', sort_key: 'c', description: '', dir: `${root}/deep/a/b/c`, installed: false },
+        { name: 'pdf-tools', sort_key: 'pdf-tools', description: 'Reads PDF files.', dir: `${root}/team/pdf`, installed: false },
+        { name: 'Writer', sort_key: 'writer', description: 'Writes things.', dir: `${root}/writing`, installed: false },
       ]);
       assert.deepEqual(await invoke(session, 'scan_skills', { roots: [] }), { ok: [] });
       assert.deepEqual(await invoke(session, 'scan_skills', { roots: [join(home.home, 'nowhere')] }), { ok: [] });

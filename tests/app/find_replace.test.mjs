@@ -226,7 +226,7 @@ describe('find and replace in the running program', () => {
     // The description's match was replaced too; the block keeps its form otherwise.
     const block = FRONTMATTER.replace('a draft', 'a final copy');
     assert.ok(saved.startsWith(block), `frontmatter:\n${saved}`);
-    assert.deepEqual(await session.exec(`const fm = parseFrontmatter(arguments[0]);
+    assert.deepEqual(await session.execAsync(`const fm = await readFrontmatter(arguments[0]);
       return [fm.name, fm.description];`, saved), ['changelog-helper', 'Turns a final copy changelog into release notes.']);
     const body = saved.slice(block.length);
     assert.doesNotMatch(body, /draft/i);

@@ -216,7 +216,7 @@ describe('blocks that strict YAML rejects, in the running program', () => {
     await keys(win, 'ctrl+z');
     await waitTitle(win, 'SKILL.md — PenRook');
     assert.match((await bar())[2], /^Frontmatter is not valid YAML/);
-    assert.equal(await session.exec('return composeContent();'), INVALID);
+    assert.equal(await session.execAsync('return composeContent();'), INVALID);
     await keys(win, 'ctrl+s');
     await until(() => readFileSync(other, 'utf8') === INVALID, { what: 'the original bytes in the file' });
   });
@@ -229,18 +229,28 @@ describe('blocks that strict YAML rejects, in the running program', () => {
       mkdirSync(join(gen, b.name), { recursive: true });
       writeFileSync(join(gen, b.name, 'SKILL.md'), b.text);
     });
-    // The page's reading of every block and of its text after the description edit.
-    const page = await session.exec(`
-      const family = (fm) => (fm.yaml ? 'valid' : fm.lenient ? 'lenient' : 'invalid');
-      const reading = (fm) => ({ name: fm.name, description: fm.description, family: family(fm),
-        problems: lintSkillText(fm.block + fm.body, { folder: fm.name }).map((p) => p.rule === 'invalid-yaml' && fm.lenient ? p.text : p.rule) });
-      return arguments[0].map((text, i) => {
-        const fm = parseFrontmatter(text);
-        const description = newDescriptionFor(fm.description, i);
-        const written = fmRewriteBlock(fm, { description }) + fm.body;
-        return { before: reading(fm), written, after: reading(parseFrontmatter(written)), description };
-      });
-      function newDescriptionFor(old, i) { return (${newDescription.toString()})(old, i); }`, blocks.map((b) => b.text));
+    // The page's reading of every block and of its text after the description edit, as
+    // the page asks the core for them through the bridge.
+    const page = await session.execAsync(`
+      const [texts, root, names] = arguments;
+      const invoke = (command, args) => window.penrook.invoke(command, args);
+      const family = (fm) => (fm.valid_yaml ? 'valid' : fm.lenient ? 'lenient' : 'invalid');
+      const reading = async (text, folder) => {
+        const fm = await invoke('frontmatter_read', { text });
+        const problems = await invoke('lint_skill_text', { text, folder });
+        return { name: fm.name, description: fm.description, family: family(fm),
+          problems: problems.map((p) => (p.rule === 'invalid-yaml' && fm.lenient ? p.text : p.rule)) };
+      };
+      const out = [];
+      for (const [i, text] of texts.entries()) {
+        const before = await reading(text, root + '/' + names[i]);
+        const description = newDescriptionFor(before.description, i);
+        const written = await invoke('frontmatter_edit', { text, description });
+        out.push({ before, written, after: await reading(written, root + '/' + names[i]), description });
+      }
+      return out;
+      function newDescriptionFor(old, i) { return (${newDescription.toString()})(old, i); }`,
+    blocks.map((b) => b.text), gen, blocks.map((b) => b.name));
     page.forEach((p, i) => {
       mkdirSync(join(edits, blocks[i].name), { recursive: true });
       writeFileSync(join(edits, blocks[i].name, 'SKILL.md'), p.written);

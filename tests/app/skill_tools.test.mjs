@@ -62,8 +62,9 @@ describe('the skill author\'s tools in the running program', () => {
     await session.waitFor(`return currentPath === arguments[0]`, { timeout: 20000 }, file);
     const text = readFileSync(file, 'utf8');
     assert.match(text, /^---\nname: pdf-filler\ndescription: Fills in PDF forms\. Use when the user asks to fill a form\.\n---\n\n# Pdf Filler\n/);
-    const state = await session.exec(`return { dialog: document.getElementById('ns-dialog').hidden,
-      name: document.getElementById('fm-name').value, dirty, problems: runSkillChecks().map((p) => p.rule),
+    const state = await session.execAsync(`const problems = (await runSkillChecks()).map((p) => p.rule);
+      return { dialog: document.getElementById('ns-dialog').hidden,
+      name: document.getElementById('fm-name').value, dirty, problems,
       shown: document.querySelectorAll('#sc-messages .sc-problem').length };`);
     assert.deepEqual(state, { dialog: true, name: 'pdf-filler', dirty: false, problems: [], shown: 0 });
     // The native checks of the folder agree.

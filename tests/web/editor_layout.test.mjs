@@ -29,10 +29,10 @@ async function inFrame(width, height, measure) {
     document.body.append(frame);
     const w = frame.contentWindow;
     await new Promise((r) => { const t = setInterval(() => { if (w.editor && w.fmLoad && w.document.title !== 'PenRook') { clearInterval(t); r(); } }, 50); });
-    const fm = w.parseFrontmatter(skill);
+    const fm = await w.readFrontmatter(skill);
     w.fmLoad(fm);
     w.replaceDocument(fm.body);
-    w.runSkillChecks();
+    await w.runSkillChecks();
     await new Promise((r) => setTimeout(r, 300));
     const result = new w.Function(measure).call(w);
     frame.remove();

@@ -315,8 +315,8 @@ test('Enter, Shift+Enter, Ctrl+G and Ctrl+Shift+G walk the matches and never edi
 // `body` in the editor; the bar shown or hidden.
 async function resetSkill({ name, description, body, bar = true }) {
   await reset(body);
-  await s.exec(`const [name, description, bar] = arguments;
-    rooms.frontmatter.fmLoad(parseFrontmatter('---\\nname: ' + name + '\\ndescription: ' + description
+  await s.execAsync(`const [name, description, bar] = arguments;
+    rooms.frontmatter.fmLoad(await readFrontmatter('---\\nname: ' + name + '\\ndescription: ' + description
       + '\\nlicense: old terms\\n---\\n'));
     applyFmVisibility(bar);`, name, description, bar);
 }
@@ -384,8 +384,8 @@ test('Replace and Replace All edit the fields and the body alike, and the block 
     const st = await state();
     assert.equal(st.status, status, name);
     assert.equal(st.dirty, true, name);
-    const written = await s.exec('return composeContent()');
-    const read = await s.exec('const f = parseFrontmatter(arguments[0]); return [f.name, f.description, f.body];', written);
+    const written = await s.execAsync('return composeContent()');
+    const read = await s.execAsync('const f = await readFrontmatter(arguments[0]); return [f.name, f.description, f.body];', written);
     assert.deepEqual(read, after, `${name}:\n${written}`);
     assert.match(written, /\nlicense: old terms\n/, `${name}: the other key keeps its bytes`);
   }
@@ -444,7 +444,7 @@ test('Ctrl+Z and Ctrl+Shift+Z undo and redo in the bar\'s fields, and only there
   ];
   for (const [chord, value] of steps) await chordTo(chord, 'fm-desc', value);
   assert.equal(await s.exec('return editor.getMarkdown()'), 'body text!', 'the body is untouched');
-  assert.equal(await s.exec("return parseFrontmatter(composeContent()).description"), 'Old text and more words');
+  assert.equal(await s.execAsync("return (await readFrontmatter(await composeContent())).description"), 'Old text and more words');
   assert.equal((await state()).dirty, true);
 
   // A replacement in the field by Find and Replace is one step of its own.

@@ -34,13 +34,13 @@ function openText(text) {
     return { name: document.getElementById('fm-name').value, description: document.getElementById('fm-desc').value,
       had: rooms.frontmatter.hadFrontmatter, note: document.getElementById('fm-note').textContent,
       warning: warning.hidden ? '' : warning.textContent,
-      body: parseFrontmatter(arguments[0]).body, shown: editor.getMarkdown(), written: composeContent() };`, text);
+      body: (await readFrontmatter(arguments[0])).body, shown: editor.getMarkdown(), written: await composeContent() };`, text);
 }
 
 // Sets the fields as typing would (each value with an input event), in order, and returns
 // the text that a save would write.
 function typeInto(steps) {
-  return session.exec(`
+  return session.execAsync(`
     for (const [id, value] of arguments[0]) {
       const field = document.getElementById(id);
       field.value = value;
@@ -135,17 +135,17 @@ describe('opening a file reads its frontmatter', () => {
     }
   });
 
-  it('refuses a block past the size bound that the native reader keeps, on the same line, counting UTF-8 bytes', async () => {
+  it('refuses a block past the core\'s size bound, on the line where it falls, counting UTF-8 bytes', async () => {
     await openPage({});
     // 90 KB of UTF-8 in 30,000 characters, and 70,000 one-byte characters: both past 64 KiB.
     for (const [what, value] of [['CJK', '\u6f22\u5b57'.repeat(15000)], ['ASCII', 'x'.repeat(70000)]]) {
       const text = `---\nname: hostile\ndescription: A block built to be slow to read.\nnotes: ${value}\n---\n# Body\n`;
-      const got = await session.exec('const f = parseFrontmatter(arguments[0]); return [f.yaml, f.error, f.name, f.body];', text);
+      const got = await session.execAsync('const f = await readFrontmatter(arguments[0]); return [f.yaml, f.error, f.name, f.body];', text);
       assert.deepEqual(got, [false, { line: 4, message: 'too large' }, 'hostile', '# Body\n'], what);
     }
     // Just under the bound, a block is read as YAML.
     const under = `---\nname: edge\nnotes: ${'\u6f22'.repeat(21000)}\n---\n`;
-    assert.equal(await session.exec('return parseFrontmatter(arguments[0]).yaml;', under), true);
+    assert.equal(await session.execAsync('return (await readFrontmatter(arguments[0])).yaml;', under), true);
   });
 
   it('puts only the body into the editor', async () => {
@@ -155,18 +155,6 @@ describe('opening a file reads its frontmatter', () => {
     assert.equal(got.shown, '\n# Heading\n\nParagraph\n');
     const count = await session.exec(`return document.querySelector('.wordcount-toolbar-item').textContent;`);
     assert.equal(count, '3 words');
-  });
-
-  it('unquotes values read by the line rule', async () => {
-    await openPage();
-    const cases = [
-      ['"my-skill"', 'my-skill'], ["'my-skill'", 'my-skill'], ['  "my-skill"  ', 'my-skill'],
-      ['"', ''], ["'", ''], ['""', ''], ['"a\'', '"a\''], ['"in "side"', 'in "side'],
-      ['" keep "', ' keep '], ['"escaped \\" stays"', 'escaped \\" stays'], ['plain', 'plain'],
-    ];
-    for (const [value, want] of cases) {
-      assert.equal(await session.exec('return fmUnquote(arguments[0]);', value), want, value);
-    }
   });
 });
 
@@ -198,7 +186,7 @@ describe('saving writes only what the bar changed', () => {
         { type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: '\uE010' },
         { type: 'keyUp', value: '\uE010' }, { type: 'keyUp', value: '\uE009' }] }] });
       await session.type(el, ' Typed words.');
-      const [value, written] = await session.exec(`return [document.getElementById('fm-desc').value, composeContent()];`);
+      const [value, written] = await session.execAsync(`return [document.getElementById('fm-desc').value, await composeContent()];`);
       assert.equal(value, shown + ' Typed words.', c.what);
       const now = split(written);
       assert.equal(data(now.content).description, value, `${c.what}: reads back as shown`);
@@ -217,6 +205,12 @@ describe('saving writes only what the bar changed', () => {
     await openPage({});
     for (const c of SHARED_CASES) {
       await openText(c.text);
+      if (c.file === 'alias-description.md') {
+        // Rewritten by the line rule, the block would read as valid YAML whose name
+        // loses its anchor: the core refuses the edit rather than change the name.
+        await assert.rejects(typeInto([['fm-desc', NEW_DESCRIPTION]]), /cannot be written into this frontmatter block/);
+        continue;
+      }
       const written = await typeInto([['fm-desc', NEW_DESCRIPTION]]);
       const was = split(c.text);
       const now = split(written);
@@ -364,7 +358,7 @@ describe('saving writes only what the bar changed', () => {
     await openPage({});
     for (const text of ['---\nlicense: MIT\nname: n\n---\nOld body\n', '---\r\nname: n\r\n---\r\n\r\nOld body\r\n']) {
       await openText(text);
-      const written = await session.exec(`editor.setMarkdown('New body'); return composeContent();`);
+      const written = await session.execAsync(`editor.setMarkdown('New body'); return composeContent();`);
       assert.equal(written, text.slice(0, text.indexOf('Old body')) + 'New body');
     }
   });
@@ -375,7 +369,11 @@ describe('blocks that strict YAML rejects', () => {
   const ctrlZ = () => session.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions: [
     { type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: 'z' },
     { type: 'keyUp', value: 'z' }, { type: 'keyUp', value: '\uE009' }] }] });
-  const indented = (content) => session.exec('return indentQuotedLines(arguments[0]).text;', content);
+  // The data of a block as lenient readers read it: the block that is valid YAML once the
+  // core has indented its quoted values' lines (Repair of such a block does only that).
+  const indented = (content) => session.execAsync(`const text = '---\\n' + arguments[0] + '\\n---\\n';
+    const repaired = await window.penrook.invoke('frontmatter_repair', { text }).catch(() => text);
+    return (await readFrontmatter(repaired)).content;`, content);
   const LENIENT = SHARED_CASES.filter((c) => c.lenient);
 
   it('reads a block that only lenient readers accept as they read it, and an edit keeps that so', async () => {
@@ -403,11 +401,12 @@ describe('blocks that strict YAML rejects', () => {
     await openPage({});
     for (const c of SHARED_CASES.filter((x) => x.yaml === false)) {
       const shown = await openText(c.text);
-      const offered = await session.exec(`return !document.getElementById('fm-repair').hidden;`);
-      assert.ok(offered, `${c.file}: Repair offered`);
+      // Repair is offered once the core has said it keeps the data.
+      await session.waitFor(`return !document.getElementById('fm-repair').hidden;`);
       await session.click(await session.find('#fm-repair'));
-      const after = await session.exec(`const w = document.getElementById('fm-warning');
-        return { warned: !w.hidden, problem: !document.getElementById('fm-problem').hidden, written: composeContent(),
+      await session.waitFor(`return document.getElementById('fm-warning').hidden`);
+      const after = await session.execAsync(`const w = document.getElementById('fm-warning');
+        return { warned: !w.hidden, problem: !document.getElementById('fm-problem').hidden, written: await composeContent(),
           dirty: rooms.state.dirty, title: document.title };`);
       assert.deepEqual([after.warned, after.problem, after.dirty], [false, false, true], c.file);
       const was = split(c.text);
@@ -421,11 +420,11 @@ describe('blocks that strict YAML rejects', () => {
         assert.deepEqual(lines(now.content).map((l) => l.trimStart()), lines(was.content).map((l) => l.trimStart()), c.file);
         assert.deepEqual(repaired, data(await indented(was.content)), c.file);
       }
-      const reopened = await session.exec('return parseFrontmatter(arguments[0]).error;', after.written);
+      const reopened = await session.execAsync('return (await readFrontmatter(arguments[0])).error;', after.written);
       assert.equal(reopened, null, `${c.file}: repaired block reads as valid`);
 
       await ctrlZ();
-      const undone = await session.exec(`return { written: composeContent(), warned: !document.getElementById('fm-warning').hidden,
+      const undone = await session.execAsync(`return { written: await composeContent(), warned: !document.getElementById('fm-warning').hidden,
         dirty: rooms.state.dirty };`);
       assert.deepEqual(undone, { written: c.text, warned: true, dirty: false }, `${c.file}: undone`);
     }
@@ -435,13 +434,15 @@ describe('blocks that strict YAML rejects', () => {
     await openPage({});
     const c = LENIENT[0];
     await openText(c.text);
+    await session.waitFor(`return !document.getElementById('fm-repair').hidden;`);
     await session.click(await session.find('#fm-repair'));
-    const repaired = await session.exec('return composeContent();');
+    await session.waitFor(`return document.getElementById('fm-warning').hidden`);
+    const repaired = await session.execAsync('return composeContent();');
     await typeInto([['fm-name', 'renamed']]);
     await ctrlZ();
-    const now = split(await session.exec('return composeContent();'));
+    const now = split(await session.execAsync('return composeContent();'));
     // Whatever the field's undo did, the block stays repaired.
-    assert.equal(await session.exec('return parseFrontmatter(arguments[0]).error;', `---\n${now.content}\n---\n`), null);
+    assert.equal(await session.execAsync('return (await readFrontmatter(arguments[0])).error;', `---\n${now.content}\n---\n`), null);
     assert.notEqual(repaired, c.text);
   });
 });
@@ -535,7 +536,7 @@ describe('the bar', () => {
   it('names the line of a block that is not valid YAML without stopping the edit', async () => {
     await openPage({});
     const got = await openText(sharedText('invalid-tab.md'));
-    assert.equal(got.warning, 'Frontmatter is not valid YAML (line 5): Tabs are not allowed as indentation');
+    assert.equal(got.warning, 'Frontmatter is not valid YAML (line 5): found character that cannot start any token');
     const look = await session.exec(`const w = document.getElementById('fm-warning'); const cs = getComputedStyle(w);
       return [w.title, cs.color, cs.whiteSpace, w.getBoundingClientRect().top > document.getElementById('fm-name').getBoundingClientRect().bottom,
         document.getElementById('fm-name').disabled || document.getElementById('fm-desc').readOnly];`);

@@ -51,7 +51,10 @@ async function openSkill(text) {
     await openPath('/skills/pdf-forms/SKILL.md');`, text);
 }
 
-const viewState = () => session.exec(`
+// The view once the checks of the text shown have answered.
+const viewState = () => session.waitFor(`return !document.getElementById('fm-block-problems').hasAttribute('aria-busy')
+  && !document.getElementById('fm-block').hasAttribute('aria-busy')`)
+  .then(() => session.exec(`
   const note = document.getElementById('fm-note');
   const text = document.getElementById('fm-block-text');
   return { open: !document.getElementById('fm-block').hidden, expanded: note.getAttribute('aria-expanded'),
@@ -59,7 +62,7 @@ const viewState = () => session.exec(`
     font: getComputedStyle(text).fontFamily, dirty: window.dirty,
     name: document.getElementById('fm-name').value, description: document.getElementById('fm-desc').value,
     note: note.textContent,
-    problems: [...document.querySelectorAll('#fm-block-problems li')].map((li) => li.textContent) };`);
+    problems: [...document.querySelectorAll('#fm-block-problems li')].map((li) => li.textContent) };`));
 
 // Replaces the text as typing would: the new value with an input event.
 const typeText = (value) => session.exec(`const t = document.getElementById('fm-block-text');
@@ -128,7 +131,7 @@ describe('the text of the whole block', () => {
       // Leaving the text untouched applies nothing.
       await session.exec(`document.getElementById('fm-name').focus();`);
       assert.equal((await viewState()).dirty, false);
-      assert.equal(await session.exec('return composeContent();'), text);
+      assert.equal(await session.execAsync('return composeContent();'), text);
 
       await session.click(await session.find('#fm-block-text'));
       const typed = split(BLOCK.join('\n')).content.replace(METADATA.join('\n'), NEW_METADATA.join('\n'));
@@ -195,12 +198,12 @@ describe('the text of the whole block', () => {
     assert.match((await viewState()).text, /^name: pdf-fill$/m);
 
     // Text that would end the block early stays unapplied, with its message.
-    const before = await session.exec('return composeContent();');
+    const before = await session.execAsync('return composeContent();');
     await typeText(`${(await viewState()).text}\n---\nextra: 1`);
     await session.click(await session.find('#fm-name'));
     st = await viewState();
     assert.equal(st.problems.length, 1, st.problems.join(' | '));
-    assert.equal(await session.exec('return composeContent();'), before);
+    assert.equal(await session.execAsync('return composeContent();'), before);
     // Closing it keeps it open with the typed text, rather than losing the typing.
     // Clicked by script: the skill checks' messages can still arrive under the bar and
     // move the buttons between a pointer click's aim and its press.

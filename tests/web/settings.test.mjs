@@ -492,10 +492,12 @@ describe('results as they come', () => {
     assert.deepEqual(await s.exec('return window.__rejections;'), []);
   });
 
-  test('the order lower-cases each letter alone, as the native sort does: a capital sigma is σ, after ς', async () => {
+  test('the order is the sort key the core sends with each record (a capital sigma is σ, after ς)', async () => {
     const stream = await startScan();
-    await emitBatch(stream, [skill('ΟΔΟΣ', '/a/g1'), skill('οδοσ', '/a/g2')]);
-    await emitBatch(stream, [skill('οδος', '/a/g3')]);
+    // The keys as the core's scan records carry them.
+    const keyed = (name, key, dir) => ({ ...skill(name, dir), sort_key: key });
+    await emitBatch(stream, [keyed('ΟΔΟΣ', 'οδοσ', '/a/g1'), keyed('οδοσ', 'οδοσ', '/a/g2')]);
+    await emitBatch(stream, [keyed('οδος', 'οδος', '/a/g3')]);
     await until('v.skills.length === 3');
     assert.deepEqual(await names(), ['οδος', 'ΟΔΟΣ', 'οδοσ']);
   });

@@ -1,16 +1,35 @@
 // The skill checks on the editor page: the shared case table (read by the native
-// tests too) gives the same rules here, and the messages appear under their field
+// tests too) gives the same rules here, where the page asks the core for them, and the messages appear under their field
 // and clear again as the user types, without ever holding up a save. Also the New
 // Skill dialog's checks and its refusal of an existing folder, as the page shows them.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
 import { openEditor, startBrowser, stopBrowser } from './lib/page.mjs';
 
 let session;
 let server;
+// Real skill folders: the core looks the links up on disk.
+const scratch = mkdtempSync(join(tmpdir(), 'penrook-checks-'));
 before(async () => ({ server, session } = await startBrowser()));
-after(() => stopBrowser({ server, session }));
+after(async () => {
+  await stopBrowser({ server, session });
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// A skill folder named `name` below the scratch folder, holding `files`; its SKILL.md path.
+let made = 0;
+function skillFolder(name, files = []) {
+  const dir = join(scratch, String(++made), name);
+  mkdirSync(dir, { recursive: true });
+  for (const file of files) {
+    mkdirSync(dirname(join(dir, file)), { recursive: true });
+    writeFileSync(join(dir, file), '');
+  }
+  return join(dir, 'SKILL.md');
+}
 
 const CASES = JSON.parse(readFileSync(new URL('../fixtures/skill_lint/cases.json', import.meta.url), 'utf8'));
 const CLEAN = '---\nname: demo-skill\ndescription: Fills in PDF forms. Use when asked to fill a form.\n---\n# Demo\n';
@@ -22,8 +41,8 @@ const open = (text, path = '/skills/demo-skill/SKILL.md') => session.execAsync(`
 
 // The messages shown under each part of the bar once the checks have settled: the rule
 // ids, after the checks have run with what the page holds now.
-const shown = () => session.exec(`
-  runSkillChecks();
+const shown = () => session.execAsync(`
+  await runSkillChecks();
   const ids = (id) => [...document.querySelectorAll('#' + id + ' .sc-problem')].map((li) => li.dataset.rule);
   return { name: ids('sc-name'), description: ids('sc-description'), other: ids('sc-other') };`);
 
@@ -37,23 +56,25 @@ const waitShown = (expected) => session.waitFor(`
 describe('the rules on the page', () => {
   it('give every case of the shared table the rules the native checks give', async () => {
     await openEditor(session, server, {});
-    const got = await session.exec(`
-      return arguments[0].map((c) => {
-        let missing = null;
-        if (c.files) {
-          const body = parseFrontmatter(c.text).body;
-          missing = new Set(skillLinks(body).map((l) => l.path).filter((p) => p !== null && !c.files.includes(p)));
-        }
-        return lintSkillText(c.text, { folder: c.folder ?? null, missing }).map((p) => p.rule);
-      });`, CASES);
-    CASES.forEach((c, i) => assert.deepEqual(got[i], c.rules, c.what));
+    for (const c of CASES) {
+      let got;
+      // A folder name longer than the disk allows is checked by its path alone.
+      const tooLong = c.folder !== undefined && Buffer.byteLength(c.folder) > 255;
+      if (c.folder === undefined || tooLong) {
+        got = await session.execAsync(`return (await window.penrook.invoke('lint_skill_text', arguments[0]))
+          .map((p) => p.rule);`, { text: c.text, folder: tooLong ? join(scratch, c.folder) : null });
+      } else {
+        await open(c.text, skillFolder(c.folder, c.files));
+        got = await session.execAsync('return (await runSkillChecks()).map((p) => p.rule);');
+      }
+      assert.deepEqual(got, c.rules, c.what);
+    }
   });
 
   it('take their texts from the shared table, with values filled in and characters counted as code points', async () => {
     await openEditor(session, server, {});
-    const texts = await session.exec(`
-      const long = '\\u00e9'.repeat(1025);
-      return lintSkillText('---\\nname: Demo\\ndescription: ' + long + '\\n---\\n', { folder: 'demo' }).map((p) => [p.rule, p.severity, p.field, p.text]);`);
+    await open('---\nname: Demo\ndescription: ' + '\u00e9'.repeat(1025) + '\n---\n', skillFolder('demo'));
+    const texts = await session.execAsync(`return (await runSkillChecks()).map((p) => [p.rule, p.severity, p.field, p.text]);`);
     assert.deepEqual(texts, [
       ['name-characters', 'error', 'name', 'The name may hold only lower-case letters a–z, digits and hyphens.'],
       ['name-folder', 'error', 'name', 'The name differs from the skill’s folder name, “demo”.'],
@@ -102,26 +123,64 @@ describe('the details bar as the user types', () => {
     await waitShown({ name: [], description: [], other: [] });
   });
 
-  it('checks the links of the body against the folder through the native side, and the body length', async () => {
-    await openEditor(session, server, { commands: { missing_skill_files: { result: ['refs/gone.md'] } } });
-    await open(CLEAN);
+  it('checks the links of the body against the folder through the core, and the body length', async () => {
+    await openEditor(session, server, { commands: { write_file: { result: null } } });
+    const path = skillFolder('demo-skill', ['refs/kept.md']);
+    await open(CLEAN, path);
     await session.exec(`editor.setMarkdown('# Demo\\n\\nSee [kept](refs/kept.md) and [gone](refs/gone.md).\\n');`);
     await waitShown({ name: [], description: [], other: ['broken-link'] });
-    const asked = await session.exec(`return window.__calls.filter((c) => c.command === 'missing_skill_files').map((c) => c.args).pop()`);
-    assert.deepEqual(asked, { dir: '/skills/demo-skill', paths: ['refs/kept.md', 'refs/gone.md'] });
+    const asked = await session.exec(`return window.__calls.filter((c) => c.command === 'lint_skill_text').map((c) => c.args.folder).pop()`);
+    assert.equal(asked, dirname(path));
     assert.equal(await session.exec(`return document.querySelector('#sc-other .sc-problem').textContent`),
       'The link to “refs/gone.md” points at a file that is not in the skill’s folder.');
     assert.equal(await session.exec(`return getComputedStyle(document.querySelector('#sc-other .sc-problem')).color`),
       'rgb(161, 98, 7)');
 
-    // The file appears on disk; saving asks again for the same links.
-    await session.execAsync(`window.__setCommand('missing_skill_files', { result: [] }); await doSave();`);
+    // The file appears on disk; saving checks again.
+    writeFileSync(join(dirname(path), 'refs', 'gone.md'), '');
+    await session.execAsync(`await doSave();`);
     await waitShown({ name: [], description: [], other: [] });
 
     await session.exec(`editor.setMarkdown('# Demo\\n\\n' + 'line\\n\\n'.repeat(260));`);
     await waitShown({ name: [], description: [], other: ['body-too-long'] });
     await session.exec(`editor.setMarkdown('# Demo\\n');`);
     await waitShown({ name: [], description: [], other: [] });
+  });
+
+  it('warns under its field of a plain value that YAML 1.1 readers take for another type, until it is written quoted', async () => {
+    await openEditor(session, server, {});
+    await open('---\nname: demo-skill\ndescription: yes\n---\n# Demo\n');
+    assert.deepEqual(await shown(), { name: [], description: ['description-other-type'], other: [] });
+    assert.equal(await session.exec(`return getComputedStyle(document.querySelector('#sc-description .sc-problem')).color`),
+      'rgb(161, 98, 7)');
+    // Typed into the field, the same word is written quoted, as a save writes it.
+    await session.exec(`const d = document.getElementById('fm-desc'); d.value = 'no'; d.dispatchEvent(new Event('input'));`);
+    await waitShown({ name: [], description: [], other: [] });
+  });
+
+  it('asks the core once per pause in typing, and drops an answer that a newer edit overtook', async () => {
+    await openEditor(session, server, {});
+    await open(CLEAN);
+    await shown();
+    const count = () => session.exec(`return window.__calls.filter((c) => c.command === 'lint_skill_text').length`);
+    const before = await count();
+    await session.exec(`const n = document.getElementById('fm-name');
+      for (const ch of 'abc') { n.value += ch; n.dispatchEvent(new Event('input')); }`);
+    await waitShown({ name: ['name-folder'], description: [], other: [] });
+    assert.equal(await count(), before + 1);
+
+    // A slow answer to the older question comes after the newer one: it is not shown.
+    await session.execAsync(`
+      window.__setCommand('lint_skill_text', { hold: true });
+      const first = runSkillChecks();
+      window.__setCommand('lint_skill_text', undefined);
+      const n = document.getElementById('fm-name');
+      n.value = 'demo-skill';
+      n.dispatchEvent(new Event('input'));
+      await runSkillChecks();
+      window.__release('lint_skill_text', { result: [{ rule: 'name-missing', severity: 'error', field: 'name', text: 'stale' }] });
+      await first;`);
+    assert.deepEqual(await session.exec(`return [...document.querySelectorAll('.sc-problem')].map((li) => li.textContent)`), []);
   });
 
   it('never holds up a save, and shows nothing for a document that is no skill', async () => {
@@ -159,10 +218,14 @@ describe('the New Skill dialog', () => {
     const name = await session.find('#ns-name');
     await session.type(name, 'PDF--filler');
     const problems = () => session.exec(`return [...document.querySelectorAll('#ns-name-problems .sc-problem')].map((li) => li.dataset.rule)`);
+    const problemsAre = (rules) => session.waitFor(`return JSON.stringify([...document.querySelectorAll('#ns-name-problems .sc-problem')]
+      .map((li) => li.dataset.rule)) === arguments[0]`, {}, JSON.stringify(rules));
+    await problemsAre(['name-characters', 'name-double-hyphen']);
     assert.deepEqual(await problems(), ['name-characters', 'name-double-hyphen']);
     await session.exec(`const n = document.getElementById('ns-name'); n.value = 'pdf-filler'; n.dispatchEvent(new Event('input'));`);
-    assert.deepEqual(await problems(), []);
+    await problemsAre([]);
     await session.type(await session.find('#ns-desc'), 'Fills PDF forms.');
+    await session.waitFor(`return !document.getElementById('ns-create').disabled`);
     assert.deepEqual(await session.exec(`return [document.getElementById('ns-create').disabled, document.getElementById('ns-target').textContent]`),
       [false, 'Creates /home/u/skills/pdf-filler/SKILL.md']);
 
@@ -347,10 +410,11 @@ describe('figures of the text as it will be saved', () => {
         { timeout: 20000 });
       const shown = await figures();
       await session.execAsync('await doSave()');
-      const expected = await session.exec(`
+      const expected = await session.execAsync(`
         const saved = window.__calls.filter((c) => c.command === 'write_file').at(-1).args.contents;
-        const body = parseFrontmatter(saved).body;
-        const rule = lintSkillText(saved).find((p) => p.rule === 'body-too-long');
+        const read = await window.penrook.invoke('frontmatter_read', { text: saved });
+        const body = saved.slice(read.block_text.length);
+        const rule = (await window.penrook.invoke('lint_skill_text', { text: saved })).find((p) => p.rule === 'body-too-long');
         const n = countWords(body);
         return { lines: rule && rule.text, words: n + (n === 1 ? ' word' : ' words'), typed: saved.includes('typed words here') };`);
       assert.ok(expected.typed, 'the edit is saved');

@@ -32,7 +32,7 @@ const openPage = async (fake = {}, ready = EDITOR_READY) => {
 // A picture of the document state that every operation must leave consistent.
 const STATE = `updateWordCount(); return { path: currentPath, dirty, title: document.title,
   markdown: editor.getMarkdown(), name: document.getElementById('fm-name').value,
-  description: document.getElementById('fm-desc').value, other: rooms.frontmatter.fmOtherKeys.slice(), had: rooms.frontmatter.hadFrontmatter,
+  description: document.getElementById('fm-desc').value, other: rooms.frontmatter.fmOtherKeys, had: rooms.frontmatter.hadFrontmatter,
   note: document.getElementById('fm-note').textContent,
   count: document.querySelector('.wordcount-toolbar-item').textContent };`;
 const state = () => session.exec(STATE);
@@ -53,8 +53,8 @@ describe('New', () => {
     assert.equal((await state()).dirty, true);
     await run(`window.__emit('menu', 'new')`);
     assert.deepEqual(await state(), { path: null, dirty: false, title: UNTITLED, markdown: '', name: '',
-      description: '', other: [], had: false, note: '', count: '0 words' });
-    assert.equal(await session.exec('return composeContent();'), '');
+      description: '', other: 0, had: false, note: '', count: '0 words' });
+    assert.equal(await session.execAsync('return composeContent();'), '');
     assert.deepEqual(await dialogs(), []);
   });
 });
@@ -69,7 +69,7 @@ describe('Open', () => {
     await run(`window.__emit('menu', 'open')`);
     assert.deepEqual(await state(), { path: '/skills/pdf/SKILL.md', dirty: false, title: 'SKILL.md \u2014 PenRook',
       markdown: '\n# PDF tools\n\nExtract text.\n', name: 'pdf-tools', description: 'Use for PDFs',
-      other: ['license'], had: true, note: '+ 1 more key preserved', count: '5 words' });
+      other: 1, had: true, note: '+ 1 more key preserved', count: '5 words' });
     assert.equal(await session.exec('return window.__titles.at(-1);'), 'SKILL.md \u2014 PenRook');
 
     await run(`window.__emit('menu', 'open')`);
@@ -290,8 +290,8 @@ describe('untouched text stays untouched', () => {
       const r = await session.execAsync(`
         window.__setCommand('read_file', { result: arguments[0] });
         await openPath('/skills/' + arguments[1]);
-        const body = parseFrontmatter(arguments[0]).body;
-        return { rewritten: rooms.sourceKeeping.editorMarkdown() !== body.trim(), plain: composeContent(), dirty };`,
+        const body = (await readFrontmatter(arguments[0])).body;
+        return { rewritten: rooms.sourceKeeping.editorMarkdown() !== body.trim(), plain: await composeContent(), dirty };`,
       text, file);
       // The editor would rewrite each of these bodies; the mend is what keeps them.
       assert.equal(r.rewritten, true, `${file}: the editor rewrites this body`);
@@ -301,7 +301,7 @@ describe('untouched text stays untouched', () => {
 
       // Editing the bar rewrites the description and still keeps the body's bytes and
       // every other key; a file without a block gains one in its own line breaks.
-      const barEdited = await session.exec(`
+      const barEdited = await session.execAsync(`
         const d = document.getElementById('fm-desc');
         d.value = 'Edited description'; d.dispatchEvent(new Event('input'));
         return composeContent();`);
@@ -342,7 +342,7 @@ describe('untouched text stays untouched', () => {
     await openPage({ commands: { read_file: { result: 'Kept_as_read\n' } } });
     await run(`await openPath('/a.md'); doNew(); editor.setMarkdown('Kept_as_read');`);
     // After New the earlier file's text is no longer the document's.
-    assert.equal(await session.exec('return composeContent();'), 'Kept_as_read');
+    assert.equal(await session.execAsync('return composeContent();'), 'Kept_as_read');
   });
 });
 

@@ -42,19 +42,16 @@ import {
 import {
   fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
 } from './skill/frontmatter_block.js';
-import { indentQuotedLines, readLineRule } from './frontmatter/frontmatter_lines.js';
 import { documentPlace, openLastDocument, rememberPlace, startRemembering } from './document/last_document.js';
 import {
   applyOutlineVisibility, goToHeading, loadOutline, outlineHeadings, outlineShown, refreshOutline,
   wireOutline,
 } from './view/outline.js';
-import { fmUnquote, parseFrontmatter } from './frontmatter/frontmatter_text.js';
+import { readFrontmatter } from './frontmatter/frontmatter_read.js';
 import { closeNewSkill, createNewSkill, doNewSkill } from './skill/new_skill.js';
 import { updateModeSwitch, wireModeSwitch } from './view/mode_switch.js';
 import { runSkillChecks, wireSkillChecks } from './skill/skill_checks.js';
 import { doExportSkillZip } from './skill/skill_export.js';
-import { skillLinks } from './frontmatter/skill_links.js';
-import { lintSkillText } from './frontmatter/skill_lint.js';
 import { linkAction, linkedMarkdownPath, onLinkClick, wireLinks } from './document/links.js';
 import { dismissMessage, showMessage, wireMessageBar } from './view/message_bar.js';
 import {
@@ -63,10 +60,6 @@ import {
 import {
   askToSave, confirmDiscard, onCloseRequested, wireUnsavedQuestion,
 } from './document/unsaved_question.js';
-import {
-  fmDoubleQuoted, fmIsPlainSafe, fmNewBlock, fmRepairContent, fmRewriteBlock, fmSetLineValue,
-  fmSetYamlValue,
-} from './frontmatter/frontmatter_write.js';
 
 // The menu ids that the native menu sends to this page; any other payload is ignored.
 export function onMenu(event) {
@@ -119,9 +112,7 @@ Object.assign(window, {
   makeBtn, countWords, updateWordCount, baseName, updateTitle, toggleDarkMode, createEditor,
   onEditorChange, replaceDocument, applyDarkMode, isDarkMode, loadDarkMode, cursorPosition,
   updateCursorPosition, frPlaceDialog, updateModeSwitch,
-  fmUnquote, parseFrontmatter, fmIsPlainSafe, fmDoubleQuoted, fmSetYamlValue, fmSetLineValue,
-  fmRewriteBlock, fmNewBlock, readLineRule, indentQuotedLines, fmRepairContent, fmRepairBlock,
-  fmUndoRepair, fmShowBlock, fmBlockOpen, fmApplyBlockText, fmBlockProblems, fmRestoreLineBreaks,
+  readFrontmatter, fmRepairBlock, fmUndoRepair, fmShowBlock, fmBlockOpen, fmApplyBlockText, fmBlockProblems, fmRestoreLineBreaks,
   composeContent, updateFmNote, fmFitDescription, fmLoad, fmClear, applyFmVisibility,
   applyInitialFmVisibility, onFmInput, wireFrontmatter, wireFieldUndo,
   doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,
@@ -130,7 +121,7 @@ Object.assign(window, {
   frReplaceOne, frReplaceAll,
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
   fillPrintArea, pdfDefaultName, pdfLinks, pdfTitle, doExportPdf,
-  lintSkillText, skillLinks, runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
+  runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
   showMessage, dismissMessage, askToSave, confirmDiscard, onCloseRequested,
   linkAction, linkedMarkdownPath, onLinkClick, namesRemoteContent, refreshRemoteBar,
   loadRemoteContent, reloadPath, onFileChanged, diskReload, diskKeepMine, askOverwrite,

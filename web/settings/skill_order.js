@@ -1,19 +1,10 @@
-// The order of the skill list: by the lower-case name, compared by code point as the
-// native sort compares UTF-8 bytes; equal names keep the order they were found in.
+// The order of the skill list: by the sort key that the core sends with each record
+// (the name as the native sort orders it), compared by code point as the native sort
+// compares UTF-8 bytes; equal keys keep the order they were found in. A record
+// without a key (none from the core) sorts by its name as it stands.
 import { text } from './page_parts.js';
 
-const sortKeys = new WeakMap(); // record -> its lower-case name
-
-function sortKey(skill) {
-  let key = sortKeys.get(skill);
-  if (key === undefined) {
-    // Each character lower-cased alone, as the native order does: a capital sigma is
-    // always σ, never the final ς.
-    key = Array.from(text(skill.name), (ch) => ch.toLowerCase()).join('');
-    sortKeys.set(skill, key);
-  }
-  return key;
-}
+const keyOf = (skill) => text(typeof skill.sort_key === 'string' ? skill.sort_key : skill.name);
 
 // Compares by code point, as the native sort compares UTF-8 bytes.
 function compareKeys(a, b) {
@@ -27,7 +18,7 @@ function compareKeys(a, b) {
   return a.length - b.length;
 }
 
-export const byName = (a, b) => compareKeys(sortKey(a), sortKey(b));
+export const byName = (a, b) => compareKeys(keyOf(a), keyOf(b));
 
 // Merges sorted `incoming` into sorted `list`; on equal keys what was there first stays first.
 export function mergeSorted(list, incoming) {

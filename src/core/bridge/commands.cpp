@@ -19,6 +19,7 @@
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
 #include "core/files/file_replace.h"
+#include "core/frontmatter/field_description.h"
 #include "core/frontmatter/frontmatter_write.h"
 #include "core/frontmatter/skill_frontmatter.h"
 #include "core/menu/open_recent.h"
@@ -91,7 +92,10 @@ constexpr ArgSpec kTextArg[] = {{"text", ArgType::kText}};
 constexpr ArgSpec kFrontmatterEditArgs[] = {{"text", ArgType::kText},
                                             {"name", ArgType::kOptionalText},
                                             {"description", ArgType::kOptionalText}};
-constexpr ArgSpec kLintTextArgs[] = {{"text", ArgType::kText}, {"folder", ArgType::kOptionalText}};
+constexpr ArgSpec kLintTextArgs[] = {{"text", ArgType::kText},
+                                     {"folder", ArgType::kOptionalText},
+                                     {"name", ArgType::kOptionalText},
+                                     {"description", ArgType::kOptionalText}};
 constexpr ArgSpec kDarkModeArg[] = {{"dark_mode", ArgType::kFlag}};
 constexpr ArgSpec kWidthArg[] = {{"width", ArgType::kCount}};
 constexpr ArgSpec kLastDocumentArgs[] = {{"path", ArgType::kOptionalText},
@@ -367,9 +371,12 @@ Result<std::string> lint_skill(CommandContext&, DecodedArgs& args) {
 
 // The rules about a skill's text, for the pages and for other tools: its frontmatter as
 // read, the bar's edits written into it, Repair, and the checks of a text that is not
-// saved yet.
+// saved yet. Besides the values as read, the editor takes the block's own text
+// ("block_text": everything before the body), its content between the markers, and the
+// description as its field shows it.
 Result<std::string> frontmatter_read(CommandContext&, DecodedArgs& args) {
-  const SkillFrontmatter fm = read_skill_frontmatter(args.text(0));
+  const std::string& text = args.text(0);
+  const SkillFrontmatter fm = read_skill_frontmatter(text);
   std::string out = "{\"block\":";
   out += fm.has_block ? "true" : "false";
   out += ",\"valid_yaml\":";
@@ -385,7 +392,13 @@ Result<std::string> frontmatter_read(CommandContext&, DecodedArgs& args) {
   } else {
     out += "null";
   }
-  out += ",\"other_keys\":" + std::to_string(fm.other_keys) + "}";
+  out += ",\"other_keys\":" + std::to_string(fm.other_keys);
+  const auto block = find_frontmatter_block(text);
+  const std::string_view all = text;
+  out += ",\"block_text\":" + json::quote(block ? all.substr(0, block->body_at) : "");
+  out += ",\"content\":" +
+         json::quote(block ? all.substr(block->content_at, block->content_size) : "");
+  out += ",\"field_description\":" + json::quote(field_description(text, fm)) + "}";
   return out;
 }
 
@@ -406,7 +419,9 @@ Result<std::string> frontmatter_repair(CommandContext&, DecodedArgs& args) {
 }
 
 // `folder` is the skill folder's path: its name is the one the skill's name must equal,
-// and the links are looked up in it. Without it neither rule applies.
+// and the links are looked up in it. Without it neither rule applies. A name or a
+// description given is checked as the text would hold it once written in (as the
+// bar's fields stand before a save); a value that cannot be written leaves the text.
 Result<std::string> run_lint_skill_text(CommandContext&, DecodedArgs& args) {
   SkillPlace place;
   const std::optional<std::string>& folder = args.optional_text(1);
@@ -417,6 +432,12 @@ Result<std::string> run_lint_skill_text(CommandContext&, DecodedArgs& args) {
     place.missing = [dir = *folder](const std::vector<std::string>& paths) {
       return missing_skill_files(dir, paths);
     };
+  }
+  const FrontmatterValues values{args.optional_text(2), args.optional_text(3)};
+  if (values.name || values.description) {
+    if (auto written = write_frontmatter_values(args.text(0), values)) {
+      return skill_problems_to_json(lint_skill_text(*written, place));
+    }
   }
   return skill_problems_to_json(lint_skill_text(args.text(0), place));
 }

@@ -286,9 +286,13 @@ std::optional<std::string> set_yaml_value(std::string_view content, std::string_
   if (!layout) return std::nullopt;
   const YamlPair* pair = layout->find(key);
   if (!pair && value.empty()) return std::string(content);
-  const auto before = other_data(*layout, key);
+  // The content ends without the line break that ends its last line in the file; it is
+  // read back with it, as the file reads (a block scalar's clip chomping keeps it).
+  const std::optional<YamlLayout> whole = read_yaml_layout(std::string(content) + std::string(eol));
+  if (!whole) return std::nullopt;
+  const auto before = other_data(*whole, key);
   const auto reads_back = [&](const std::string& text) {
-    const std::optional<YamlLayout> read = read_yaml_layout(text);
+    const std::optional<YamlLayout> read = read_yaml_layout(text + std::string(eol));
     if (!read || other_data(*read, key) != before || !valid_content(text)) return false;
     const YamlPair* got = read->find(key);
     return got && got->style != Style::alias && got->style != Style::block &&

@@ -22,8 +22,8 @@ namespace penrook {
 
 // The bounds (kMaxYamlBytes, kMaxYamlDepth, kMaxYamlKeys, and kMaxYamlExpandedNodes:
 // nodes that the block stands for with every alias written out, as readers that expand
-// aliases build them) come from web/shared/frontmatter_limits.json, which the editor
-// page reads too.
+// aliases build them) come from web/shared/frontmatter_limits.json; the editor page
+// asks the core and keeps no bound of its own.
 
 inline constexpr std::string_view kYamlTooLarge = N_("too large");
 inline constexpr std::string_view kYamlTooDeep = N_("too deeply nested");

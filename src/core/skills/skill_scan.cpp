@@ -471,6 +471,9 @@ std::vector<ScannedSkill> scan_skills_checked(const std::vector<std::string>& ro
 void append_scanned_skill_json(std::string& out, const ScannedSkill& skill) {
   out += "{\"name\":";
   json::append_string(out, skill.info.name);
+  // The list's order: the pages sort and merge batches by this key, never their own.
+  out += ",\"sort_key\":";
+  json::append_string(out, skill_sort_key(skill.info.name));
   out += ",\"description\":";
   json::append_string(out, skill.info.description);
   out += ",\"dir\":";

@@ -354,8 +354,10 @@ TEST_F(Commands, SkillCommandsScanInstallAndUninstall) {
 
   auto scanned = run("scan_skills", "{\"roots\":[" + q(root.string()) + "]}");
   ASSERT_TRUE(scanned.ok()) << scanned.error();
-  EXPECT_EQ(*scanned, "[{\"name\":\"writer\",\"description\":\"Writes \\\"well\\\"\",\"dir\":" +
-                          q(dir) + ",\"installed\":false,\"problems\":[]}]");
+  EXPECT_EQ(*scanned,
+            "[{\"name\":\"writer\",\"sort_key\":\"writer\",\"description\":\"Writes "
+            "\\\"well\\\"\",\"dir\":" +
+                q(dir) + ",\"installed\":false,\"problems\":[]}]");
 
   auto installed = run("install_skill", "{\"name\":\"writer\",\"dir\":" + q(dir) + "}");
   ASSERT_TRUE(installed.ok()) << installed.error();

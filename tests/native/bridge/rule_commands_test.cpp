@@ -45,6 +45,48 @@ TEST(RuleCommands, FrontmatterReadGivesTheBlockAndItsValues) {
   EXPECT_EQ(none.at("valid_yaml"), false);
 }
 
+TEST(RuleCommands, FrontmatterReadGivesTheEditorTheBlocksTextAndTheFieldsDescription) {
+  CommandRunner runner;
+  // The block's text runs to the line break after the closing marker; its content lies
+  // between the markers; a clip-chomped block scalar's final line break is not shown.
+  const json folded = answer(runner, "frontmatter_read",
+                             {{"text",
+                               "\xEF\xBB\xBF---\r\nname: a\r\ndescription: >\r\n  folded\r\n"
+                               "  text\r\n---\r\n\r\nbody"}});
+  EXPECT_EQ(folded.at("block_text"),
+            "\xEF\xBB\xBF---\r\nname: a\r\ndescription: >\r\n  folded\r\n  text\r\n---\r\n");
+  EXPECT_EQ(folded.at("content"), "name: a\r\ndescription: >\r\n  folded\r\n  text");
+  EXPECT_EQ(folded.at("description"), "folded text\n");
+  EXPECT_EQ(folded.at("field_description"), "folded text");
+  for (const char* kept : {"|-", "|+", ">2-"}) {
+    const json read =
+        answer(runner, "frontmatter_read",
+               {{"text", std::string("---\ndescription: ") + kept + "\n   x\n---\n"}});
+    EXPECT_EQ(read.at("field_description"), read.at("description")) << kept;
+  }
+  const json none = answer(runner, "frontmatter_read", {{"text", "---\n---\nbody"}});
+  EXPECT_EQ(none.at("block_text"), "");
+}
+
+TEST(RuleCommands, LintSkillTextChecksGivenValuesAsWrittenIn) {
+  CommandRunner runner;
+  const auto rules = [&](const json& args) {
+    std::vector<std::string> out;
+    for (const json& p : answer(runner, "lint_skill_text", args)) out.push_back(p.at("rule"));
+    return out;
+  };
+  const std::string text = "---\nname: demo\ndescription: Does things.\n---\nbody\n";
+  EXPECT_EQ(rules({{"text", text}, {"name", "Demo Skill"}}),
+            (std::vector<std::string>{"name-characters"}));
+  // "yes" typed into the field is written quoted: no other-type warning, as after a save.
+  EXPECT_EQ(rules({{"text", text}, {"description", "yes"}}), std::vector<std::string>{});
+  EXPECT_EQ(rules({{"text", "---\nname: demo\ndescription: yes\n---\n"}}),
+            (std::vector<std::string>{"description-other-type"}));
+  // A text without a block is checked with the block that the values would give it.
+  EXPECT_EQ(rules({{"text", ""}, {"name", "x"}}),
+            (std::vector<std::string>{"description-missing"}));
+}
+
 TEST(RuleCommands, FrontmatterEditChangesOnlyTheValuesGiven) {
   CommandRunner runner;
   const std::string text = "---\nname: a # keep\ndescription: old\n---\nbody\n";

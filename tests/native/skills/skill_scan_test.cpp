@@ -218,13 +218,16 @@ TEST_F(SkillScan, StreamedCommandEmitsBatchesThenAnswersWithTheCount) {
                                                        {"depth_limited", false},
                                                        {"depth_limit", 12}}));
   EXPECT_GT(shell.emitted.size(), 1u);
-  // Merged by name as the page merges them, the batches give the one-answer list.
+  // Each record carries its sort key; merged by it as the page merges them, the
+  // batches give the one-answer list.
   json records = streamed_records(shell, "s1");
+  for (const json& r : records) {
+    EXPECT_EQ(r["sort_key"], skill_sort_key(r["name"].get<std::string>())) << r["name"];
+  }
   std::vector<std::size_t> order(records.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return skill_sort_key(records[a]["name"].get<std::string>()) <
-           skill_sort_key(records[b]["name"].get<std::string>());
+    return records[a]["sort_key"].get<std::string>() < records[b]["sort_key"].get<std::string>();
   });
   json sorted = json::array();
   for (std::size_t i : order) sorted.push_back(records[i]);

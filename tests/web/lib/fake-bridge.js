@@ -6,6 +6,9 @@
 //     noWindow: true,                                                      // no window ops
 //     startDark: true | false }   // the shell's start look: the class and __penrookStartDark
 // (the command "@printPdf" answers the bridge's printPdf)
+// The skill rules' commands that a test does not set are answered by the core itself,
+// through the test server (POST /core), so the page's rules are the core's; the
+// count of those not answered yet is window.__corePending.
 // Tests read window.__calls / window.__dialogs / window.__titles, the unhandled promise
 // rejections of the page in window.__rejections, and fire events with
 // window.__emit(name, payload). A command set to {hold: true} (also as an entry of
@@ -43,8 +46,19 @@
   window.__emit = (event, payload) => {
     for (const h of listeners[event] || []) h({ event, payload });
   };
+  const CORE = ['frontmatter_read', 'frontmatter_edit', 'frontmatter_repair', 'lint_skill_text'];
+  // window.__corePending counts the questions to the core not answered yet.
+  window.__corePending = 0;
+  function askCore(name, args) {
+    window.__corePending += 1;
+    return fetch('/core', { method: 'POST', body: JSON.stringify({ command: name, args: args ?? null }) })
+      .then((response) => response.json())
+      .finally(() => { window.__corePending -= 1; })
+      .then((answer) => ('error' in answer ? Promise.reject(answer.error) : answer.result));
+  }
   function reply(name, args) {
     let r = commands[name];
+    if (!r && CORE.includes(name)) return askCore(name, args);
     if (r && r.byArg) {
       const key = args && args[r.byArg] !== undefined ? String(args[r.byArg]) : '';
       r = r.cases[key] || r.cases[''];

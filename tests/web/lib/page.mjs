@@ -41,10 +41,13 @@ export async function openEditor(session, server, fake, ready = EDITOR_READY) {
 }
 
 // Runs page code, then lets every promise chain it started run to its end: a task
-// queued after them runs only once the microtasks before it are done. (The fake
-// bridge answers at once; a command set to hold stays pending.)
+// queued after them runs only once the microtasks before it are done, and the core's
+// answers are waited for. (The fake bridge answers at once; a command set to hold
+// stays pending.)
 export const runSettled = (session, body = '', ...args) =>
-  session.execAsync(`${body}; await new Promise((r) => setTimeout(r, 0));`, ...args);
+  session.execAsync(`${body}; await new Promise((r) => setTimeout(r, 0));
+    while (window.__corePending) await new Promise((r) => setTimeout(r, 2));
+    await new Promise((r) => setTimeout(r, 0));`, ...args);
 
 // New and every open ask before they replace unsaved edits. For tests about something
 // else, the user answers Don't Save to every question from now on; each question's

@@ -1,10 +1,12 @@
 // Serves web/ (and the generated build record) on loopback for page tests. A page
 // requested with ?fake=<url-encoded JSON> gets the fake bridge injected before its
-// first script, configured by that JSON.
+// first script, configured by that JSON. The fake bridge hands the commands of the
+// skill rules to POST /core, answered by the core itself (rules_core.mjs).
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { startRulesCore } from './rules_core.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const ROOT = process.env.PENROOK_ROOT || join(here, '..', '..', '..');
@@ -24,8 +26,18 @@ const TYPES = {
 export async function startServer({ buildInfo = true } = {}) {
   const record = buildInfo === true ? { version: '0.0.1', date: '2026-07-09', commit: '0123456789ab' } : buildInfo;
   const fakeBridge = await readFile(join(here, 'fake-bridge.js'), 'utf8');
+  const core = startRulesCore();
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
+    if (req.method === 'POST' && url.pathname === '/core') {
+      const chunks = [];
+      for await (const chunk of req) chunks.push(chunk);
+      const { command, args } = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+      const answer = await core.run(command, args);
+      res.writeHead(200, { 'content-type': 'application/json' });
+      res.end(JSON.stringify(answer));
+      return;
+    }
     let path = decodeURIComponent(url.pathname);
     if (path === '/') path = '/index.html';
     try {
@@ -58,6 +70,6 @@ export async function startServer({ buildInfo = true } = {}) {
     url: (page, fake) =>
       `http://127.0.0.1:${port}/${page}` +
       (fake === undefined ? '' : `?fake=${encodeURIComponent(JSON.stringify(fake))}`),
-    close: () => new Promise((r) => server.close(r)),
+    close: () => new Promise((r) => server.close(r)).then(() => core.stop()),
   };
 }

@@ -108,6 +108,8 @@ export function compareShown() {
 export async function showCompare() {
   const path = currentPath;
   if (!hasBridge() || !path) return;
+  // Yours as Save would write it at the moment of the click.
+  const composing = composeContent();
   let disk;
   let error = null;
   try {
@@ -115,8 +117,14 @@ export async function showCompare() {
   } catch (e) {
     error = fill(t('The version on disk could not be read: {error}'), { error: errorText(e) });
   }
+  let mine = '';
+  try {
+    mine = await composing;
+  } catch (e) {
+    error = errorText(e);
+  }
   if (path !== currentPath) return;
-  shown = { mine: composeContent(), disk: typeof disk === 'string' ? disk : '', error };
+  shown = { mine, disk: typeof disk === 'string' ? disk : '', error };
   el('disk-diff').hidden = false;
   el('disk-compare').setAttribute('aria-expanded', 'true');
   render();

@@ -12,8 +12,8 @@ import {
 import {
   askOverwrite, CHANGED_ON_DISK, hideDiskBar, watchDocument,
 } from './disk_changes.js';
-import { composeContent, fmClear, fmLoad } from '../frontmatter/frontmatter.js';
-import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
+import { composeDocument, fmClear, fmLoad } from '../frontmatter/frontmatter.js';
+import { readFrontmatter } from '../frontmatter/frontmatter_read.js';
 import { dismissMessage, errorText, showMessage } from '../view/message_bar.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { confirmDiscard } from './unsaved_question.js';
@@ -82,22 +82,33 @@ export async function openPath(path) {
     return;
   }
   if (typeof text !== 'string') return;
-  if (!(await confirmDiscard())) return;
+  const fm = await readDocument(path, text);
+  if (!fm || !(await confirmDiscard())) return;
   dismissMessage();
-  loadText(path, text);
+  loadText(path, fm);
   invoke('add_recent', { path }).catch(() => {});
 }
 
-// Binds the document to `path`, read as `text`: clean, undo starting here.
-function loadText(path, text) {
-  const fm = parseFrontmatter(text);
+// The frontmatter record of the file at `path` read as `text`, or null (said) when the
+// core could not read it.
+async function readDocument(path, text) {
+  try {
+    return await readFrontmatter(text);
+  } catch (e) {
+    showMessage(`Could not open ${quotedName(path)}: ${errorText(e)}`);
+    return null;
+  }
+}
+
+// Binds the document to `path`, read as `fm` (readFrontmatter): clean, undo starting here.
+function loadText(path, fm) {
   fmLoad(fm);
   placeLargeBody(baseName(path), fm.body);
   startDocument(fm.body);
   setLoaded(fm.body);
   setCurrentPath(path);
   setDirty(false);
-  noteSaved();
+  noteSaved(fm.block + fm.body);
   updateTitle();
   updateWordCount();
   hideDiskBar();
@@ -130,8 +141,10 @@ export async function reloadPath(path) {
     return false;
   }
   if (typeof text !== 'string' || path !== currentPath) return false;
+  const fm = await readDocument(path, text);
+  if (!fm || path !== currentPath) return false;
   const places = scrollPlaces();
-  loadText(path, text);
+  loadText(path, fm);
   restoreScroll(places);
   requestAnimationFrame(() => restoreScroll(places));
   return true;
@@ -150,8 +163,14 @@ export async function doOpen() {
 }
 
 export async function writeTo(path) {
-  const contents = composeContent();
-  const changesBefore = changeCount;
+  let contents;
+  let changesBefore;
+  try {
+    ({ text: contents, changes: changesBefore } = await composeDocument());
+  } catch (e) {
+    showMessage(`Could not save ${quotedName(path)}: ${errorText(e)}`);
+    return false;
+  }
   try {
     await invoke('write_file', { path, contents });
   } catch (e) {

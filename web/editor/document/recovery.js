@@ -15,7 +15,7 @@ import { watchDocument } from './disk_changes.js';
 import { startDocument } from './document.js';
 import { updateTitle, updateWordCount } from '../view/editor_view.js';
 import { composeContent, fmLoad } from '../frontmatter/frontmatter.js';
-import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
+import { bodyOnly, readFrontmatter } from '../frontmatter/frontmatter_read.js';
 import { errorText, showMessage } from '../view/message_bar.js';
 import { askQuestion } from '../view/question.js';
 import { t, fill, language } from '../../shared/i18n.js';
@@ -32,7 +32,7 @@ export async function keepRecoveryCopy() {
   timer = null;
   if (!hasBridge() || !dirty) return;
   try {
-    await invoke('recovery_save', { path: currentPath || null, text: composeContent() });
+    await invoke('recovery_save', { path: currentPath || null, text: await composeContent() });
     kept = true;
   } catch (e) {
     if (failureSaid) return;
@@ -80,7 +80,8 @@ async function restore(copy) {
     }
   }
   // The text and its unsaved state arrive together.
-  const fm = parseFrontmatter(copy.text);
+  // A copy the core cannot read is still restored, whole, as the body.
+  const fm = await readFrontmatter(copy.text).catch(() => bodyOnly(copy.text));
   fmLoad(fm);
   startDocument(fm.body);
   setLoaded(fm.body);

@@ -1,8 +1,9 @@
 // The skill frontmatter bar: the block of an opened file split off and shown as its
 // name and description (with a note on the other keys, and a warning when the block
 // is not valid YAML), and put back in front of the body on save. The editor itself
-// only ever holds the body; the text form of the block lives in frontmatter_text.js
-// (reading) and frontmatter_write.js (writing).
+// only ever holds the body. Every rule of the block (where it ends, how it reads, how
+// a value is written back, Repair) is the core's, asked through the bridge
+// (frontmatter_read.js and the commands frontmatter_edit and frontmatter_repair).
 import { hasBridge, invoke } from '../../shared/bridge_client.js';
 import {
   bodyUntouched, changeCount, dirty, editor, loadedBody, setBodyGap, setDirty,
@@ -10,18 +11,18 @@ import {
 import { bodyAsSaved } from '../state/document_text.js';
 import { updateTitle } from '../view/editor_view.js';
 import { wireFieldUndo } from '../view/field_undo.js';
-import { findPair, parseFrontmatter, readYaml } from './frontmatter_text.js';
-import { fmNewBlock, fmRepairContent, fmRewriteBlock } from './frontmatter_write.js';
-import { skillProblem } from './skill_lint.js';
+import { NO_FRONTMATTER, readFrontmatter } from './frontmatter_read.js';
+import { skillProblem } from './skill_messages.js';
 import { countText, fill, tn } from '../../shared/i18n.js';
 
-// The open document's block as read (parseFrontmatter): written back as it was unless
+// The open document's block as read (readFrontmatter): written back as it was unless
 // the bar's name or description differs from what was read. A document that was
 // never read from a file has none.
-export let fmRead = parseFrontmatter('');
-// The top-level keys other than name and description (or, for a block that is not
-// valid YAML, its other non-blank lines), and whether the file had a block at all.
-export let fmOtherKeys = [];
+export let fmRead = NO_FRONTMATTER;
+// How many top-level keys other than name and description the block holds (or, for a
+// block that is not valid YAML, its other non-blank lines), and whether the file had
+// a block at all.
+export let fmOtherKeys = 0;
 export let hadFrontmatter = false;
 
 const fmBar = document.getElementById('fm-bar');
@@ -46,20 +47,6 @@ function composeBody() {
   return bodyAsSaved(editor.getMarkdown());
 }
 
-// The description as the field shows it: without the one line break that a block
-// scalar with clip chomping (`>` or `|`, no `-` or `+`) adds at its end. The field
-// takes no line break of its own, so text typed at its end joins the value, and an
-// edited value is written as exactly what the field shows.
-function shownDescription(fm) {
-  const value = fm.description;
-  if (!value.endsWith('\n') || value.endsWith('\n\n') || !(fm.yaml || fm.lenient)) return value;
-  const read = readYaml(fm.content);
-  const node = read.pairs && findPair(read.pairs, 'description')?.value;
-  if (!node || (node.type !== 'BLOCK_FOLDED' && node.type !== 'BLOCK_LITERAL') || !node.range) return value;
-  const header = /^[|>](?:\d?[-+]|[-+]?\d?)/.exec(fm.content.slice(node.range[0]))?.[0] ?? '';
-  return /[-+]/.test(header) ? value : value.slice(0, -1);
-}
-
 // What the description field held when the block was read.
 let fmShownDescription = '';
 
@@ -81,10 +68,28 @@ function changedValues() {
   return changed;
 }
 
-/// The block of a document that had one, as a save would write it now (the fields'
-/// edits in it); empty for a document without a block.
+/// What the checks ask the core about the document with `body`: the text as read,
+/// with the fields' edits to write into it (`values`, as a save would write them), and
+/// whether it carries a block or a typed name or description (`skill`).
+export function fmCheckQuestion(body) {
+  const values = barValues();
+  if (!fmRead.had) {
+    const given = {};
+    if (values.name) given.name = values.name;
+    if (values.description) given.description = values.description;
+    return { text: body, values: given, skill: !!(values.name || fmDesc.value.trim()) };
+  }
+  return { text: fmRead.block + body, values: changedValues(), skill: true };
+}
+
+/// The promise of the block of a document that had one, as a save would write it now
+/// (the fields' edits written in by the core); empty for a document without a block.
+/// The fields are read at once, so the block holds the edits made before the call.
 export function fmComposedBlock() {
-  return fmRead.had ? fmRewriteBlock(fmRead, changedValues()) : '';
+  if (!fmRead.had) return Promise.resolve('');
+  const values = changedValues();
+  if (!Object.keys(values).length) return Promise.resolve(fmRead.block);
+  return invoke('frontmatter_edit', { text: fmRead.block, ...values });
 }
 
 // Typed text of the whole-block view that is not applied yet: applied before the
@@ -95,14 +100,40 @@ export function setFmPendingBlock(flush) {
   flushPendingBlock = flush;
 }
 
-export function composeContent() {
-  if (flushPendingBlock) flushPendingBlock();
+// The block replacements under way (fmSetBlock, Repair): the document is composed
+// only once they are in.
+let blockWork = Promise.resolve();
+
+function blockUpdate(work) {
+  const done = blockWork.then(work);
+  blockWork = done.catch(() => {});
+  return done;
+}
+
+/// The promise of the whole document as a save writes it (`text`): the body, and the
+/// block with the fields' edits; a new block for a document that had none but now has
+/// a name or description. `changes` is the change count that the text holds. Rejects
+/// with the core's error when an edit cannot be written.
+export async function composeDocument() {
+  if (flushPendingBlock) await flushPendingBlock();
+  await blockWork;
+  // From here the text is taken as it stands now: later edits are not in it.
+  const changes = changeCount;
   const body = composeBody();
   const values = barValues();
   if (!fmRead.had) {
-    return values.name || values.description ? fmNewBlock(values, body) : body;
+    if (!values.name && !values.description) return { text: body, changes };
+    const given = {};
+    if (values.name) given.name = values.name;
+    if (values.description) given.description = values.description;
+    return { text: await invoke('frontmatter_edit', { text: body, ...given }), changes };
   }
-  return fmComposedBlock() + body;
+  return { text: (await fmComposedBlock()) + body, changes };
+}
+
+/// The promise of the whole document as a save writes it (composeDocument).
+export async function composeContent() {
+  return (await composeDocument()).text;
 }
 
 // Told whenever the block that the bar keeps is replaced: `loaded` true when a
@@ -119,31 +150,37 @@ function blockChanged(loaded) {
 
 /// Replaces the block with `block` (a whole block as it would stand in the file, which
 /// must read back as exactly that block), as an edit: the name and description fields
-/// take its values, the other keys and the warning follow.
+/// take its values, the other keys and the warning follow. Resolves once it is in.
 export function fmSetBlock(block) {
-  fmRead = parseFrontmatter(block + fmRead.body);
-  fmOtherKeys = fmRead.otherKeys;
-  hadFrontmatter = fmRead.had;
-  repairUndo = null;
-  setDirty(true);
-  // The fields follow as after any replacement of their text, so that their own
-  // undo and the checks hear of it.
-  fmShownDescription = shownDescription(fmRead);
-  for (const [field, value] of [[fmName, fmRead.name], [fmDesc, fmShownDescription]]) {
-    if (field.value === value) continue;
-    field.value = value;
-    field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertReplacementText' }));
-  }
-  fmFitDescription();
-  updateFmNote();
-  updateTitle();
-  blockChanged(false);
+  return blockUpdate(async () => {
+    const was = fmRead;
+    const read = await readFrontmatter(block + fmRead.body);
+    // Another document came in meanwhile: the block was that of the one before.
+    if (fmRead !== was) return;
+    fmRead = read;
+    fmOtherKeys = fmRead.otherKeys;
+    hadFrontmatter = fmRead.had;
+    repairUndo = null;
+    setDirty(true);
+    // The fields follow as after any replacement of their text, so that their own
+    // undo and the checks hear of it.
+    fmShownDescription = fmRead.fieldDescription;
+    for (const [field, value] of [[fmName, fmRead.name], [fmDesc, fmShownDescription]]) {
+      if (field.value === value) continue;
+      field.value = value;
+      field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertReplacementText' }));
+    }
+    fmFitDescription();
+    updateFmNote();
+    updateTitle();
+    blockChanged(false);
+  });
 }
 
 // The note opens the whole block for editing (frontmatter_block.js); it says how many
 // keys the bar does not show, and stays while the block is open.
 export function updateFmNote() {
-  const n = fmOtherKeys.length;
+  const n = fmOtherKeys;
   fmNote.textContent =
     n === 0 ? '' : fill(tn('+ {count} more key preserved', '+ {count} more keys preserved', n), { count: countText(n) });
   fmNote.hidden = n === 0 && fmNote.getAttribute('aria-expanded') !== 'true';
@@ -151,31 +188,56 @@ export function updateFmNote() {
   fmWarning.textContent = error ? skillProblem('invalid-yaml', { line: error.line, detail: error.message }).text : '';
   fmWarning.title = fmWarning.textContent;
   fmWarning.hidden = !error;
-  fmRepair.hidden = !error || repairedContent() === null;
   fmProblem.hidden = !error;
+  // Hidden until the core says that a repair keeps the data.
+  fmRepair.hidden = true;
+  if (error) checkRepair();
 }
 
-// The block content that Repair would write for what the bar shows, or null.
-function repairedContent() {
-  return fmRead.error ? fmRepairContent(fmRead, barValues()) : null;
+// The block text that Repair would write for what the bar shows (the core's
+// frontmatter_repair), or null when no repair keeps the data.
+async function repairedBlock() {
+  if (!fmRead.error) return null;
+  try {
+    return await invoke('frontmatter_repair', { text: fmRead.block, ...barValues() });
+  } catch (_) {
+    return null;
+  }
+}
+
+// Repair is offered only where it can keep the data: asked a moment after the last
+// change, and only the answer to the newest question counts.
+let repairAsked = 0;
+let repairTimer = 0;
+function checkRepair(delay = 0) {
+  const asked = ++repairAsked;
+  clearTimeout(repairTimer);
+  repairTimer = setTimeout(async () => {
+    const block = await repairedBlock();
+    if (asked === repairAsked) fmRepair.hidden = block === null;
+  }, delay);
 }
 
 /// Rewrites the block as valid YAML holding the data the bar shows (only the lines
 /// that need it change), as one change that Ctrl+Z takes back until the next edit.
+/// Resolves true when it was repaired.
 export function fmRepairBlock() {
-  const content = repairedContent();
-  if (content === null) return false;
-  const before = { read: fmRead, dirty };
-  const block = fmRead.block.slice(0, fmRead.contentAt) + content
-    + fmRead.block.slice(fmRead.contentAt + fmRead.content.length);
-  fmRead = parseFrontmatter(block + fmRead.body);
-  fmOtherKeys = fmRead.otherKeys;
-  setDirty(true);
-  repairUndo = { ...before, changes: changeCount };
-  updateFmNote();
-  updateTitle();
-  blockChanged(false);
-  return true;
+  return blockUpdate(async () => {
+    const was = fmRead;
+    const block = await repairedBlock();
+    if (block === null || fmRead !== was) return false;
+    const before = { read: fmRead, dirty };
+    const read = await readFrontmatter(block + fmRead.body);
+    if (fmRead !== was) return false;
+    fmRead = read;
+    fmOtherKeys = fmRead.otherKeys;
+    setDirty(true);
+    repairUndo = { ...before, changes: changeCount };
+    updateFmNote();
+    updateTitle();
+    blockChanged(false);
+    return true;
+  });
 }
 
 /// Takes the last Repair back when nothing has changed since; false otherwise.
@@ -204,12 +266,12 @@ export function fmFitDescription() {
   fmDesc.style.height = fmDesc.scrollHeight + borders + 'px';
 }
 
-// Puts a split record (parseFrontmatter) into the bar and keeps it for writing back.
+// Puts a split record (readFrontmatter) into the bar and keeps it for writing back.
 export function fmLoad(fm) {
   fmRead = fm;
   repairUndo = null;
   fmName.value = fm.name;
-  fmShownDescription = shownDescription(fm);
+  fmShownDescription = fm.fieldDescription;
   fmDesc.value = fmShownDescription;
   // Undo never walks back into the previous document's values.
   fmHistories.forEach((history) => history.reset());
@@ -223,7 +285,7 @@ export function fmLoad(fm) {
 
 // Empties the bar and forgets the block, as for a new document.
 export function fmClear() {
-  fmLoad(parseFrontmatter(''));
+  fmLoad(NO_FRONTMATTER);
 }
 
 export function applyFmVisibility(show) {
@@ -243,7 +305,7 @@ export async function applyInitialFmVisibility() {
 
 export function onFmInput(event) {
   if (event && event.target === fmDesc) fmFitDescription();
-  if (fmRead.error) fmRepair.hidden = repairedContent() === null;
+  if (fmRead.error) checkRepair(120);
   setDirty(true);
   updateTitle();
 }
@@ -282,7 +344,7 @@ export function wireFrontmatter() {
   fmDesc.addEventListener('input', onFmInput);
   wireOneParagraph(fmDesc);
   fmRepair.addEventListener('click', () => {
-    fmRepairBlock();
+    fmRepairBlock().catch(() => {});
     // The button is gone with the warning; typing goes on in the description.
     fmDesc.focus();
   });

@@ -10,7 +10,7 @@ import { wireFieldUndo } from '../view/field_undo.js';
 import {
   fmComposedBlock, fmRead, fmSetBlock, onFmBlockChange, setFmPendingBlock, updateFmNote,
 } from '../frontmatter/frontmatter.js';
-import { parseFrontmatter } from '../frontmatter/frontmatter_text.js';
+import { readFrontmatter } from '../frontmatter/frontmatter_read.js';
 import { frontmatterProblems, scheduleSkillChecks } from './skill_checks.js';
 import { t } from '../../shared/i18n.js';
 
@@ -24,7 +24,7 @@ const text = document.getElementById('fm-block-text');
 const problemList = document.getElementById('fm-block-problems');
 const doneButton = document.getElementById('fm-block-done');
 
-// The block that the text was made from (parseFrontmatter of it alone) and the text
+// The block that the text was made from (readFrontmatter of it alone) and the text
 // as shown then: typing that returns to it applies nothing.
 let base = null;
 let shown = '';
@@ -69,24 +69,38 @@ export function fmRestoreLineBreaks(content, typed, eol) {
   return lines.map((l, i) => l.text + (i === last ? '' : l.end || eol)).join('');
 }
 
-// The block that `typed` makes, or null when the text cannot stand between the
-// markers (a line of its own would close the block before its end).
-function blockFor(typed) {
+// The promise of the block that `typed` makes, or of null when the text cannot stand
+// between the markers (a line of its own would close the block before its end).
+async function blockFor(typed) {
   const content = fmRestoreLineBreaks(base.content, typed, base.eol);
   const block = base.block.slice(0, base.contentAt) + content + base.block.slice(base.contentAt + base.content.length);
-  return parseFrontmatter(block + fmRead.body).block === block ? block : null;
+  return (await readFrontmatter(block + fmRead.body)).block === block ? block : null;
 }
 
-/// The problems of the typed text as the skill checks name them (only those of the
-/// frontmatter), or the one that stops it from being applied.
-export function fmBlockProblems(typed = text.value) {
-  const block = blockFor(typed);
+/// The promise of the problems of the typed text as the skill checks name them (only
+/// those of the frontmatter), or of the one that stops it from being applied.
+export async function fmBlockProblems(typed = text.value) {
+  const block = await blockFor(typed);
   if (block === null) return [{ rule: 'block-marker', severity: 'error', field: 'block', text: BLOCK_MARKER_TEXT }];
-  return frontmatterProblems(parseFrontmatter(block));
+  return frontmatterProblems(block);
 }
 
-function showProblems() {
-  const problems = fmBlockProblems();
+// The checks of the typed text are numbered: only the answer to the newest is shown.
+let checking = 0;
+
+async function showProblems() {
+  const asked = ++checking;
+  // Busy until the answer to the newest text is shown.
+  problemList.setAttribute('aria-busy', 'true');
+  let problems;
+  try {
+    problems = await fmBlockProblems();
+  } catch (_) {
+    problems = null;
+  }
+  if (asked !== checking) return;
+  problemList.removeAttribute('aria-busy');
+  if (!problems) return;
   text.toggleAttribute('aria-invalid', problems.length > 0);
   // The bar's own warning line already names a block as read that is not valid YAML.
   const untouched = text.value === shown;
@@ -104,50 +118,77 @@ function fitRows() {
   text.rows = Math.min(MAX_ROWS, Math.max(3, text.value.split('\n').length));
 }
 
-// Takes the block as a save would write it now as what the text is compared with.
-function rebase() {
-  base = parseFrontmatter(fmComposedBlock());
+// The view is busy (aria-busy) while the core composes, reads or checks its block.
+let working = 0;
+async function busy(work) {
+  working += 1;
+  view.setAttribute('aria-busy', 'true');
+  try {
+    return await work();
+  } finally {
+    working -= 1;
+    if (!working) view.removeAttribute('aria-busy');
+  }
+}
+
+// Takes the block as a save would write it now as what the text is compared with: the
+// block as read while the fields hold what was read, else the core's composition.
+async function rebase() {
+  const composed = await fmComposedBlock();
+  base = composed === fmRead.block ? fmRead : await readFrontmatter(composed);
   shown = base.content.replace(/\r\n/g, '\n');
 }
 
-// Shows the block as a save would write it now.
+// Shows the block as a save would write it now; text typed while the core answered
+// stays.
 function fill() {
-  rebase();
-  text.value = shown;
-  textHistory.reset();
-  fitRows();
-  showProblems();
+  return busy(async () => {
+    const typed = text.value;
+    await rebase();
+    if (text.value === typed) {
+      text.value = shown;
+      textHistory.reset();
+    }
+    fitRows();
+    showProblems();
+  });
 }
 
 /// Applies the typed text when it differs from what was shown and can stand as the
-/// block; true when the block now holds it.
+/// block; resolves true when the block now holds it.
 export function fmApplyBlockText() {
-  if (!fmBlockOpen() || text.value === shown) return true;
-  const block = blockFor(text.value);
+  if (!fmBlockOpen() || text.value === shown) return Promise.resolve(true);
+  return busy(applyBlockText);
+}
+
+async function applyBlockText() {
+  const typed = text.value;
+  const block = await blockFor(typed);
   if (block === null) return false;
-  fmSetBlock(block);
+  await fmSetBlock(block);
   scheduleSkillChecks();
-  // The text now is the block; the field's undo history stays.
-  rebase();
-  if (text.value !== shown) text.value = shown;
+  // The text now is the block (unless typing went on meanwhile); the field's undo
+  // history stays.
+  await rebase();
+  if (text.value === typed && text.value !== shown) text.value = shown;
   return true;
 }
 
 /// Opens or closes the view; closing applies the typed text first, and the view stays
 /// open (false) while the text cannot be applied, so that no typing is lost.
-export function fmShowBlock(show) {
-  if (!show && fmBlockOpen() && !fmApplyBlockText()) return false;
+export async function fmShowBlock(show) {
+  if (!show && fmBlockOpen() && !(await fmApplyBlockText())) return false;
   view.hidden = !show;
   fmNote.setAttribute('aria-expanded', String(!!show));
-  if (show) fill();
+  if (show) await fill();
   updateFmNote();
   return true;
 }
 
 // Closes the view and gives the keyboard back to the note that opened it (or, when the
 // note is gone with the last other key, to the description).
-function closeToNote() {
-  if (!fmShowBlock(false)) {
+async function closeToNote() {
+  if (!(await fmShowBlock(false))) {
     text.focus();
     return;
   }
@@ -159,6 +200,7 @@ export function wireFrontmatterBlock() {
   fmNote.addEventListener('click', () => {
     if (fmBlockOpen()) closeToNote();
     else {
+      // Shown at once; its text follows when the core has composed the block.
       fmShowBlock(true);
       text.focus();
     }
@@ -182,9 +224,7 @@ export function wireFrontmatterBlock() {
     }
   });
   // Anything that writes the document takes the typed text along.
-  setFmPendingBlock(() => {
-    if (fmBlockOpen()) fmApplyBlockText();
-  });
+  setFmPendingBlock(() => (fmBlockOpen() ? fmApplyBlockText() : true));
   onFmBlockChange((loaded) => {
     if (loaded) {
       view.hidden = true;

@@ -6,7 +6,6 @@ import { dialogOpen, hasBridge, invoke } from '../../shared/bridge_client.js';
 import { openPath } from '../document/document.js';
 import { currentPath } from '../state/document_state.js';
 import { skillFolderName } from '../view/document_name.js';
-import { descriptionProblems, nameProblems } from '../frontmatter/skill_lint.js';
 import { t, translatePage } from '../../shared/i18n.js';
 
 // The value of the choice that opens the folder dialog; folders are absolute paths.
@@ -73,20 +72,42 @@ function parentValue() {
   return v === OTHER ? '' : v;
 }
 
+// The problems of a new skill's name and description, by the core's checks of the
+// SKILL.md that Create would write (its folder is named after the name).
+async function newSkillProblems(name, description) {
+  if (!name && !description) return [];
+  const values = {};
+  if (name) values.name = name;
+  if (description.trim()) values.description = description;
+  const problems = await invoke('lint_skill_text', { text: '', ...values });
+  return problems.filter((p) => (p.field === 'name' && name) || (p.field === 'description' && description));
+}
+
+// Each check is numbered; only the answer to the newest one is shown.
+let checking = 0;
+
 // Checks the fields, says where the skill will go, and enables Create only when the
 // name and description pass and a folder is chosen.
-function refresh() {
+async function refresh() {
   const name = els['ns-name'].value.trim();
   const description = els['ns-desc'].value;
-  const nameIssues = name ? nameProblems(name) : [];
-  const descIssues = description ? descriptionProblems(description) : [];
-  showProblems(els['ns-name-problems'], nameIssues);
-  showProblems(els['ns-desc-problems'], descIssues);
-  els['ns-error'].textContent = '';
   const parent = parentValue();
+  els['ns-error'].textContent = '';
   els['ns-target'].textContent = parent && name ? `Creates ${parent.replace(/\/$/, '')}/${name}/SKILL.md` : '';
-  els['ns-create'].disabled = !name || !description.trim() || !parent
-    || [...nameIssues, ...descIssues].some((p) => p.severity === 'error');
+  const ready = !!name && !!description.trim() && !!parent;
+  // Create waits for the checks' answer.
+  els['ns-create'].disabled = true;
+  const asked = ++checking;
+  let problems = [];
+  try {
+    problems = await newSkillProblems(name, description);
+  } catch (_) {
+    // Without the checks nothing is shown; creating still checks the name.
+  }
+  if (asked !== checking) return;
+  showProblems(els['ns-name-problems'], problems.filter((p) => p.field === 'name'));
+  showProblems(els['ns-desc-problems'], problems.filter((p) => p.field === 'description'));
+  els['ns-create'].disabled = !ready || problems.some((p) => p.severity === 'error');
 }
 
 function addParentOption(path, label = path) {
@@ -181,7 +202,7 @@ export function closeNewSkill() {
 // Creates the skill; on success the dialog closes and the new SKILL.md opens, on
 // failure (such as an existing folder) the dialog stays with the error shown.
 export async function createNewSkill() {
-  refresh();
+  await refresh();
   if (els['ns-create'].disabled) return;
   const parent = parentValue();
   const name = els['ns-name'].value.trim();

@@ -4,11 +4,11 @@
 // The checks never stop an edit or a save. A document that is neither a SKILL.md nor
 // carries a frontmatter block or a typed name or description is no skill, and shows none.
 import { hasBridge, invoke } from '../../shared/bridge_client.js';
-import { currentPath, dirty, editor } from '../state/document_state.js';
+import { currentPath, editor } from '../state/document_state.js';
 import { afterTyping, documentText } from '../state/document_text.js';
-import { fmRead } from '../frontmatter/frontmatter.js';
-import { skillLinks } from '../frontmatter/skill_links.js';
-import { lintSkillParts } from '../frontmatter/skill_lint.js';
+import { fmCheckQuestion } from '../frontmatter/frontmatter.js';
+// The folder of a SKILL.md, which its name must equal and its links are looked up in.
+import { skillFolderOf } from './folder_watch.js';
 import { t } from '../../shared/i18n.js';
 
 const DELAY_MS = 120;
@@ -21,13 +21,14 @@ const fmDesc = document.getElementById('fm-desc');
 const row = document.createElement('div');
 row.id = 'sc-messages';
 row.className = 'sc-messages';
+// One live region for the three lists, so that each stays a list of its items.
+row.setAttribute('role', 'status');
 const lists = {};
 const LIST_NAMES = { name: t('Name checks'), description: t('Description checks'), other: t('Frontmatter checks') };
 for (const part of ['name', 'description', 'other']) {
   const list = document.createElement('ul');
   list.id = `sc-${part}`;
   list.className = 'sc-list';
-  list.setAttribute('role', 'status');
   list.setAttribute('aria-label', LIST_NAMES[part]);
   lists[part] = list;
   row.append(list);
@@ -39,70 +40,31 @@ fmDesc.setAttribute('aria-describedby', 'sc-description');
 // The problems last shown, for scripts that drive the page.
 export let skillProblems = [];
 
-// The native side's word on the files that the links name: the query last sent, the
-// last answer (kept on screen while a newer question is out, so nothing flickers),
-// and whether the next run asks again even for the same links (after open and save
-// the files on disk may have changed).
-let asked = '';
-let answer = null;
-let askAgain = false;
-
-// The folder of the document and that folder's own name when the document is a
-// SKILL.md; both null for a document that is not bound to a file.
-function placeOf(path) {
-  if (!path) return { dir: null, folder: null };
-  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-  const dir = cut > 0 ? path.slice(0, cut) : cut === 0 ? '/' : null;
-  const isSkill = path.slice(cut + 1).toLowerCase() === 'skill.md';
-  const folderName = dir && dir !== '/' ? dir.slice(Math.max(dir.lastIndexOf('/'), dir.lastIndexOf('\\')) + 1) : null;
-  return { dir, folder: isSkill ? folderName : null, isSkill };
+// The question for the core about the open document as it stands (the bar's fields,
+// the block as read and the editor's body), or null when it is no skill.
+function question(body) {
+  const folder = skillFolderOf(currentPath);
+  const asked = fmCheckQuestion(body);
+  if (!asked || (!folder && !asked.skill)) return null;
+  return { text: asked.text, folder, ...asked.values };
 }
 
-// Asks the native side which of the links' files are missing, once per change of the
-// folder or of the set of paths; the checks run again with the answer.
-function askMissing(dir, paths) {
-  const query = JSON.stringify([dir, paths]);
-  if (query === asked && !askAgain) return;
-  asked = query;
-  askAgain = false;
-  // Without links there is nothing to ask.
-  if (!paths.length) {
-    answer = { dir, missing: new Set() };
-    return;
-  }
-  invoke('missing_skill_files', { dir, paths })
-    .then((missing) => {
-      if (query !== asked) return;
-      answer = { dir, missing: new Set(Array.isArray(missing) ? missing : []) };
-      scheduleSkillChecks();
-    })
-    .catch(() => {
-      // Without an answer the links stay as last checked.
-    });
+// Each check is numbered; an answer to any but the newest question is dropped, so a
+// slow answer never shows the problems of text that has changed since.
+let asking = 0;
+
+/// The problems of the open document, by the core's checks (lint_skill_text).
+export async function currentSkillProblems(body = editor ? documentText() : '') {
+  const args = question(body);
+  if (!args || !hasBridge()) return [];
+  return invoke('lint_skill_text', args);
 }
 
-// The problems of the open document as it stands: the bar's fields, the block as read
-// and the editor's body.
-export function currentSkillProblems(body = editor ? documentText() : '') {
-  const name = fmName.value.trim();
-  const description = fmDesc.value;
-  const place = placeOf(currentPath);
-  if (!place.isSkill && !fmRead.had && !name && !description.trim()) return [];
-  let missing = null;
-  if (place.dir && hasBridge()) {
-    const paths = skillLinks(body).filter((l) => l.path !== null).map((l) => l.path);
-    askMissing(place.dir, paths);
-    if (answer && answer.dir === place.dir) missing = answer.missing;
-  }
-  return lintSkillParts({ fm: fmRead, name, description, body, folder: place.folder, missing });
-}
-
-/// The frontmatter's problems of a block read on its own (parseFrontmatter), with the
-/// name and description it holds, as the checks name them for the open document.
-export function frontmatterProblems(fm) {
-  const { folder } = placeOf(currentPath);
-  return lintSkillParts({ fm, name: fm.name.trim(), description: fm.description, body: '', folder })
-    .filter((p) => p.field !== 'body');
+/// The frontmatter's problems of a block on its own (its whole text, markers
+/// included), as the checks name them for the open document.
+export async function frontmatterProblems(block) {
+  const problems = await invoke('lint_skill_text', { text: block, folder: skillFolderOf(currentPath) });
+  return problems.filter((p) => p.field !== 'body');
 }
 
 function show(problems) {
@@ -139,16 +101,27 @@ function alignUnderFields() {
   lists.description.style.marginLeft = `${Math.max(0, descBox.left - nameBox.right)}px`;
 }
 
-function checkBody(body) {
-  skillProblems = currentSkillProblems(body);
+async function checkBody(body) {
+  const asked = ++asking;
+  let problems;
+  try {
+    problems = await currentSkillProblems(body);
+  } catch (_) {
+    // Without an answer the checks stay as last shown.
+    return skillProblems;
+  }
+  if (asked !== asking) return skillProblems;
+  skillProblems = Array.isArray(problems) ? problems : [];
   show(skillProblems);
   return skillProblems;
 }
 
 // Typing runs the checks a moment after the last key, so a long document is not
-// checked on every keystroke, and its text is read without holding up the next key.
+// checked on every keystroke (one question to the core per pause), and its text is
+// read without holding up the next key.
 const checkAfterTyping = afterTyping(checkBody, DELAY_MS);
 
+/// Checks the document now: the promise of the problems shown once the answer came.
 export function runSkillChecks() {
   checkAfterTyping.cancel();
   return checkBody(editor ? documentText() : '');
@@ -158,9 +131,9 @@ export function scheduleSkillChecks() {
   checkAfterTyping();
 }
 
-// The files in the document's folder changed: the links are asked about again.
+// The files in the document's folder changed: the checks run again, and the core looks
+// the links up anew.
 export function recheckLinks() {
-  askAgain = true;
   scheduleSkillChecks();
 }
 
@@ -171,15 +144,9 @@ export function wireSkillChecks() {
   fmDesc.addEventListener('input', scheduleSkillChecks);
   editor.on('change', scheduleSkillChecks);
   // Open, New, Save and Save As all end by setting the title: the document or its
-  // place changed, so its checks may have too.
+  // place changed, so its checks may have too (the core looks at the folder anew).
   const title = document.querySelector('title');
-  const onTitle = () => {
-    // A clean document was just opened, saved or made new: the folder may hold
-    // other files than when its links were last asked about.
-    if (!dirty) askAgain = true;
-    scheduleSkillChecks();
-  };
-  if (title) new MutationObserver(onTitle).observe(title, { childList: true, characterData: true, subtree: true });
+  if (title) new MutationObserver(scheduleSkillChecks).observe(title, { childList: true, characterData: true, subtree: true });
   window.addEventListener('resize', alignUnderFields);
   scheduleSkillChecks();
 }
