@@ -82,6 +82,10 @@ describe('remote content when the content filter cannot be stored', () => {
     });
     try {
       assert.deepEqual(requests, []);
+      // The pages' policy then blocks the network as well, and still runs their own scripts only.
+      assert.equal(await session.execAsync("return (await fetch('settings.html')).headers.get('Content-Security-Policy')"),
+        "default-src penrook: data: blob: about:; style-src penrook: data: blob: 'unsafe-inline'; "
+        + "script-src penrook:; object-src 'none'; base-uri 'none'; form-action penrook:");
       // Even the page's own fetch is refused.
       assert.equal(await session.execAsync(`try { await fetch(arguments[0] + '/probe.png'); return 'loaded'; }
         catch (_) { return 'refused'; }`, base), 'refused');

@@ -146,7 +146,7 @@ describe('splash screen', () => {
       };`);
     assert.deepEqual(page, {
       title: 'PenRook',
-      scripts: 0,
+      scripts: 1,
       icon: ['penrook-icon.svg', 110, 110, 'PenRook'],
       name: ['Pen rgb(63, 98, 18)', 'Rook rgb(95, 154, 12)'],
     });

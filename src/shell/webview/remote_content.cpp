@@ -25,12 +25,20 @@ constexpr char kRules[] = R"JSON([
   {"trigger": {"url-filter": "^about:"}, "action": {"type": "ignore-previous-rules"}}
 ])JSON";
 
-// The same block said as a page's policy, which needs no storage: the app's pages, what
-// a page makes itself, and its own inline scripts, styles and eval (the editor's
-// libraries use them); nothing from the network. Forms submit nowhere else either.
+// What every page is served under: scripts only from the app's own files (no inline
+// script, no event-handler attributes, no eval), no plug-ins, no other base for relative
+// addresses, and forms submit nowhere else. A document's HTML, whatever gets past the
+// editor's sanitizer, runs nothing. Styles are left open: the editor writes style
+// attributes into the document it shows.
+constexpr char kOwnScriptsPolicy[] =
+    "script-src penrook:; object-src 'none'; base-uri 'none'; form-action penrook:";
+
+// The network block said as a page's policy too, which needs no storage: the app's
+// pages and what a page makes itself, with the inline styles the editor writes; nothing
+// from the network. Scripts as above.
 constexpr char kNoNetworkPolicy[] =
-    "default-src penrook: data: blob: about: 'unsafe-inline' 'unsafe-eval'; "
-    "form-action penrook:";
+    "default-src penrook: data: blob: about:; style-src penrook: data: blob: 'unsafe-inline'; "
+    "script-src penrook:; object-src 'none'; base-uri 'none'; form-action penrook:";
 
 // Marks a view whose page was served under the policy.
 constexpr char kPolicyServedKey[] = "penrook-no-network-policy";
@@ -146,7 +154,7 @@ Status allow_remote_content(WebKitWebView* view) {
 
 const char* remote_content_policy_for(WebKitWebView* view) {
   if (view && g_object_get_data(G_OBJECT(view), kPolicyServedKey)) return kNoNetworkPolicy;
-  if (compiled_filter()) return nullptr;
+  if (compiled_filter()) return kOwnScriptsPolicy;
   if (view) g_object_set_data(G_OBJECT(view), kPolicyServedKey, GINT_TO_POINTER(1));
   return kNoNetworkPolicy;
 }

@@ -38,8 +38,9 @@ void block_remote_content(WebKitWebView* view);
 Status allow_remote_content(WebKitWebView* view);
 
 // The Content-Security-Policy for an answer to a penrook:// request from `view` (null
-// when the engine names none), or null when the filter guards the view. A view served
-// once under the policy keeps it for every later answer.
+// when the engine names none): scripts from the app's own files only, and no network
+// either when the filter does not guard the view. A view served once under the
+// no-network policy keeps it for every later answer.
 const char* remote_content_policy_for(WebKitWebView* view);
 
 }  // namespace penrook::shell
