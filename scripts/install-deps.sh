@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev poppler-utils imagemagick librsvg2-bin icnsutils
   desktop-file-utils appstream tesseract-ocr debootstrap lintian
   libenchant-2-2 hunspell-en-us hunspell-en-gb hunspell-en-au hunspell-en-ca hunspell-en-za
+  gettext locales
 )
 # The faces the pages and their PDFs are drawn in (web/shared/fonts.css); the Debian
 # package depends on the same list.
@@ -20,7 +21,7 @@ if [ "${1:-}" = "--run-only" ]; then
   packages=(build-essential cmake pkg-config nodejs npm libgtk-3-dev libwebkit2gtk-4.1-dev
             nlohmann-json3-dev libgtest-dev libyaml-dev libzip-dev zlib1g-dev
             libenchant-2-2 hunspell-en-us hunspell-en-gb hunspell-en-au hunspell-en-ca hunspell-en-za
-            "${fonts[@]}")
+            gettext python3 "${fonts[@]}")
 fi
 
 missing=()
@@ -36,6 +37,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The locales of the translation tests: the C library ignores LANGUAGE under the C
+# locale, so a test in Chinese or Japanese runs under one of these.
+for loc in zh_CN ja_JP en_US; do
+  if ! locale -a 2>/dev/null | grep -qix "$loc.utf-\?8"; then
+    echo "Making the locale $loc.UTF-8"
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd localedef -i "$loc" -c -f UTF-8 -A /usr/share/locale/locale.alias "$loc.UTF-8" || true
+  fi
+done
 
 # npm ci only when the lock file changed since the last install.
 if ! cmp -s package-lock.json node_modules/.penrook-lock 2>/dev/null; then

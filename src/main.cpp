@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/app/check_command.h"
+#include "core/app/translation_folder.h"
 #include "core/app/version_text.h"
+#include "core/base/translation.h"
 #include "shell/app/application.h"
 
 namespace {
@@ -31,6 +33,8 @@ bool colour_terminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The commands speak the user's language as the windows do.
+  penrook::start_translations(penrook::translation_folder());
   if (argc >= 2 && std::strcmp(argv[1], "check") == 0) {
     const std::vector<std::string> args(argv + 2, argv + argc);
     const penrook::CheckOutput result = penrook::run_check_command(args, colour_terminal());

@@ -1,4 +1,5 @@
 // The About window: the build record and the site link, which opens in the browser.
+import './shared/i18n.js';
 import { invoke } from './shared/bridge_client.js';
 import { followTheme } from './shared/theme.js';
 import { closeOnEscape } from './shared/escape_closes.js';

@@ -6,6 +6,7 @@ import { list } from './card_hooks.js';
 import { clashesFor, clashesOf, clashText, entryIn, loadInstalled, realDir } from './installed_skills.js';
 import { button, errorText, setStatus, text } from './page_parts.js';
 import { agentsLabel, defaultFolders, folderName, folders } from './skill_folders.js';
+import { fill, t } from '../shared/i18n.js';
 
 
 /// The link of the skill's name in `folder`: 'own' when it leads to the skill's own
@@ -31,17 +32,17 @@ export function mainActions(skill, actions) {
   const free = inState(skill, targets, 'none');
   const held = inState(skill, targets, 'other', 'dangling');
   if (own.length && (own.length === targets.length || (!free.length && !held.length))) {
-    const badge = button('✓ Installed', 'btn small installed', skillName + ' is installed');
+    const badge = button(t('✓ Installed'), 'btn small installed', fill(t('{name} is installed'), { name: skillName }));
     badge.disabled = true;
-    const remove = button('Remove', 'btn ghost small', 'Remove ' + skillName);
+    const remove = button(t('Remove'), 'btn ghost small', fill(t('Remove {name}'), { name: skillName }));
     remove.addEventListener('click', () => uninstall(skill, own));
     actions.append(badge, remove);
   } else if (free.length) {
-    const add = button('Install', 'btn small', 'Install ' + skillName);
+    const add = button(t('Install'), 'btn small', fill(t('Install {name}'), { name: skillName }));
     add.addEventListener('click', () => install(skill, add, false, free));
     actions.append(add);
   } else if (held.length) {
-    const replace = button('Replace', 'btn small replace', 'Replace ' + skillName);
+    const replace = button(t('Replace'), 'btn small replace', fill(t('Replace {name}'), { name: skillName }));
     replace.addEventListener('click', () => askReplace(skill, actions, held));
     actions.append(replace);
   }
@@ -49,10 +50,10 @@ export function mainActions(skill, actions) {
 
 const PLACE_TEXT = {
   own: 'installed',
-  none: 'not installed',
-  other: 'the name leads to another skill',
-  dangling: 'the name is a link to a missing folder',
-  blocked: 'the name was taken by other means',
+  none: t('not installed'),
+  other: t('the name leads to another skill'),
+  dangling: t('the name is a link to a missing folder'),
+  blocked: t('the name was taken by other means'),
 };
 
 // One row per skills folder, when there are several.
@@ -61,7 +62,7 @@ export function placesOf(skill) {
   const box = document.createElement('div');
   box.className = 'places';
   box.setAttribute('role', 'group');
-  box.setAttribute('aria-label', 'Skills folders of ' + text(skill.name));
+  box.setAttribute('aria-label', fill(t('Skills folders of {name}'), { name: text(skill.name) }));
   for (const folder of folders) {
     const state = folderState(skill, folder);
     const row = document.createElement('div');
@@ -74,18 +75,18 @@ export function placesOf(skill) {
     said.className = 'state';
     said.textContent = PLACE_TEXT[state];
     row.append(where, said);
-    const spoken = ' ' + text(skill.name) + ' in ' + folderName(folder);
+    const spoken = (verb) => fill(verb, { name: text(skill.name), folder: folderName(folder) });
     let control = null;
     // After an action here the keyboard goes to what took the action's place.
     if (state === 'own') {
-      control = button('Remove', 'link', 'Remove' + spoken);
-      control.addEventListener('click', () => uninstall(skill, [folder], 'Install' + spoken));
+      control = button(t('Remove'), 'link', spoken(t('Remove {name} in {folder}')));
+      control.addEventListener('click', () => uninstall(skill, [folder], spoken(t('Install {name} in {folder}'))));
     } else if (state === 'none') {
-      control = button('Install', 'link', 'Install' + spoken);
-      control.addEventListener('click', () => install(skill, control, false, [folder], false, 'Remove' + spoken));
+      control = button(t('Install'), 'link', spoken(t('Install {name} in {folder}')));
+      control.addEventListener('click', () => install(skill, control, false, [folder], false, spoken(t('Remove {name} in {folder}'))));
     } else if (state === 'other' || state === 'dangling') {
-      control = button('Replace', 'link', 'Replace' + spoken);
-      control.addEventListener('click', () => askReplace(skill, row, [folder], 'Remove' + spoken));
+      control = button(t('Replace'), 'link', spoken(t('Replace {name} in {folder}')));
+      control.addEventListener('click', () => askReplace(skill, row, [folder], spoken(t('Remove {name} in {folder}'))));
     }
     if (control) row.append(control);
     box.append(row);
@@ -117,7 +118,7 @@ function ask(skill, box, questionText, yesLabel, onYes) {
   question.textContent = questionText;
   confirmBox.setAttribute('aria-labelledby', question.id);
   const yes = button(yesLabel, 'btn small', yesLabel + ' ' + text(skill.name));
-  const no = button('Cancel', 'btn ghost small');
+  const no = button(t('Cancel'), 'btn ghost small');
   const cancel = () => list.redraw([skill], skill, origin);
   yes.addEventListener('click', () => onYes(yes));
   no.addEventListener('click', cancel);
@@ -140,7 +141,7 @@ export function askReplace(skill, box, targets = defaultFolders().filter((f) => 
     const entry = entryIn(f.id, skill.name);
     return text(entry && entry.target) + (single ? '' : ' (' + folderName(f) + ')');
   }).join(', ');
-  ask(skill, box, 'Point “' + text(skill.name) + '” here instead of ' + where + '?', 'Replace',
+  ask(skill, box, fill(t('Point “{name}” here instead of {target}?'), { name: text(skill.name), target: where }), t('Replace'),
     (yes) => install(skill, yes, true, targets, false, then));
 }
 
@@ -157,7 +158,7 @@ export async function install(skill, control, replace = false, targets = null, a
       .filter((o) => !(o.folder.id === f.id && entryIn(f.id, skill.name) === o.entry)));
     if (others.length) {
       const box = control.closest('.actions, .place') || control.parentElement;
-      ask(skill, box, clashText(skill.name, others) + '. Install anyway?', 'Install anyway',
+      ask(skill, box, clashText(skill.name, others) + t('. Install anyway?'), t('Install anyway'),
         (yes) => install(skill, yes, replace, into, true, then));
       return;
     }
@@ -166,7 +167,7 @@ export async function install(skill, control, replace = false, targets = null, a
   setStatus('');
   list.setNote(skill, '');
   control.disabled = true;
-  control.textContent = replace ? 'Replacing…' : 'Installing…';
+  control.textContent = replace ? t('Replacing…') : t('Installing…');
   control.setAttribute('aria-label', control.textContent.slice(0, -1) + ' ' + text(skill.name) + '…');
   const failures = [];
   for (const folder of into) {
@@ -184,7 +185,7 @@ export async function install(skill, control, replace = false, targets = null, a
     if (folder.id === 'claude') for (const k of list.sameName(skill)) k.installed = k === skill || text(k.dir) === text(skill.dir);
   }
   if (failures.length < into.length) list.installChanged(skill.name);
-  if (failures.length) list.setNote(skill, 'Install failed: ' + failures.join(' · '), true, true);
+  if (failures.length) list.setNote(skill, t('Install failed: ') + failures.join(' · '), true, true);
   await loadInstalled();
   list.redraw(list.sameName(skill), focused, failures.length ? undefined : then);
 }
@@ -207,7 +208,7 @@ export async function uninstall(skill, targets = defaultFolders().filter((f) => 
     if (folder.id === 'claude') for (const k of list.sameName(skill)) k.installed = false;
   }
   if (failures.length) {
-    list.setNote(skill, 'Remove failed: ' + failures.join(' · '), true, true);
+    list.setNote(skill, t('Remove failed: ') + failures.join(' · '), true, true);
     list.redraw([skill], focused);
     return;
   }

@@ -4,6 +4,7 @@ import { invoke } from '../shared/bridge_client.js';
 import { button, errorText, isRecord, placeholder, setStatus, text } from './page_parts.js';
 import { folderById, folderName, folders, renderFolders, shareAnAgent } from './skill_folders.js';
 import { settings } from './source_folders.js';
+import { fill, t } from '../shared/i18n.js';
 
 const installedEl = document.getElementById('installed');
 
@@ -64,7 +65,7 @@ export function clashesFor(name, realFolder, folder) {
 /// "Another skill named “pdf” is installed from /path; agents will use only one of them"
 export function clashText(name, others) {
   const from = Array.from(new Set(others.map((o) => text(o.entry.real)))).join(', ');
-  return 'Another skill named “' + text(name) + '” is installed from ' + from + '; agents will use only one of them';
+  return fill(t('Another skill named “{name}” is installed from {from}; agents will use only one of them'), { name: text(name), from });
 }
 
 // The skill list learns of a removed link through this hook, so that this section
@@ -77,11 +78,11 @@ export function whenEntryRemoved(listener) {
 }
 
 const KIND_TEXT = {
-  skill: 'link to a skill',
-  dangling: 'link to a missing folder',
-  'no-skill': 'link to a folder without SKILL.md',
-  folder: 'folder installed by other means',
-  other: 'file installed by other means',
+  skill: t('link to a skill'),
+  dangling: t('link to a missing folder'),
+  'no-skill': t('link to a folder without SKILL.md'),
+  folder: t('folder installed by other means'),
+  other: t('file installed by other means'),
 };
 
 const lastName = (path) => text(path).split('/').filter(Boolean).pop() || '';
@@ -154,7 +155,7 @@ function entryRow(entry, folder) {
   row.append(name, kind, target);
   // Links may go; folders and files put there by other means are never touched.
   if (entry.kind === 'skill' || entry.kind === 'dangling') {
-    const remove = button('Remove', 'btn ghost small', 'Remove ' + text(entry.name));
+    const remove = button(t('Remove'), 'btn ghost small', fill(t('Remove {name}'), { name: text(entry.name) }));
     remove.addEventListener('click', () => removeEntry(entry, row, folder));
     row.append(remove);
   }
@@ -181,7 +182,7 @@ export function renderInstalled() {
       installedEl.appendChild(head);
     }
     if (entries.length === 0) {
-      installedEl.appendChild(placeholder(several ? 'Nothing here yet.' : 'Nothing in ~/.claude/skills yet.'));
+      installedEl.appendChild(placeholder(several ? t('Nothing here yet.') : t('Nothing in ~/.claude/skills yet.')));
     }
     for (const entry of entries) installedEl.appendChild(entryRow(entry, folder));
   }
@@ -200,7 +201,7 @@ export async function removeEntry(entry, row, folder = folderById('claude')) {
     const msg = document.createElement('div');
     msg.className = 'msg error';
     msg.setAttribute('role', 'alert');
-    msg.textContent = 'Remove failed: ' + errorText(e);
+    msg.textContent = t('Remove failed: ') + errorText(e);
     row.appendChild(msg);
     return;
   }

@@ -2,8 +2,9 @@
 // skill's name and description, summed in the order agents list them (by name), against
 // the listing budget; past it, the descriptions that would be cut.
 import { text } from './page_parts.js';
+import { fill, formatCount, t, tn } from '../shared/i18n.js';
 
-const number = (n) => n.toLocaleString('en-US');
+const number = formatCount;
 
 // Characters as the user counts them: code points, not UTF-16 units.
 function characters(value) {
@@ -24,18 +25,19 @@ export function listedSkills(entries) {
 /// Over the budget it names the skills whose descriptions would be cut.
 export function budgetText(entries, budget) {
   const listed = listedSkills(entries);
-  if (listed.length === 0) return 'No skills listed from here.';
+  if (listed.length === 0) return t('No skills listed from here.');
   let sum = 0;
   const cut = [];
   for (const skill of listed) {
     sum += skill.chars;
     if (sum > budget) cut.push(skill.name);
   }
-  const head = 'Agents list ' + number(listed.length) + (listed.length === 1 ? ' skill' : ' skills') +
-    ' from here: ' + number(sum) + ' of ' + number(budget) + ' characters of name and description';
+  const head = fill(tn('Agents list {count} skill from here: {sum} of {budget} characters of name and description',
+    'Agents list {count} skills from here: {sum} of {budget} characters of name and description', listed.length),
+  { count: number(listed.length), sum: number(sum), budget: number(budget) });
   if (cut.length === 0) return head + '.';
   const shown = cut.slice(0, 5).map((n) => '“' + n + '”').join(', ');
-  const more = cut.length > 5 ? ' and ' + number(cut.length - 5) + ' more' : '';
-  return head + ' — over the budget: the ' + (cut.length === 1 ? 'description' : 'descriptions') + ' of ' +
-    shown + more + (cut.length === 1 ? ' would be cut.' : ' would be cut.');
+  const more = cut.length > 5 ? fill(tn(' and {count} more', ' and {count} more', cut.length - 5), { count: number(cut.length - 5) }) : '';
+  return head + fill(tn(' — over the budget: the description of {names} would be cut.',
+    ' — over the budget: the descriptions of {names} would be cut.', cut.length), { names: shown + more });
 }

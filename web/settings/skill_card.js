@@ -5,6 +5,7 @@ import { clashLine, folderState, mainActions, placesOf } from './folder_installs
 import { installedEntry } from './installed_skills.js';
 import { button, showPath, text } from './page_parts.js';
 import { costText } from './skill_cost.js';
+import { fill, t } from '../shared/i18n.js';
 
 /// The state of the record's name in ~/.claude/skills (see folderState).
 export const cardState = (skill) => folderState(skill, { id: 'claude' });
@@ -30,9 +31,9 @@ export function cardFor(skill, note, { openSkill, showInFiles }) {
   showPath(dir, skill.dir);
   const tools = document.createElement('div');
   tools.className = 'tools';
-  const openButton = button('Open', 'link', 'Open ' + skillName);
+  const openButton = button(t('Open'), 'link', fill(t('Open {name}'), { name: skillName }));
   openButton.addEventListener('click', () => openSkill(skill));
-  const showButton = button('Show in Files', 'link', 'Show in Files: ' + skillName);
+  const showButton = button(t('Show in Files'), 'link', fill(t('Show in Files: {name}'), { name: skillName }));
   showButton.addEventListener('click', () => showInFiles(skill));
   tools.append(openButton, showButton);
   info.append(line('name', skillName), line('desc', text(skill.description) || '(no description)'),
@@ -44,9 +45,9 @@ export function cardFor(skill, note, { openSkill, showInFiles }) {
   const entry = installedEntry(skill.name);
   if (state === 'other' || state === 'dangling' || state === 'blocked') {
     info.append(line('held',
-      state === 'other' ? 'The name “' + skillName + '” is installed from ' + text(entry.target)
-        : state === 'dangling' ? 'The link “' + skillName + '” leads to a missing folder: ' + text(entry.target)
-          : '“' + skillName + '” in ~/.claude/skills was installed by other means.'));
+      state === 'other' ? fill(t('The name “{name}” is installed from {target}'), { name: skillName, target: text(entry.target) })
+        : state === 'dangling' ? fill(t('The link “{name}” leads to a missing folder: {target}'), { name: skillName, target: text(entry.target) })
+          : fill(t('“{name}” in ~/.claude/skills was installed by other means.'), { name: skillName })));
   }
   const clash = clashLine(skill);
   if (clash) info.append(line('clash', clash));

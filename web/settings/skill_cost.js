@@ -2,10 +2,11 @@
 // conversation of the agent that uses it. Tokens are estimated offline as characters
 // divided by four, so every figure says "about".
 import { text } from './page_parts.js';
+import { tn, fill, formatCount } from '../shared/i18n.js';
 
 const figures = new WeakMap(); // record -> { chars, tokens }
 
-const number = (n) => n.toLocaleString('en-US');
+const number = formatCount;
 
 // Characters as the user counts them: code points, not UTF-16 units.
 function characters(value) {
@@ -28,8 +29,8 @@ export function skillCost(skill) {
 /// The card's line: "312 characters · about 84 tokens".
 export function costText(skill) {
   const { chars, tokens } = skillCost(skill);
-  return number(chars) + (chars === 1 ? ' character' : ' characters') + ' · about ' + number(tokens) +
-    (tokens === 1 ? ' token' : ' tokens');
+  return fill(tn('{count} character', '{count} characters', chars), { count: number(chars) }) +
+    fill(tn(' · about {count} token', ' · about {count} tokens', tokens), { count: number(tokens) });
 }
 
 // A sum shown as an estimate: to the ten below 1,000, to the hundred above.
@@ -49,8 +50,9 @@ export function installedCostText(skills) {
   if (names.size === 0) return '';
   let tokens = 0;
   for (const skill of names.values()) tokens += skillCost(skill).tokens;
-  return 'Installed skills: ' + number(names.size) + ' · about ' + number(rounded(tokens)) +
-    ' tokens of name and description in every conversation';
+  return fill(tn('Installed skills: {count} · about {tokens} tokens of name and description in every conversation',
+    'Installed skills: {count} · about {tokens} tokens of name and description in every conversation', names.size),
+  { count: number(names.size), tokens: number(rounded(tokens)) });
 }
 
 /// The records, highest cost first; equal costs keep their order.

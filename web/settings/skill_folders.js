@@ -3,6 +3,7 @@
 // installs into; and the listing budget the cost lines measure against.
 import { dialogOpen, invoke } from '../shared/bridge_client.js';
 import { button, errorText, isRecord, placeholder, text } from './page_parts.js';
+import { fill, t } from '../shared/i18n.js';
 
 const foldersEl = document.getElementById('skill-folders');
 const budgetEl = document.getElementById('listing-budget');
@@ -27,7 +28,7 @@ export function defaultFolders() {
 
 /// "Claude Code", "Codex, Cursor, …", or "Project folder" when no agent is known.
 export function agentsLabel(folder) {
-  return folder.agents.length ? folder.agents.join(', ') : 'Project folder';
+  return folder.agents.length ? folder.agents.join(', ') : t('Project folder');
 }
 
 /// How messages name a folder.
@@ -89,21 +90,21 @@ export function renderFolders() {
     who.textContent = agentsLabel(folder);
     const where = document.createElement('span');
     where.className = 'path';
-    where.textContent = folder.path + (folder.exists ? '' : ' (made on the first install)');
+    where.textContent = folder.path + (folder.exists ? '' : t(' (made on the first install)'));
     const pick = document.createElement('label');
     pick.className = 'toggle';
     const box = document.createElement('input');
     box.type = 'checkbox';
     box.checked = folder.default;
-    box.setAttribute('aria-label', 'Install into ' + folderName(folder) + ' by default');
+    box.setAttribute('aria-label', fill(t('Install into {folder} by default'), { folder: folderName(folder) }));
     box.addEventListener('change', () => setDefault(folder, box.checked));
-    pick.append(box, ' By default');
+    pick.append(box, ' ' + t('By default'));
     row.append(who, where);
     // With one folder there is nothing to choose.
     if (folders.length > 1) row.append(pick);
     if (folder.id !== 'claude' && folder.id !== 'agents') {
-      const remove = button('×', 'x', 'Remove ' + folder.path + ' from the list');
-      remove.title = 'Remove from the list (its content stays)';
+      const remove = button('×', 'x', fill(t('Remove {path} from the list'), { path: folder.path }));
+      remove.title = t('Remove from the list (its content stays)');
       remove.addEventListener('click', () => removeFolder(folder));
       row.append(remove);
     }
@@ -116,7 +117,7 @@ export function renderFolders() {
     }
     foldersEl.appendChild(row);
   }
-  if (folders.length === 0) foldersEl.appendChild(placeholder('No skills folders.'));
+  if (folders.length === 0) foldersEl.appendChild(placeholder(t('No skills folders.')));
 }
 
 function setFolderStatus(message) {
@@ -134,7 +135,7 @@ async function setDefault(folder, on) {
   try {
     await invoke('set_default_skill_folders', { ids });
   } catch (e) {
-    setFolderStatus('Could not keep the choice: ' + errorText(e));
+    setFolderStatus(t('Could not keep the choice: ') + errorText(e));
   }
   await changed();
 }
@@ -152,7 +153,7 @@ export async function addSkillFolder() {
   try {
     take(await invoke('add_skill_folder', { path }));
   } catch (e) {
-    setFolderStatus('Add failed: ' + errorText(e));
+    setFolderStatus(t('Add failed: ') + errorText(e));
     return;
   }
   await changed();
@@ -163,7 +164,7 @@ export async function removeFolder(folder) {
   try {
     await invoke('remove_skill_folder', { path: folder.path });
   } catch (e) {
-    setFolderStatus('Remove failed: ' + errorText(e));
+    setFolderStatus(t('Remove failed: ') + errorText(e));
     return;
   }
   folders = folders.filter((f) => f !== folder);
@@ -180,7 +181,7 @@ export async function setBudget() {
   try {
     await invoke('set_listing_budget', { budget: value });
   } catch (e) {
-    setFolderStatus('Could not keep the budget: ' + errorText(e));
+    setFolderStatus(t('Could not keep the budget: ') + errorText(e));
   }
   renderFolders();
 }

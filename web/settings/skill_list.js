@@ -10,9 +10,10 @@ import { errorText, isRecord, placeholder, setStatus, text } from './page_parts.
 import { byCost, installedCostText } from './skill_cost.js';
 import { byName, mergeSorted } from './skill_order.js';
 import { settings } from './source_folders.js';
+import { fill, formatCount, t, tn } from '../shared/i18n.js';
 
 const skillsEl = document.getElementById('skills');
-const OPENING_NOTE = 'Click Search to catalogue skills from your source folders.';
+const OPENING_NOTE = t('Click Search to catalogue skills from your source folders.');
 
 let skills = [];
 
@@ -57,22 +58,25 @@ export function filteredSkills() {
   return onlyInstalled && sortEl.value === 'cost' ? byCost(passing) : passing;
 }
 
-const number = (n) => n.toLocaleString('en-US');
+const number = formatCount;
 
 // The levels that the last scan searched when it passed over folders lying deeper, or 0.
 let depthLimited = 0;
 
 function countText() {
   const installed = skills.reduce((n, k) => n + (k.installed ? 1 : 0), 0);
-  const total = number(skills.length) + (skills.length === 1 ? ' skill' : ' skills');
-  const part = shown.length === skills.length ? total : number(shown.length) + ' of ' + total;
-  const deep = depthLimited ? ' · folders more than ' + depthLimited + ' levels down were not searched' : '';
-  return part + ' · ' + number(installed) + ' installed' + deep;
+  const total = fill(tn('{count} skill', '{count} skills', skills.length), { count: number(skills.length) });
+  const part = shown.length === skills.length ? total
+    : fill(t('{shown} of {total}'), { shown: number(shown.length), total });
+  const deep = depthLimited
+    ? fill(tn(' · folders more than {count} level down were not searched', ' · folders more than {count} levels down were not searched',
+      depthLimited), { count: depthLimited }) : '';
+  return part + ' · ' + fill(tn('{count} installed', '{count} installed', installed), { count: number(installed) }) + deep;
 }
 
 export function renderCount() {
   if (scanning && !quietRecords) {
-    countEl.textContent = 'Scanning… ' + number(skills.length) + (skills.length === 1 ? ' skill' : ' skills') + ' so far';
+    countEl.textContent = fill(tn('Scanning… {count} skill so far', 'Scanning… {count} skills so far', skills.length), { count: number(skills.length) });
   } else {
     countEl.textContent = skills.length === 0 ? '' : countText();
   }
@@ -139,7 +143,7 @@ export function stopScan(reason) {
 export async function search() {
   setStatus('');
   if (settings.sources.length === 0) {
-    setStatus('Add at least one source folder first.');
+    setStatus(t('Add at least one source folder first.'));
     return;
   }
   const token = takeScan();
@@ -148,7 +152,7 @@ export async function search() {
   skills = [];
   searched = true;
   notes.clear();
-  skillsEl.replaceChildren(placeholder('Searching…'));
+  skillsEl.replaceChildren(placeholder(t('Searching…')));
   listShown = false;
   renderCount();
   // Cards show the state of their name's link from the first one on.
@@ -159,7 +163,7 @@ export async function search() {
     answer = await scanFolders(token);
   } catch (e) {
     if (scanning !== token) return;
-    setStatus('Scan failed: ' + errorText(e));
+    setStatus(t('Scan failed: ') + errorText(e));
     answer = [];
   }
   if (scanning !== token) return; // stopped, or replaced by a later search
@@ -220,11 +224,11 @@ export function renderSkills() {
   listShown = false;
   renderCount();
   if (skills.length === 0) {
-    skillsEl.appendChild(placeholder(scanning ? 'Searching…' : 'No skills found in the source folders.'));
+    skillsEl.appendChild(placeholder(scanning ? t('Searching…') : t('No skills found in the source folders.')));
     return;
   }
   if (shown.length === 0) {
-    skillsEl.appendChild(placeholder('No skills match.'));
+    skillsEl.appendChild(placeholder(t('No skills match.')));
     return;
   }
   listShown = true;

@@ -2,6 +2,7 @@
 // and removed from.
 import { dialogOpen, invoke } from '../shared/bridge_client.js';
 import { button, isRecord, placeholder, setStatus, showPath } from './page_parts.js';
+import { t, fill } from '../shared/i18n.js';
 
 const sourcesEl = document.getElementById('sources');
 
@@ -41,7 +42,7 @@ export async function save() {
 export function renderSources() {
   sourcesEl.replaceChildren();
   if (settings.sources.length === 0) {
-    sourcesEl.appendChild(placeholder('No folders yet — add one below.'));
+    sourcesEl.appendChild(placeholder(t('No folders yet — add one below.')));
     return;
   }
   for (const path of settings.sources) {
@@ -51,8 +52,8 @@ export function renderSources() {
     const shownPath = document.createElement('span');
     shownPath.className = 'path';
     showPath(shownPath, path);
-    const remove = button('×', 'x', 'Remove ' + path);
-    remove.title = 'Remove';
+    const remove = button('×', 'x', fill(t('Remove {name}'), { name: path }));
+    remove.title = t('Remove');
     remove.addEventListener('click', () => removeFolder(path));
     item.append(shownPath, remove);
     sourcesEl.appendChild(item);

@@ -12,6 +12,7 @@
 
 #include "core/app/check_report.h"
 #include "core/app/check_targets.h"
+#include "core/base/translation.h"
 #include "core/base/unique_fd.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
@@ -48,7 +49,7 @@ struct FileResult {
 };
 
 std::string usage_error(const std::string& what) {
-  return "penrook check: " + what + "\nTry 'penrook check --help' for more information.\n";
+  return "penrook check: " + what + _("\nTry 'penrook check --help' for more information.\n");
 }
 
 std::optional<std::string> parse_options(const std::vector<std::string>& args, Options& o) {
@@ -70,7 +71,7 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
     } else if (a == "--format" || a.starts_with("--format=")) {
       std::string value;
       if (a == "--format") {
-        if (i + 1 == args.size()) return "--format needs a value: text, json or sarif";
+        if (i + 1 == args.size()) return _("--format needs a value: text, json or sarif");
         value = args[++i];
       } else {
         value = a.substr(9);
@@ -82,13 +83,13 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
       } else if (value == "sarif") {
         o.format = Format::sarif;
       } else {
-        return "unknown format '" + value + "' (text, json or sarif)";
+        return _("unknown format '") + value + _("' (text, json or sarif)");
       }
     } else {
-      return "unknown option '" + a + "'";
+      return _("unknown option '") + a + "'";
     }
   }
-  if (!o.help && o.paths.empty()) return "no PATH given";
+  if (!o.help && o.paths.empty()) return _("no PATH given");
   return std::nullopt;
 }
 
@@ -100,17 +101,18 @@ Result<std::string> read_checked_file(const std::string& path) {
   if (fd.get() < 0) return io_error(errno);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return io_error(errno);
-  if (S_ISDIR(st.st_mode)) return Error{"a folder, not a file"};
+  if (S_ISDIR(st.st_mode)) return Error{_("a folder, not a file")};
   if (!S_ISREG(st.st_mode)) return Error{std::string(kNotRegularFileText)};
   if (static_cast<std::size_t>(st.st_size) > kMaxFileBytes) {
-    return Error{"too large for a skill file (" + std::to_string(st.st_size / (1024 * 1024)) +
-                 " MB; at most " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB are read)"};
+    return Error{_("too large for a skill file (") + std::to_string(st.st_size / (1024 * 1024)) +
+                 _(" MB; at most ") + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+                 _(" MB are read)")};
   }
   std::string text;
   if (Status read = read_to_end(fd.get(), static_cast<std::size_t>(st.st_size), text); !read) {
     return Error{read.error()};
   }
-  if (text.size() > kMaxFileBytes) return Error{"too large for a skill file"};
+  if (text.size() > kMaxFileBytes) return Error{_("too large for a skill file")};
   return text;
 }
 
@@ -137,7 +139,7 @@ FileResult check_file(const CheckTarget& target, const Options& options) {
     return result;
   }
   if (!is_valid_utf8(*text)) {
-    result.note = target.path + ": not UTF-8 text; checked as it stands, and not fixed";
+    result.note = target.path + _(": not UTF-8 text; checked as it stands, and not fixed");
   } else if (options.fix) {
     if (std::optional<std::string> fixed = fix_skill_text(*text)) {
       if (options.dry_run) {
@@ -147,13 +149,13 @@ FileResult check_file(const CheckTarget& target, const Options& options) {
         // The file must still hold what was checked when the fixed text takes its place.
         const ReplaceCheck unchanged = [&](const std::string& final_path) -> Status {
           auto now = read_checked_file(final_path);
-          if (!now || *now != *text) return Error{"it changed while it was being checked"};
+          if (!now || *now != *text) return Error{_("it changed while it was being checked")};
           return {};
         };
         const Status written = replace_file(target.path, fixed->data(), fixed->size(),
                                             system_replace_steps(), unchanged);
         if (!written) {
-          result.note = target.path + ": not fixed: " + written.error();
+          result.note = target.path + _(": not fixed: ") + written.error();
         } else {
           result.fixed = true;
           *text = std::move(*fixed);
@@ -194,44 +196,46 @@ std::vector<FileResult> check_files(const std::vector<CheckTarget>& files, const
 }  // namespace
 
 std::string program_help_text() {
-  return "Usage: penrook [FILE]\n"
-         "       penrook check [OPTIONS] PATH...\n"
-         "\n"
-         "PenRook is a Markdown editor for Claude skills. With FILE it opens the file;\n"
-         "without, the last document or an empty one.\n"
-         "\n"
-         "Commands:\n"
-         "  check    check skill files from the terminal, CI or a pre-commit hook\n"
-         "           (no display needed; see 'penrook check --help')\n"
-         "\n"
-         "Options:\n"
-         "  -h, --help    show this help and exit\n"
-         "  --version     show the version and the commit it was built from, and exit\n";
+  return _(
+      "Usage: penrook [FILE]\n"
+      "       penrook check [OPTIONS] PATH...\n"
+      "\n"
+      "PenRook is a Markdown editor for Claude skills. With FILE it opens the file;\n"
+      "without, the last document or an empty one.\n"
+      "\n"
+      "Commands:\n"
+      "  check    check skill files from the terminal, CI or a pre-commit hook\n"
+      "           (no display needed; see 'penrook check --help')\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help    show this help and exit\n"
+      "  --version     show the version and the commit it was built from, and exit\n");
 }
 
 std::string check_help_text() {
-  return "Usage: penrook check [OPTIONS] PATH...\n"
-         "\n"
-         "Checks skills against the Agent Skills format with the editor's rules: the\n"
-         "frontmatter's name, description, compatibility and metadata, whether the block\n"
-         "is valid YAML, the relative links of the body and its length. PATH is a\n"
-         "SKILL.md, a skill folder, or a folder searched for SKILL.md files (12 levels\n"
-         "down, skipping .git and node_modules, following no symbolic links).\n"
-         "\n"
-         "Options:\n"
-         "  --format FORMAT  text (default): 'file:line: severity rule: message' lines and\n"
-         "                   a summary; json; or sarif (SARIF 2.1.0)\n"
-         "  --strict         warnings count as errors for the exit status\n"
-         "  --fix            apply the fixes that keep the skill's data: repair a block that\n"
-         "                   strict YAML readers reject, quote a name or description that\n"
-         "                   YAML would read as another type; files are replaced atomically\n"
-         "                   and only the lines that need it change\n"
-         "  --dry-run        with --fix: print the changes as a unified diff (for 'patch')\n"
-         "                   instead of writing them; nothing else is printed\n"
-         "  -h, --help       show this help and exit\n"
-         "\n"
-         "Exit status: 0 when no error was found, 1 when at least one was (with --strict,\n"
-         "or a warning), 2 for bad usage or a path that could not be read.\n";
+  return _(
+      "Usage: penrook check [OPTIONS] PATH...\n"
+      "\n"
+      "Checks skills against the Agent Skills format with the editor's rules: the\n"
+      "frontmatter's name, description, compatibility and metadata, whether the block\n"
+      "is valid YAML, the relative links of the body and its length. PATH is a\n"
+      "SKILL.md, a skill folder, or a folder searched for SKILL.md files (12 levels\n"
+      "down, skipping .git and node_modules, following no symbolic links).\n"
+      "\n"
+      "Options:\n"
+      "  --format FORMAT  text (default): 'file:line: severity rule: message' lines and\n"
+      "                   a summary; json; or sarif (SARIF 2.1.0)\n"
+      "  --strict         warnings count as errors for the exit status\n"
+      "  --fix            apply the fixes that keep the skill's data: repair a block that\n"
+      "                   strict YAML readers reject, quote a name or description that\n"
+      "                   YAML would read as another type; files are replaced atomically\n"
+      "                   and only the lines that need it change\n"
+      "  --dry-run        with --fix: print the changes as a unified diff (for 'patch')\n"
+      "                   instead of writing them; nothing else is printed\n"
+      "  -h, --help       show this help and exit\n"
+      "\n"
+      "Exit status: 0 when no error was found, 1 when at least one was (with --strict,\n"
+      "or a warning), 2 for bad usage or a path that could not be read.\n");
 }
 
 CheckOutput run_check_command(const std::vector<std::string>& args, bool colour) {

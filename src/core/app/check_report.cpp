@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/app_info.h"
+#include "core/base/translation.h"
 #include "core/base/utf8.h"
 
 namespace penrook {
@@ -21,8 +22,12 @@ std::size_t count(const CheckSummary& summary, SkillSeverity severity) {
   return n;
 }
 
-std::string plural(std::size_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+// A count's text of the catalogue ("%zu files", ngettext's form for n) with n put in.
+std::string counted(std::size_t n, const char* form) {
+  std::string text = form;
+  if (const std::size_t at = text.find("%zu"); at != std::string::npos)
+    text.replace(at, 3, std::to_string(n));
+  return text;
 }
 
 // A relative path as a URI reference, an absolute one as a file URI: every byte outside
@@ -56,11 +61,18 @@ std::string check_text_report(const CheckSummary& summary, bool colour) {
     if (colour) out += "\x1b[0m";
     out += " " + p.problem.rule + ": " + p.problem.text + "\n";
   }
-  out += plural(summary.files, "file", "files") +
-         " checked: " + plural(count(summary, SkillSeverity::error), "error", "errors") + ", " +
-         plural(count(summary, SkillSeverity::warning), "warning", "warnings");
-  if (!summary.fixed.empty())
-    out += ", " + plural(summary.fixed.size(), "file", "files") + " fixed";
+  // The problems' lines keep their English words ("error", "fixed:"), which tools
+  // read; the summary is for people.
+  const std::size_t errors = count(summary, SkillSeverity::error);
+  const std::size_t warnings = count(summary, SkillSeverity::warning);
+  out +=
+      counted(summary.files, ngettext("%zu file checked: ", "%zu files checked: ", summary.files)) +
+      counted(errors, ngettext("%zu error", "%zu errors", errors)) + ", " +
+      counted(warnings, ngettext("%zu warning", "%zu warnings", warnings));
+  if (!summary.fixed.empty()) {
+    out += ", " + counted(summary.fixed.size(),
+                          ngettext("%zu file fixed", "%zu files fixed", summary.fixed.size()));
+  }
   return out + ".\n";
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "core/base/translation.h"
 #include "core/files/file_io.h"
 #include "core/files/io_error.h"
 #include "core/skills/skill_catalogue.h"
@@ -78,7 +79,8 @@ class Walk {
     }
     const FolderId id{st.st_dev, st.st_ino};
     if (!ancestors_.insert(id).second) {
-      out_.notes.push_back(path + ": a folder loop (it leads back to a folder above); not entered");
+      out_.notes.push_back(path +
+                           _(": a folder loop (it leads back to a folder above); not entered"));
       ::close(fd);
       return;
     }
@@ -122,7 +124,8 @@ class Walk {
         struct stat lst;
         if (::fstatat(::dirfd(dir.get()), name.c_str(), &lst, 0) == 0 && S_ISDIR(lst.st_mode) &&
             ancestors_.contains({lst.st_dev, lst.st_ino})) {
-          out_.notes.push_back(child + ": a folder loop (a link to a folder above); not followed");
+          out_.notes.push_back(child +
+                               _(": a folder loop (a link to a folder above); not followed"));
         }
       } else if (is_skill_file_name(name.c_str())) {
         if (type == DT_REG) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "core/base/translation.h"
+
 extern char** environ;
 
 namespace penrook {
@@ -64,9 +66,9 @@ bool is_web_url(std::string_view url) {
 }
 
 std::string refused_url_text(std::string_view url) {
-  std::string text = "Refused to open '";
+  std::string text = _("Refused to open '");
   text += url;
-  text += "': only http and https addresses are opened.";
+  text += _("': only http and https addresses are opened.");
   return text;
 }
 

@@ -14,6 +14,7 @@
 #include "core/app/url_opener.h"
 #include "core/base/byte_escape.h"
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/bridge/arguments.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
@@ -166,7 +167,7 @@ Result<std::string> watch_folder(CommandContext& context, DecodedArgs& args) {
 Result<std::string> close_window(CommandContext& context, DecodedArgs& args) {
   const std::string& label = args.text(0);
   if (label != kSettingsWindow.label && label != kAboutWindow.label)
-    return Error{"This window cannot be closed from its page: " + label};
+    return Error{_("This window cannot be closed from its page: ") + label};
   if (!context.shell.has_window(label)) return kNull;
   return null_or(context.shell.close_window(label));
 }
@@ -356,7 +357,7 @@ Result<std::string> run_uninstall_skill(CommandContext&, DecodedArgs& args) {
   if (!folder) return Error{folder.error()};
   if (!args.flag(1)) return null_or(uninstall_skill_from(*folder, args.text(0)));
   const auto name = unescape_bytes(args.text(0));
-  if (!name) return Error{"Invalid skill name."};
+  if (!name) return Error{_("Invalid skill name.")};
   return null_or(uninstall_skill_from(*folder, *name));
 }
 

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "core/base/translation.h"
+
 namespace penrook {
 
 namespace {
@@ -19,7 +21,7 @@ namespace {
 std::string io_error_text(int errnum) {
   char buffer[256] = {};
   const char* message = message_of(::strerror_r(errnum, buffer, sizeof buffer), buffer);
-  std::string text = message && *message ? message : "Unknown error " + std::to_string(errnum);
+  std::string text = message && *message ? message : _("Unknown error ") + std::to_string(errnum);
   text += " (os error ";
   text += std::to_string(errnum);
   text += ')';

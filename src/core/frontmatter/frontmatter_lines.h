@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "core/base/translation.h"
 
 namespace penrook {
 
@@ -33,7 +34,7 @@ LineRuleReading read_line_rule(std::string_view content);
 
 // The detail that a block read only by lenient readers is warned with.
 inline constexpr std::string_view kUnindentedQuote =
-    "a quoted value goes on at the first column, which strict YAML readers reject";
+    N_("a quoted value goes on at the first column, which strict YAML readers reject");
 
 struct IndentedQuotes {
   std::string text;

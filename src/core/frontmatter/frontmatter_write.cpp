@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/base/translation.h"
 #include "core/frontmatter/frontmatter_lines.h"
 #include "core/frontmatter/skill_frontmatter.h"
 #include "core/frontmatter/yaml_frontmatter.h"
@@ -361,7 +362,7 @@ Result<std::string> write_frontmatter_values(std::string_view text,
     for (std::size_t k = 0; k < kBarKeys.size(); ++k) {
       if (!*given[k] || (*given[k])->empty()) continue;
       auto next = set_yaml_value(content, kBarKeys[k], **given[k], eol);
-      if (!next) return Error{std::string(kCannotWriteText)};
+      if (!next) return Error{translate(kCannotWriteText.data())};
       content = std::move(*next);
     }
     std::string out = bom + "---" + std::string(eol) + content + std::string(eol) + "---" +
@@ -369,7 +370,7 @@ Result<std::string> write_frontmatter_values(std::string_view text,
     const SkillFrontmatter back = read_skill_frontmatter(out);
     if ((values.name && back.name != values.name.value_or("")) ||
         (values.description && back.description != values.description.value_or(""))) {
-      return Error{std::string(kCannotWriteText)};
+      return Error{translate(kCannotWriteText.data())};
     }
     return out;
   }
@@ -392,17 +393,17 @@ Result<std::string> write_frontmatter_values(std::string_view text,
   for (std::size_t k = 0; k < kBarKeys.size(); ++k) {
     const std::string& want = *given[k] ? **given[k] : *read[k];
     const std::string& got = k == 0 ? back.name : back.description;
-    if (got != want) return Error{std::string(kCannotWriteText)};
+    if (got != want) return Error{translate(kCannotWriteText.data())};
   }
-  if (fm.valid_yaml() && !back.valid_yaml()) return Error{std::string(kCannotWriteText)};
+  if (fm.valid_yaml() && !back.valid_yaml()) return Error{translate(kCannotWriteText.data())};
   return out;
 }
 
 Result<std::string> repair_frontmatter(std::string_view text, const FrontmatterValues& values) {
   const std::optional<FrontmatterBlock> block = find_frontmatter_block(text);
-  if (!block) return Error{"The file has no frontmatter block to repair."};
+  if (!block) return Error{_("The file has no frontmatter block to repair.")};
   const SkillFrontmatter fm = read_skill_frontmatter(text);
-  if (fm.valid_yaml()) return Error{"The frontmatter block is valid YAML already."};
+  if (fm.valid_yaml()) return Error{_("The frontmatter block is valid YAML already.")};
   const std::string name = values.name.value_or(fm.name);
   const std::string description = values.description.value_or(fm.description);
   const std::string_view eol = block->eol;
@@ -479,7 +480,7 @@ Result<std::string> repair_frontmatter(std::string_view text, const FrontmatterV
     candidate = indent_quoted_lines(candidate).text;
     if (holds(candidate)) return replace_content(text, *block, candidate);
   }
-  return Error{std::string(kNoRepairText)};
+  return Error{translate(kNoRepairText.data())};
 }
 
 }  // namespace penrook

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/base/result.h"
+#include "core/base/translation.h"
 
 namespace penrook {
 
@@ -47,9 +48,10 @@ std::string set_line_value(std::string_view content, std::string_view key, std::
                            std::string_view eol);
 
 // The errors of write_frontmatter_values and repair_frontmatter.
+// (English; translate() them where they are given.)
 inline constexpr std::string_view kCannotWriteText =
-    "The value cannot be written into this frontmatter block without changing other data.";
+    N_("The value cannot be written into this frontmatter block without changing other data.");
 inline constexpr std::string_view kNoRepairText =
-    "No repair of this frontmatter block keeps all of its data.";
+    N_("No repair of this frontmatter block keeps all of its data.");
 
 }  // namespace penrook

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/base/translation.h"
 #include <unordered_map>
 #include <vector>
 
@@ -23,10 +25,10 @@ namespace penrook {
 // aliases build them) come from web/shared/frontmatter_limits.json; the editor page
 // asks the core and keeps no bound of its own.
 
-inline constexpr std::string_view kYamlTooLarge = "too large";
-inline constexpr std::string_view kYamlTooDeep = "too deeply nested";
-inline constexpr std::string_view kYamlTooManyKeys = "too many keys";
-inline constexpr std::string_view kYamlAliasesTooLarge = "its aliases expand too far";
+inline constexpr std::string_view kYamlTooLarge = N_("too large");
+inline constexpr std::string_view kYamlTooDeep = N_("too deeply nested");
+inline constexpr std::string_view kYamlTooManyKeys = N_("too many keys");
+inline constexpr std::string_view kYamlAliasesTooLarge = N_("its aliases expand too far");
 
 // The error for a text past kMaxYamlBytes (on the line where the bound falls), or none.
 std::optional<YamlError> yaml_size_error(std::string_view yaml);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/base/translation.h"
 #include "core/frontmatter/yaml_budget.h"
 
 namespace penrook {
@@ -217,7 +218,7 @@ std::variant<YamlFrontmatter, YamlError> read_document(std::string_view yaml,
   e = events.next();  // the document's start is behind us
   if (!e) return events.error();
   if (e->type != YAML_MAPPING_START_EVENT)
-    return YamlError{line_of(e), "the top level is not a mapping"};
+    return YamlError{line_of(e), _("the top level is not a mapping")};
 
   std::unordered_set<std::string> keys;
   while (true) {
@@ -229,7 +230,8 @@ std::variant<YamlFrontmatter, YamlError> read_document(std::string_view yaml,
     std::string key;
     if (e->type == YAML_SCALAR_EVENT) {
       key = scalar_text(e);
-      if (!keys.insert(key).second) return YamlError{line_of(e), "duplicate key \"" + key + "\""};
+      if (!keys.insert(key).second)
+        return YamlError{line_of(e), _("duplicate key \"") + key + "\""};
       if (key == "name") wanted = &out.name;
       if (key == "description") wanted = &out.description;
       if (key == "compatibility") compatibility = true;
@@ -245,7 +247,7 @@ std::variant<YamlFrontmatter, YamlError> read_document(std::string_view yaml,
       continue;
     }
     if (wanted && e->type == YAML_ALIAS_EVENT) {
-      return YamlError{line_of(e), "\"" + key + "\" must not be an alias"};
+      return YamlError{line_of(e), "\"" + key + _("\" must not be an alias")};
     }
     if (wanted) wanted->kind = YamlKeyValue::Kind::collection;
     if (compatibility) {
@@ -262,7 +264,7 @@ std::variant<YamlFrontmatter, YamlError> read_document(std::string_view yaml,
 
   if (!(e = events.next())) return events.error();  // the document's end
   if (!(e = events.next())) return events.error();
-  if (e->type != YAML_STREAM_END_EVENT) return YamlError{line_of(e), "more than one document"};
+  if (e->type != YAML_STREAM_END_EVENT) return YamlError{line_of(e), _("more than one document")};
   return out;
 }
 

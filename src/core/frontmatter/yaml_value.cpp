@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "core/base/translation.h"
 #include "core/base/utf8.h"
 #include "core/frontmatter/skill_frontmatter.h"
 
@@ -93,14 +94,14 @@ std::size_t width_of(std::string_view s, std::size_t from, std::size_t to) {
 
 std::string_view plain_value_type(std::string_view value) {
   if (one_of(value, {"", "~", "null", "Null", "NULL"})) return "null";
-  if (one_of(value, {"<<", "="})) return "a merge key";
+  if (one_of(value, {"<<", "="})) return N_("a merge key");
   if (one_of(value,
              {"y",    "Y",    "yes",   "Yes",   "YES",   "n",  "N",  "no", "No",  "NO",  "true",
               "True", "TRUE", "false", "False", "FALSE", "on", "On", "ON", "off", "Off", "OFF"})) {
-    return "a boolean";
+    return N_("a boolean");
   }
-  if (looks_like_date(value)) return "a date";
-  if (looks_numeric(value)) return "a number";
+  if (looks_like_date(value)) return N_("a date");
+  if (looks_numeric(value)) return N_("a number");
   return {};
 }
 

@@ -2,6 +2,7 @@
 #include "core/menu/menu_model.h"
 
 #include "core/base/app_info.h"
+#include "core/base/translation.h"
 #include "core/menu/open_recent.h"
 #include "core/menu/shell.h"
 #include "core/menu/spelling.h"
@@ -58,30 +59,30 @@ using Entry = MenuEntry;
 Submenu application_menu() {
   return {std::string(kProductName),
           {
-              Entry::command(MenuCommand::kAbout, "About PenRook"),
+              Entry::command(MenuCommand::kAbout, _("About PenRook")),
               Entry::separator(),
-              Entry::command(MenuCommand::kSettings, "Settings\u2026", "CmdOrCtrl+,"),
+              Entry::command(MenuCommand::kSettings, _("Settings\u2026"), "CmdOrCtrl+,"),
               Entry::separator(),
-              Entry::standard(StandardRole::kQuit, "Quit PenRook", "CmdOrCtrl+Q"),
+              Entry::standard(StandardRole::kQuit, _("Quit PenRook"), "CmdOrCtrl+Q"),
           }};
 }
 
 Submenu file_menu(const std::vector<std::string>& recent) {
-  return {"File",
+  return {C_("menu", "File"),
           {
-              Entry::command(MenuCommand::kNew, "New", "CmdOrCtrl+N"),
-              Entry::command(MenuCommand::kNewSkill, "New Skill\u2026", "CmdOrCtrl+Shift+N"),
-              Entry::command(MenuCommand::kOpen, "Open\u2026", "CmdOrCtrl+O"),
+              Entry::command(MenuCommand::kNew, _("New"), "CmdOrCtrl+N"),
+              Entry::command(MenuCommand::kNewSkill, _("New Skill\u2026"), "CmdOrCtrl+Shift+N"),
+              Entry::command(MenuCommand::kOpen, _("Open\u2026"), "CmdOrCtrl+O"),
               build_open_recent(recent),
               Entry::separator(),
-              Entry::command(MenuCommand::kSave, "Save", "CmdOrCtrl+S"),
-              Entry::command(MenuCommand::kSaveAs, "Save As\u2026", "CmdOrCtrl+Shift+S"),
-              Entry::command(MenuCommand::kSavePdf, "Save as PDF\u2026", "CmdOrCtrl+Shift+P"),
-              Entry::command(MenuCommand::kExportZip, "Export Skill as ZIP\u2026"),
+              Entry::command(MenuCommand::kSave, _("Save"), "CmdOrCtrl+S"),
+              Entry::command(MenuCommand::kSaveAs, _("Save As\u2026"), "CmdOrCtrl+Shift+S"),
+              Entry::command(MenuCommand::kSavePdf, _("Save as PDF\u2026"), "CmdOrCtrl+Shift+P"),
+              Entry::command(MenuCommand::kExportZip, _("Export Skill as ZIP\u2026")),
               Entry::separator(),
-              Entry::command(MenuCommand::kPrint, "Print\u2026", "CmdOrCtrl+P"),
+              Entry::command(MenuCommand::kPrint, _("Print\u2026"), "CmdOrCtrl+P"),
               Entry::separator(),
-              Entry::standard(StandardRole::kCloseWindow, "Close Window", "CmdOrCtrl+W"),
+              Entry::standard(StandardRole::kCloseWindow, _("Close Window"), "CmdOrCtrl+W"),
           }};
 }
 
@@ -94,53 +95,54 @@ MenuEntry spelling_menu(const MenuChoices& choices) {
                                      language_label(code), code == choices.language));
   }
   if (languages.empty()) {
-    MenuEntry none = Entry::command(kNoSpellLanguageId, "No Dictionaries Installed");
+    MenuEntry none = Entry::command(kNoSpellLanguageId, _("No Dictionaries Installed"));
     none.enabled = false;
     languages.push_back(std::move(none));
   }
-  return Entry::submenu("Spelling",
+  return Entry::submenu(_("Spelling"),
                         {
-                            Entry::check(MenuCommand::kSpellCheck, "Check Spelling While Typing",
+                            Entry::check(MenuCommand::kSpellCheck, _("Check Spelling While Typing"),
                                          choices.spell_check),
                             Entry::separator(),
-                            Entry::submenu("Language", std::move(languages)),
+                            Entry::submenu(_("Language"), std::move(languages)),
                         });
 }
 
 Submenu edit_menu(const MenuChoices& choices) {
-  return {"Edit",
+  return {C_("menu", "Edit"),
           {
-              Entry::standard(StandardRole::kUndo, "Undo", "CmdOrCtrl+Z"),
-              Entry::standard(StandardRole::kRedo, "Redo", "CmdOrCtrl+Shift+Z"),
+              Entry::standard(StandardRole::kUndo, _("Undo"), "CmdOrCtrl+Z"),
+              Entry::standard(StandardRole::kRedo, _("Redo"), "CmdOrCtrl+Shift+Z"),
               Entry::separator(),
-              Entry::standard(StandardRole::kCut, "Cut", "CmdOrCtrl+X"),
-              Entry::standard(StandardRole::kCopy, "Copy", "CmdOrCtrl+C"),
-              Entry::standard(StandardRole::kPaste, "Paste", "CmdOrCtrl+V"),
-              Entry::standard(StandardRole::kSelectAll, "Select All", "CmdOrCtrl+A"),
+              Entry::standard(StandardRole::kCut, _("Cut"), "CmdOrCtrl+X"),
+              Entry::standard(StandardRole::kCopy, _("Copy"), "CmdOrCtrl+C"),
+              Entry::standard(StandardRole::kPaste, _("Paste"), "CmdOrCtrl+V"),
+              Entry::standard(StandardRole::kSelectAll, _("Select All"), "CmdOrCtrl+A"),
               Entry::separator(),
-              Entry::command(MenuCommand::kFind, "Find\u2026", "CmdOrCtrl+F"),
-              Entry::command(MenuCommand::kReplace, "Find and Replace\u2026", "CmdOrCtrl+R"),
+              Entry::command(MenuCommand::kFind, _("Find\u2026"), "CmdOrCtrl+F"),
+              Entry::command(MenuCommand::kReplace, _("Find and Replace\u2026"), "CmdOrCtrl+R"),
               Entry::separator(),
               spelling_menu(choices),
           }};
 }
 
 Submenu view_menu(bool show_frontmatter, const MenuChoices& choices) {
-  return {"View",
-          {
-              Entry::check(MenuCommand::kToggleFrontmatter, "Show Skill Details", show_frontmatter),
-              Entry::check(MenuCommand::kToggleOutline, "Show Outline", choices.show_outline,
-                           "CmdOrCtrl+Shift+O"),
-              Entry::separator(),
-              Entry::standard(StandardRole::kToggleFullScreen, "Toggle Full Screen", "F11"),
-          }};
+  return {
+      C_("menu", "View"),
+      {
+          Entry::check(MenuCommand::kToggleFrontmatter, _("Show Skill Details"), show_frontmatter),
+          Entry::check(MenuCommand::kToggleOutline, _("Show Outline"), choices.show_outline,
+                       "CmdOrCtrl+Shift+O"),
+          Entry::separator(),
+          Entry::standard(StandardRole::kToggleFullScreen, _("Toggle Full Screen"), "F11"),
+      }};
 }
 
 Submenu help_menu() {
-  return {"Help",
+  return {C_("menu", "Help"),
           {
-              Entry::command(MenuCommand::kHelpAbout, "About PenRook"),
-              Entry::command(MenuCommand::kWebsite, std::string(kWebsiteLabel)),
+              Entry::command(MenuCommand::kHelpAbout, _("About PenRook")),
+              Entry::command(MenuCommand::kWebsite, _(kWebsiteLabel.data())),
           }};
 }
 

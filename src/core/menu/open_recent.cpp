@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/translation.h"
 #include "core/files/file_io.h"
 #include "core/menu/menu_ids.h"
 #include "core/settings/settings.h"
@@ -16,10 +17,10 @@ std::string recent_label(const std::string& path) {
 MenuEntry build_open_recent(const std::vector<std::string>& recent) {
   std::vector<MenuEntry> entries;
   if (recent.empty()) {
-    MenuEntry none = MenuEntry::command(kNoRecentId, "No Recent Files");
+    MenuEntry none = MenuEntry::command(kNoRecentId, _("No Recent Files"));
     none.enabled = false;
     entries.push_back(std::move(none));
-    return MenuEntry::submenu("Open Recent", std::move(entries));
+    return MenuEntry::submenu(_("Open Recent"), std::move(entries));
   }
 
   const std::size_t shown = std::min(recent.size(), kRecentLimit);
@@ -29,8 +30,8 @@ MenuEntry build_open_recent(const std::vector<std::string>& recent) {
         MenuEntry::command(std::string(kRecentIdPrefix) + recent[i], recent_label(recent[i])));
   }
   entries.push_back(MenuEntry::separator());
-  entries.push_back(MenuEntry::command(MenuCommand::kClearRecent, "Clear Menu"));
-  return MenuEntry::submenu("Open Recent", std::move(entries));
+  entries.push_back(MenuEntry::command(MenuCommand::kClearRecent, _("Clear Menu")));
+  return MenuEntry::submenu(_("Open Recent"), std::move(entries));
 }
 
 Status add_recent(Shell& shell, const std::string& path) {

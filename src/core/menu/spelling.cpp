@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/base/translation.h"
 #include "core/menu/shell.h"
 #include "core/settings/ui_state.h"
 
@@ -98,19 +99,19 @@ std::string chosen_language(const std::optional<std::string>& stored,
 
 std::string language_label(std::string_view code) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kNames{{
-      {"de_AT", "German (Austria)"},       {"de_CH", "German (Switzerland)"},
-      {"de_DE", "German (Germany)"},       {"en_AU", "English (Australia)"},
-      {"en_CA", "English (Canada)"},       {"en_GB", "English (United Kingdom)"},
-      {"en_NZ", "English (New Zealand)"},  {"en_US", "English (United States)"},
-      {"en_ZA", "English (South Africa)"}, {"es_ES", "Spanish (Spain)"},
-      {"es_MX", "Spanish (Mexico)"},       {"fr_CA", "French (Canada)"},
-      {"fr_FR", "French (France)"},        {"it_IT", "Italian (Italy)"},
-      {"nl_NL", "Dutch (Netherlands)"},    {"pl_PL", "Polish (Poland)"},
-      {"pt_BR", "Portuguese (Brazil)"},    {"pt_PT", "Portuguese (Portugal)"},
-      {"ru_RU", "Russian (Russia)"},       {"sv_SE", "Swedish (Sweden)"},
+      {"de_AT", N_("German (Austria)")},       {"de_CH", N_("German (Switzerland)")},
+      {"de_DE", N_("German (Germany)")},       {"en_AU", N_("English (Australia)")},
+      {"en_CA", N_("English (Canada)")},       {"en_GB", N_("English (United Kingdom)")},
+      {"en_NZ", N_("English (New Zealand)")},  {"en_US", N_("English (United States)")},
+      {"en_ZA", N_("English (South Africa)")}, {"es_ES", N_("Spanish (Spain)")},
+      {"es_MX", N_("Spanish (Mexico)")},       {"fr_CA", N_("French (Canada)")},
+      {"fr_FR", N_("French (France)")},        {"it_IT", N_("Italian (Italy)")},
+      {"nl_NL", N_("Dutch (Netherlands)")},    {"pl_PL", N_("Polish (Poland)")},
+      {"pt_BR", N_("Portuguese (Brazil)")},    {"pt_PT", N_("Portuguese (Portugal)")},
+      {"ru_RU", N_("Russian (Russia)")},       {"sv_SE", N_("Swedish (Sweden)")},
   }};
   for (const auto& [known, name] : kNames)
-    if (known == code) return std::string(name);
+    if (known == code) return _(name.data());
   return std::string(code);
 }
 

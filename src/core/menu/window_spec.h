@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/base/translation.h"
+
 namespace penrook {
 
 struct WindowSpec {
@@ -41,7 +43,7 @@ inline constexpr WindowSpec kMainWindow{"main", "index.html", "PenRook", 1100, 7
                                         true,   false,        true,      true, false, false};
 inline constexpr WindowSpec kSettingsWindow{"settings",
                                             "settings.html",
-                                            "PenRook Settings",
+                                            N_("PenRook Settings"),
                                             720,
                                             560,
                                             560,
@@ -52,9 +54,11 @@ inline constexpr WindowSpec kSettingsWindow{"settings",
                                             true,
                                             true,
                                             false};
-inline constexpr WindowSpec kAboutWindow{
-    "about", "about.html", "About PenRook", 380,  480,  std::nullopt, std::nullopt,
-    false,   false,        false,           true, true, false};
+inline constexpr WindowSpec kAboutWindow{"about",      "about.html", N_("About PenRook"),
+                                         380,          480,          std::nullopt,
+                                         std::nullopt, false,        false,
+                                         false,        true,         true,
+                                         false};
 
 // Created by the start-up, in this order.
 inline constexpr std::array<const WindowSpec*, 2> kStartupWindows{&kSplashWindow, &kMainWindow};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/translation.h"
 #include "core/base/utf8.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
@@ -48,11 +49,12 @@ std::vector<std::string> load_spelling_words() {
 }
 
 std::string spelling_word_problem(std::string_view word) {
-  if (word.empty()) return "The word is empty.";
-  if (word.size() > kMaxWordBytes) return "The word is longer than 100 bytes.";
-  if (!is_valid_utf8(word)) return "The word is not valid UTF-8.";
+  if (word.empty()) return _("The word is empty.");
+  if (word.size() > kMaxWordBytes) return _("The word is longer than 100 bytes.");
+  if (!is_valid_utf8(word)) return _("The word is not valid UTF-8.");
   for (unsigned char c : word) {
-    if (c < 0x20 || c == 0x7f || c == ' ') return "A word holds no spaces or control characters.";
+    if (c < 0x20 || c == 0x7f || c == ' ')
+      return _("A word holds no spaces or control characters.");
   }
   return {};
 }

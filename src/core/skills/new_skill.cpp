@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/base/translation.h"
 #include "core/base/unique_fd.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
@@ -54,18 +55,19 @@ Result<std::string> create_skill(const std::string& parent, const std::string& n
   // The block must give back exactly what was asked for.
   const SkillFrontmatter fm = read_skill_frontmatter(text);
   if (fm.name != name || fm.description != description) {
-    return Error{"The description cannot be written as given."};
+    return Error{_("The description cannot be written as given.")};
   }
 
   if (has_nul(parent)) return Error{std::string(kNulInPathText)};
   struct stat st;
   if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return Error{"The folder " + parent + " does not exist."};
+    return Error{_("The folder ") + parent + _(" does not exist.")};
   }
   const std::string folder = parent + (parent.ends_with('/') ? "" : "/") + name;
   if (::mkdir(folder.c_str(), 0777) != 0) {
     if (errno == EEXIST) {
-      return Error{"A folder named \u201c" + name + "\u201d already exists in " + parent + "."};
+      return Error{_("A folder named \u201c") + name + _("\u201d already exists in ") + parent +
+                   "."};
     }
     return io_error(errno);
   }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
 #include "core/menu/window_spec.h"
@@ -27,7 +28,7 @@ struct CloseDir {
 }  // namespace
 
 Status open_skill_in_editor(Shell& shell, const std::string& dir) {
-  if (!is_folder(dir)) return Error{"Skill folder not found: " + utf8_lossy(dir)};
+  if (!is_folder(dir)) return Error{_("Skill folder not found: ") + utf8_lossy(dir)};
   std::unique_ptr<DIR, CloseDir> listing(::opendir(dir.c_str()));
   std::string file;
   while (listing && file.empty()) {
@@ -38,7 +39,7 @@ Status open_skill_in_editor(Shell& shell, const std::string& dir) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) file = path;
   }
-  if (file.empty()) return Error{"No SKILL.md in " + utf8_lossy(dir)};
+  if (file.empty()) return Error{_("No SKILL.md in ") + utf8_lossy(dir)};
   shell.emit("open-file", json::quote(file));
   if (shell.has_window(kMainWindow.label)) {
     (void)shell.show_window(kMainWindow.label);
@@ -48,7 +49,7 @@ Status open_skill_in_editor(Shell& shell, const std::string& dir) {
 }
 
 Status show_skill_folder(Shell& shell, const std::string& dir) {
-  if (!is_folder(dir)) return Error{"Not a folder: " + utf8_lossy(dir)};
+  if (!is_folder(dir)) return Error{_("Not a folder: ") + utf8_lossy(dir)};
   shell.show_folder(dir);
   return {};
 }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/files/file_io.h"
 #include "core/files/io_error.h"
 #include "core/skills/skill_catalogue.h"
@@ -132,7 +133,7 @@ struct ZipDiscard {
 };
 
 std::string zip_error_text(zip_t* z) {
-  return std::string("Could not write the archive: ") + zip_strerror(z);
+  return std::string(_("Could not write the archive: ")) + zip_strerror(z);
 }
 
 }  // namespace
@@ -159,10 +160,10 @@ Result<Walk> list_folder(const std::string& dir, const struct stat* skip) {
   const auto own_name = last_path_component(trimmed);
   Walk walk;
   walk.root = canonical(dir);
-  if (!own_name || walk.root.empty()) return Error{"The skill folder has no name."};
+  if (!own_name || walk.root.empty()) return Error{_("The skill folder has no name.")};
   if (!holds_skill_file(walk.root)) {
     return Error{"\u201c" + std::string(*own_name) +
-                 "\u201d is not a skill folder: it holds no SKILL.md. Nothing was exported."};
+                 _("\u201d is not a skill folder: it holds no SKILL.md. Nothing was exported.")};
   }
   if (skip) {
     walk.skip_dev = skip->st_dev;
@@ -211,7 +212,7 @@ Result<ArchiveSummary> export_skill_zip(const std::string& dir, const std::strin
   if (!zip) {
     zip_error_t error;
     zip_error_init_with_code(&error, error_code);
-    std::string text = std::string("Could not write the archive: ") + zip_error_strerror(&error);
+    std::string text = std::string(_("Could not write the archive: ")) + zip_error_strerror(&error);
     zip_error_fini(&error);
     return Error{text};
   }

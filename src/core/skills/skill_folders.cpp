@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "core/base/translation.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
 #include "core/files/home_folder.h"
@@ -75,7 +76,7 @@ bool is_inside(std::string_view path, std::string_view folder) {
 Result<std::string> home() {
   auto found = home_folder();
   if (!found) return Error{found.error()};
-  if (!is_valid_utf8(*found)) return Error{"the home folder's name is not valid UTF-8"};
+  if (!is_valid_utf8(*found)) return Error{_("the home folder's name is not valid UTF-8")};
   return without_trailing_slashes(*found);
 }
 
@@ -111,8 +112,8 @@ Result<SkillFolder> find_skill_folder(const std::optional<std::string>& to) {
   for (SkillFolder& folder : *folders)
     if (folder.id == id) return std::move(folder);
   return Error{"\u201c" + utf8_lossy(id) +
-               "\u201d is not one of PenRook's skills folders; add it in Settings first. Nothing "
-               "was written."};
+               _("\u201d is not one of PenRook's skills folders; add it in Settings first. Nothing "
+                 "was written.")};
 }
 
 std::string folder_display(const SkillFolder& folder) {
@@ -126,24 +127,24 @@ Status check_skills_folder_place(const SkillFolder& folder) {
   const std::string shown = folder_display(folder);
   const std::string leads = real == folder.path ? "" : " (it leads to " + utf8_lossy(real) + ")";
   if (real == "/")
-    return Error{shown + " leads to the root folder; PenRook does not install there."};
+    return Error{shown + _(" leads to the root folder; PenRook does not install there.")};
   for (std::string_view system : kSystemFolders) {
     if (is_inside(real, system))
-      return Error{shown + " is a system folder" + leads +
-                   "; PenRook does not install or remove anything there."};
+      return Error{shown + _(" is a system folder") + leads +
+                   _("; PenRook does not install or remove anything there.")};
   }
   if (auto home_path = home()) {
     const std::string real_home = real_path(*home_path).value_or(*home_path);
     if (real == real_home)
-      return Error{shown + " is the home folder itself" + leads +
-                   "; PenRook does not install or remove anything there."};
+      return Error{shown + _(" is the home folder itself") + leads +
+                   _("; PenRook does not install or remove anything there.")};
   }
   return {};
 }
 
 Result<SkillFolderSettings> add_skill_folder(const std::string& given) {
   if (!given.starts_with('/') || has_nul(given))
-    return Error{"A skills folder must be an absolute path."};
+    return Error{_("A skills folder must be an absolute path.")};
   const std::string path = without_trailing_slashes(given);
   SkillFolderSettings settings = load_skill_folder_settings();
   auto folders = skill_folders(settings);
@@ -151,11 +152,11 @@ Result<SkillFolderSettings> add_skill_folder(const std::string& given) {
   for (const SkillFolder& folder : *folders) {
     if (folder.path != path) continue;
     if (folder.id == path) return settings;  // already listed
-    return Error{folder_display(folder) + " is always listed."};
+    return Error{folder_display(folder) + _(" is always listed.")};
   }
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-    return Error{"\u201c" + utf8_lossy(path) + "\u201d is a file, not a folder."};
+    return Error{"\u201c" + utf8_lossy(path) + _("\u201d is a file, not a folder.")};
   if (Status place = check_skills_folder_place({path, path, {}}); !place)
     return Error{place.error()};
   settings.projects.push_back(path);

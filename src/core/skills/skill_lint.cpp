@@ -10,6 +10,7 @@
 #include <set>
 
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
 #include "core/files/io_error.h"
@@ -112,7 +113,7 @@ std::optional<SkillProblem> other_type_problem(std::string_view text, const Skil
   const YamlPair* pair = layout ? layout->find(key) : nullptr;
   if (!pair || pair->style != YamlPair::Style::plain) return std::nullopt;
   return skill_problem(key == "name" ? "name-other-type" : "description-other-type",
-                       {{"value", value}, {"type", std::string(type)}});
+                       {{"value", value}, {"type", translate(std::string(type).c_str())}});
 }
 
 std::string_view severity_name(SkillSeverity s) {
@@ -132,10 +133,15 @@ SkillProblem skill_problem(std::string_view rule,
   const auto& table = rule_table();
   const auto found = table.find(std::string(rule));
   if (found == table.end()) return {};
+  // The table's texts are in the catalogue, taken from the table itself.
+  const std::string english = (*found)["text"].get<std::string>();
   SkillProblem p{std::string(rule),
                  (*found)["severity"] == "warning" ? SkillSeverity::warning : SkillSeverity::error,
-                 (*found)["field"].get<std::string>(), (*found)["text"].get<std::string>()};
-  for (const auto& [key, value] : values) {
+                 (*found)["field"].get<std::string>(), translate(english.c_str())};
+  for (const auto& [key, given] : values) {
+    // A YAML detail is the program's own words where they are in the catalogue (the
+    // reader's words stay as they are).
+    const std::string value = key == "detail" ? translate(given.c_str()) : given;
     const std::string mark = "{" + std::string(key) + "}";
     for (std::size_t at = p.text.find(mark); at != std::string::npos;
          at = p.text.find(mark, at + value.size())) {
@@ -195,7 +201,7 @@ Result<std::vector<SkillProblem>> lint_skill_folder(const std::string& dir) {
   if (::stat((base + file_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     file_name.clear();
     std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), ::closedir);
-    if (!listing) return Error{"No SKILL.md in " + dir + "."};
+    if (!listing) return Error{_("No SKILL.md in ") + dir + "."};
     while (const dirent* entry = ::readdir(listing.get())) {
       std::string lower = entry->d_name;
       for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -204,7 +210,7 @@ Result<std::vector<SkillProblem>> lint_skill_folder(const std::string& dir) {
         break;
       }
     }
-    if (file_name.empty()) return Error{"No SKILL.md in " + dir + "."};
+    if (file_name.empty()) return Error{_("No SKILL.md in ") + dir + "."};
   }
   auto text = read_text_file(base + file_name);
   if (!text) return Error{text.error()};

@@ -13,6 +13,7 @@
 #include "core/app/launch.h"
 #include "core/app/pending_file.h"
 #include "core/base/app_info.h"
+#include "core/base/translation.h"
 #include "shell/app/gtk_shell.h"
 #include "shell/gobject/gobject_ptr.h"
 #include "shell/webview/remote_content.h"
@@ -28,7 +29,7 @@ struct Program {
 };
 
 [[noreturn]] void fail_setup(const std::string& error) {
-  std::fprintf(stderr, "Failed to setup app: %s\n", error.c_str());
+  std::fprintf(stderr, _("Failed to setup app: %s\n"), error.c_str());
   std::exit(1);
 }
 
@@ -54,10 +55,10 @@ int run_application(int argc, char** argv) {
 
   // The program's options are its own: GTK is initialised without the command line.
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(
-        stderr,
-        "PenRook cannot start: no display could be opened. Run it in a desktop session "
-        "(DISPLAY or WAYLAND_DISPLAY set), or under a virtual X server such as xvfb-run.\n");
+    std::fputs(
+        _("PenRook cannot start: no display could be opened. Run it in a desktop session "
+          "(DISPLAY or WAYLAND_DISPLAY set), or under a virtual X server such as xvfb-run.\n"),
+        stderr);
     return 1;
   }
   // The content filter compiles while the application starts; the windows' pages load
@@ -65,7 +66,7 @@ int run_application(int argc, char** argv) {
   prepare_remote_content_filter();
   auto app = adopt(gtk_application_new(std::string(kAppId).c_str(), G_APPLICATION_NON_UNIQUE));
   if (!app) {
-    std::fprintf(stderr, "Failed to build the application: GTK refused the application object\n");
+    std::fputs(_("Failed to build the application: GTK refused the application object\n"), stderr);
     return 1;
   }
   g_set_application_name(std::string(kProductName).c_str());

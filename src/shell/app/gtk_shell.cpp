@@ -12,6 +12,7 @@
 #include "core/app/url_opener.h"
 #include "core/base/app_info.h"
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/bridge/app_uri.h"
 #include "core/menu/menu_dispatch.h"
 #include "core/menu/spelling.h"
@@ -24,6 +25,7 @@
 #include "shell/menu/editing_command.h"
 #include "shell/menu/menu_bar.h"
 #include "shell/webview/context_menu.h"
+#include "shell/webview/page_strings.h"
 #include "shell/webview/page_theme.h"
 #include "shell/webview/remote_content.h"
 #include "shell/webview/uri_scheme.h"
@@ -199,7 +201,7 @@ Status GtkShell::create_window(const WindowSpec& spec) {
   GtkWidget* widget = gtk_application_window_new(app_);
   GtkWindow* window = GTK_WINDOW(widget);
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(widget), spec.label == "main");
-  if (spec.title) gtk_window_set_title(window, std::string(*spec.title).c_str());
+  if (spec.title) gtk_window_set_title(window, _(std::string(*spec.title).c_str()));
   gtk_window_set_default_size(window, spec.width, spec.height);
   gtk_window_set_resizable(window, spec.resizable);
   gtk_window_set_decorated(window, spec.framed);
@@ -212,6 +214,7 @@ Status GtkShell::create_window(const WindowSpec& spec) {
   // shows by then.
   const bool dark = page_starts_dark(load_ui_state(), read_desktop_theme());
   start_page_theme(view, dark);
+  start_page_strings(view);
   // The content size: the minimum where one is given, the exact size for fixed windows.
   if (!spec.resizable)
     gtk_widget_set_size_request(GTK_WIDGET(view), spec.width, spec.height);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/base/strict_json.h"
+#include "core/base/translation.h"
 #include "core/files/dialog_start.h"
 #include "core/files/home_folder.h"
 #include "shell/gobject/gobject_ptr.h"
@@ -107,12 +108,13 @@ void show_file_dialog(GtkWindow* parent, DialogKind kind, const std::string& opt
   std::string title =
       options.contains("title") && options["title"].is_string()
           ? options["title"].get<std::string>()
-          : (kind == DialogKind::kSave ? "Save" : (directory ? "Choose Folder" : "Open"));
+          : (kind == DialogKind::kSave ? _("Save") : (directory ? _("Choose Folder") : _("Open")));
   const GtkFileChooserAction action = kind == DialogKind::kSave ? GTK_FILE_CHOOSER_ACTION_SAVE
                                       : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                   : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      title.c_str(), parent, action, kind == DialogKind::kSave ? "_Save" : "_Open", "_Cancel");
+      title.c_str(), parent, action, kind == DialogKind::kSave ? _("_Save") : _("_Open"),
+      _("_Cancel"));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);

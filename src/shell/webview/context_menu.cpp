@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/translation.h"
 #include "shell/gobject/gobject_ptr.h"
 
 namespace penrook::shell {
@@ -71,9 +72,9 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
     auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
     const auto action = webkit_context_menu_item_get_stock_action(entry);
     if (action == WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING)
-      replaced.emplace_back(entry, spelling_item(view, options, "add", "Add to Dictionary"));
+      replaced.emplace_back(entry, spelling_item(view, options, "add", _("Add to Dictionary")));
     else if (action == WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING)
-      replaced.emplace_back(entry, spelling_item(view, options, "ignore", "Ignore"));
+      replaced.emplace_back(entry, spelling_item(view, options, "ignore", _("Ignore")));
   }
   for (auto [old_item, new_item] : replaced) {
     const int at = g_list_index(webkit_context_menu_get_items(menu), old_item);

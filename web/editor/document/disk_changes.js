@@ -16,6 +16,7 @@ import { errorText, showMessage } from '../view/message_bar.js';
 import { askQuestion } from '../view/question.js';
 import { confirmDiscard } from './unsaved_question.js';
 import { compareShown, hideCompare, showCompare } from './disk_compare.js';
+import { t, fill } from '../../shared/i18n.js';
 
 // The native save's refusal when the file changed since PenRook last saw it.
 export const CHANGED_ON_DISK = 'the file has changed on disk since it was read';
@@ -40,7 +41,7 @@ export function hideDiskBar() {
 
 function showDiskBar(path, stamp) {
   keptStamp = stamp;
-  el('disk-text').textContent = `${quoted(path)} changed on disk.`;
+  el('disk-text').textContent = fill(t('{name} changed on disk.'), { name: quoted(path) });
   el('disk-bar').hidden = false;
   // An open comparison shows the newest version on disk.
   if (compareShown()) showCompare();
@@ -59,12 +60,12 @@ export async function onFileChanged(payload) {
     hideDiskBar();
     setDirty(true);
     updateTitle();
-    showMessage(`${quoted(path)} was deleted or moved away. Save writes it again.`, 'info');
+    showMessage(fill(t('{name} was deleted or moved away. Save writes it again.'), { name: quoted(path) }), 'info');
     return;
   }
   if (!dirty) {
     hideDiskBar();
-    if (await reload(path)) showMessage(`${quoted(path)} changed on disk and was reloaded.`, 'info');
+    if (await reload(path)) showMessage(fill(t('{name} changed on disk and was reloaded.'), { name: quoted(path) }), 'info');
     return;
   }
   showDiskBar(path, payload.stamp);
@@ -87,17 +88,17 @@ export async function diskKeepMine() {
   try {
     await invoke('accept_disk_version', { path, stamp });
   } catch (e) {
-    showMessage(`Could not keep your version of ${quoted(path)}: ${errorText(e)}`);
+    showMessage(fill(t('Could not keep your version of {name}: {error}'), { name: quoted(path), error: errorText(e) }));
   }
 }
 
 // Asked when a save found the file changed since it was read; resolves true for Overwrite.
 export async function askOverwrite(path) {
   const answer = await askQuestion({
-    text: `${quoted(path)} has changed on disk since it was opened. Overwrite it with your version?`,
+    text: fill(t('{name} has changed on disk since it was opened. Overwrite it with your version?'), { name: quoted(path) }),
     buttons: [
-      { id: 'overwrite-cancel', label: 'Cancel', answer: false },
-      { id: 'overwrite-confirm', label: 'Overwrite', answer: true, primary: true },
+      { id: 'overwrite-cancel', label: t('Cancel'), answer: false },
+      { id: 'overwrite-confirm', label: t('Overwrite'), answer: true, primary: true },
     ],
     cancel: false,
   });

@@ -8,6 +8,7 @@ import { currentPath } from '../state/document_state.js';
 import { composeContent } from '../frontmatter/frontmatter.js';
 import { errorText } from '../view/message_bar.js';
 import { diffLines, hunks, linesOf } from './line_diff.js';
+import { fill, t } from '../../shared/i18n.js';
 
 const CONTEXT_LINES = 3;
 let mode = 'split';
@@ -35,7 +36,7 @@ function hunkHeader(rows, columns) {
   const first = rows[0];
   const a = rows.find((r) => r.a !== null);
   const b = rows.find((r) => r.b !== null);
-  const td = cell(`Line ${a ? a.a : first.b} of yours, line ${b ? b.b : first.a} on disk`);
+  const td = cell(fill(t('Line {mine} of yours, line {disk} on disk'), { mine: a ? a.a : first.b, disk: b ? b.b : first.a }));
   td.colSpan = columns;
   return row('dd-hunk', td);
 }
@@ -85,7 +86,7 @@ function render() {
   const groups = hunks(diffLines(linesOf(shown.mine), linesOf(shown.disk)), CONTEXT_LINES);
   if (!groups.length) {
     target.replaceChildren(Object.assign(document.createElement('div'),
-      { className: 'dd-same-note', textContent: 'The two versions are the same.' }));
+      { className: 'dd-same-note', textContent: t('The two versions are the same.') }));
     return;
   }
   const table = document.createElement('table');
@@ -114,7 +115,7 @@ export async function showCompare() {
   try {
     disk = await invoke('read_file', { path });
   } catch (e) {
-    error = `The version on disk could not be read: ${errorText(e)}`;
+    error = fill(t('The version on disk could not be read: {error}'), { error: errorText(e) });
   }
   let mine = '';
   try {

@@ -17,10 +17,11 @@ import { readFrontmatter } from '../frontmatter/frontmatter_read.js';
 import { dismissMessage, errorText, showMessage } from '../view/message_bar.js';
 import { setDocumentMarkdown } from '../state/source_keeping.js';
 import { confirmDiscard } from './unsaved_question.js';
-import { isTooLarge, placeLargeBody } from '../view/large_documents.js';
+import { isTooLarge, placeLargeBody, tooLargeText } from '../view/large_documents.js';
 import { quotedName } from '../view/document_name.js';
 import { noteSaved } from './clean_again.js';
 import { forgetGroupedEdits } from '../view/document_undo.js';
+import { t, fill } from '../../shared/i18n.js';
 
 const MD_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const SAVE_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
@@ -77,7 +78,7 @@ export async function openPath(path) {
     text = await invoke('read_file', { path });
   } catch (e) {
     // Nothing opens, and the current document stays as it is.
-    showMessage(isTooLarge(errorText(e)) ? errorText(e) : `Could not open ${quotedName(path)}: ${errorText(e)}`);
+    showMessage(isTooLarge(errorText(e)) ? tooLargeText(errorText(e)) : fill(t('Could not open {name}: {error}'), { name: quotedName(path), error: errorText(e) }));
     return;
   }
   if (typeof text !== 'string') return;
@@ -136,7 +137,7 @@ export async function reloadPath(path) {
   try {
     text = await invoke('read_file', { path });
   } catch (e) {
-    showMessage(isTooLarge(errorText(e)) ? errorText(e) : `Could not reload ${quotedName(path)}: ${errorText(e)}`);
+    showMessage(isTooLarge(errorText(e)) ? tooLargeText(errorText(e)) : fill(t('Could not reload {name}: {error}'), { name: quotedName(path), error: errorText(e) }));
     return false;
   }
   if (typeof text !== 'string' || path !== currentPath) return false;
@@ -177,13 +178,13 @@ export async function writeTo(path) {
     // without the user's word.
     if (errorText(e) !== CHANGED_ON_DISK || !(await askOverwrite(path))) {
       if (errorText(e) !== CHANGED_ON_DISK)
-        showMessage(`Could not save ${quotedName(path)}: ${errorText(e)}`);
+        showMessage(fill(t('Could not save {name}: {error}'), { name: quotedName(path), error: errorText(e) }));
       return false;
     }
     try {
       await invoke('write_file', { path, contents, overwrite: true });
     } catch (again) {
-      showMessage(`Could not save ${quotedName(path)}: ${errorText(again)}`);
+      showMessage(fill(t('Could not save {name}: {error}'), { name: quotedName(path), error: errorText(again) }));
       return false;
     }
   }

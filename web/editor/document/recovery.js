@@ -18,6 +18,7 @@ import { composeContent, fmLoad } from '../frontmatter/frontmatter.js';
 import { bodyOnly, readFrontmatter } from '../frontmatter/frontmatter_read.js';
 import { errorText, showMessage } from '../view/message_bar.js';
 import { askQuestion } from '../view/question.js';
+import { t, fill, language } from '../../shared/i18n.js';
 
 const PAUSE_MS = 2000;
 
@@ -36,7 +37,7 @@ export async function keepRecoveryCopy() {
   } catch (e) {
     if (failureSaid) return;
     failureSaid = true;
-    showMessage(`Unsaved changes cannot be kept for recovery after a crash: ${errorText(e)}`);
+    showMessage(fill(t('Unsaved changes cannot be kept for recovery after a crash: {error}'), { error: errorText(e) }));
   }
 }
 
@@ -59,7 +60,7 @@ function onDirty(value) {
 
 function when(seconds) {
   const date = new Date(seconds * 1000);
-  return date.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+  return date.toLocaleString(language, { dateStyle: 'medium', timeStyle: 'short' });
 }
 
 function restoreUntitled(copy) {
@@ -105,14 +106,14 @@ export async function offerRecovery() {
   }
   for (const copy of Array.isArray(copies) ? copies : []) {
     // The whole path: the copy names a file the user may never have seen in PenRook.
-    const name = copy.path || 'Untitled';
+    const name = copy.path || t('Untitled');
     const changed = copy.path && copy.exists && copy.changed
-      ? ' The file has changed on disk since; saving will ask before overwriting it.' : '';
+      ? t(' The file has changed on disk since; saving will ask before overwriting it.') : '';
     const answer = await askQuestion({
-      text: `Recover unsaved changes to \u201C${name}\u201D from ${when(copy.time)}?${changed}`,
+      text: fill(t('Recover unsaved changes to \u201C{name}\u201D from {time}?'), { name, time: when(copy.time) }) + changed,
       buttons: [
-        { id: 'recovery-discard', label: 'Discard', answer: 'discard' },
-        { id: 'recovery-recover', label: 'Recover', answer: 'recover', primary: true, focus: true },
+        { id: 'recovery-discard', label: t('Discard'), answer: 'discard' },
+        { id: 'recovery-recover', label: t('Recover'), answer: 'recover', primary: true, focus: true },
       ],
       cancel: 'later',
     });

@@ -11,6 +11,7 @@ import { currentPath, dirty } from '../state/document_state.js';
 import { baseName } from '../view/editor_view.js';
 import { skillFolderName } from '../view/document_name.js';
 import { holdFocus } from '../keys/modal_focus.js';
+import { t, fill } from '../../shared/i18n.js';
 
 let pending = null;  // the open question's promise, so that two asks share one dialog
 let saveDocument = async () => false;
@@ -25,8 +26,9 @@ function el(id) {
 export function askToSave(name, folder = '') {
   if (pending) return pending;
   const dialog = el('unsaved-question');
-  const where = folder ? ` in ${folder}` : '';
-  el('unsaved-text').textContent = `Save changes to \u201C${name}\u201D${where} before closing?`;
+  el('unsaved-text').textContent = folder
+    ? fill(t('Save changes to \u201C{name}\u201D in {folder} before closing?'), { name, folder })
+    : fill(t('Save changes to \u201C{name}\u201D before closing?'), { name });
   dialog.hidden = false;
   pending = new Promise((resolve) => {
     const buttons = { 'unsaved-save': 'save', 'unsaved-discard': 'discard', 'unsaved-cancel': 'cancel' };

@@ -10,6 +10,7 @@ import { baseName } from '../view/editor_view.js';
 import { exportDone, exportFailed, exportProgress } from './export_progress.js';
 import { errorText, showMessage } from '../view/message_bar.js';
 import { PDF_CONTENT_W, PDF_PAGE_H, PDF_SAFETY, PDF_OVERSHOOT } from './pdf_geometry.js';
+import { t, tn, fill, countText } from '../../shared/i18n.js';
 
 // The smallest type a table wider than the page is shrunk to, against its own size.
 const PDF_TABLE_MIN_SCALE = 0.7;
@@ -249,7 +250,7 @@ export async function doExportPdf() {
 
   try {
     mark('start');
-    exportProgress('Laying out the pages\u2026');
+    exportProgress(t('Laying out the pages\u2026'));
     await nextPaint();
     const container = await fillPrintArea();
     const area = container.parentElement;
@@ -262,15 +263,15 @@ export async function doExportPdf() {
     }
     mark('laid out');
     // The box shows this while the engine prints: the page is idle, waiting.
-    exportProgress(`Writing ${fileName}\u2026`);
+    exportProgress(fill(t('Writing {name}\u2026'), { name: fileName }));
     const { pages } = await printPdf(path, pdfTitle(), links);
     mark('written');
-    const count = pages > 0 ? ` \u2014 ${pages} ${pages === 1 ? 'page' : 'pages'}` : '';
-    exportDone(`Saved ${fileName}${count}`);
-    showMessage(`PDF saved to ${path}`, 'info');
+    const count = pages > 0 ? fill(tn(' \u2014 {count} page', ' \u2014 {count} pages', pages), { count: countText(pages) }) : '';
+    exportDone(fill(t('Saved {name}'), { name: fileName }) + count);
+    showMessage(fill(t('PDF saved to {path}'), { path }), 'info');
   } catch (err) {
     console.error('PDF export failed', err);
-    exportFailed(`PDF export failed: ${errorText(err)}`);
-    showMessage(`Could not export the PDF: ${errorText(err)}`);
+    exportFailed(fill(t('PDF export failed: {error}'), { error: errorText(err) }));
+    showMessage(fill(t('Could not export the PDF: {error}'), { error: errorText(err) }));
   }
 }

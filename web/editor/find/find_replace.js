@@ -19,6 +19,7 @@ import {
   nextReplaceMatch, putText, replaceArguments, replaceScopes,
 } from './replace_targets.js';
 import { cancelFindAsTyped, findAsTyped, wireLiveFind } from './find_live.js';
+import { t, tn, fill, countText } from '../../shared/i18n.js';
 
 export { frPlaceDialog };
 
@@ -158,7 +159,7 @@ function showTypedQuery() {
   if (frEl('fr-dialog').hidden || !query || frCurrent || !queryUsable(query)) return;
   const all = findAll(query, frOptions());
   showAllMatches(all);
-  frSetStatus(all.length ? `${all.length} ${all.length === 1 ? 'match' : 'matches'}` : 'No matches');
+  frSetStatus(all.length ? fill(tn('{count} match', '{count} matches', all.length), { count: countText(all.length) }) : t('No matches'));
 }
 
 export function openFindReplace(replaceMode) {
@@ -279,7 +280,7 @@ function frFindStep(backwards) {
     return false;
   }
   const found = stepTo(query, backwards);
-  frSetStatus(found ? `${found.number} of ${found.count}` : 'No matches');
+  frSetStatus(found ? fill(t('{number} of {count}'), { number: countText(found.number), count: countText(found.count) }) : t('No matches'));
   return !!found;
 }
 
@@ -314,7 +315,7 @@ export function frReplaceOne() {
   const { regex } = frOptions();
   const found = nextReplaceMatch(replaceScopes(query, frOptions()), frScope, frIndex);
   if (!found) {
-    frSetStatus('No matches');
+    frSetStatus(t('No matches'));
     return;
   }
   const { target, match } = found;
@@ -372,7 +373,7 @@ export function frReplaceAll() {
     })]);
   }
   if (count === 0) {
-    frSetStatus('No matches');
+    frSetStatus(t('No matches'));
     return;
   }
   // One step of undo for all of it, in the body and the fields alike.
@@ -386,5 +387,5 @@ export function frReplaceAll() {
   frCurrent = null;
   clearShownMatch();
   markChangedByReplace();
-  frSetStatus('Replaced ' + count + (count === 1 ? ' match' : ' matches'));
+  frSetStatus(fill(tn('Replaced {count} match', 'Replaced {count} matches', count), { count: countText(count) }));
 }

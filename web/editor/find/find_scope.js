@@ -2,6 +2,7 @@
 // description while the bar is shown, then the document's body. Find reads the body as
 // the page shows it (the text of the visible tab); Replace edits the body's Markdown
 // source (find_replace.js). The fields are plain text in both.
+import { t } from '../../shared/i18n.js';
 
 const METACHARACTERS = '.*+?^${}()|[]\\';
 // A letter, a combining mark, a digit or an underscore: what a whole word may not touch.
@@ -43,7 +44,7 @@ export function patternError(query, options) {
     return null;
   } catch (e) {
     const reason = String((e && e.message) || e).replace(/^Invalid regular expression:\s*/i, '');
-    return 'Invalid regular expression: ' + reason;
+    return t('Invalid regular expression: ') + reason;
   }
 }
 

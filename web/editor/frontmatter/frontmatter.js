@@ -13,6 +13,7 @@ import { updateTitle } from '../view/editor_view.js';
 import { wireFieldUndo } from '../view/field_undo.js';
 import { NO_FRONTMATTER, readFrontmatter } from './frontmatter_read.js';
 import { skillProblem } from './skill_messages.js';
+import { countText, fill, tn } from '../../shared/i18n.js';
 
 // The open document's block as read (readFrontmatter): written back as it was unless
 // the bar's name or description differs from what was read. A document that was
@@ -181,7 +182,7 @@ export function fmSetBlock(block) {
 export function updateFmNote() {
   const n = fmOtherKeys;
   fmNote.textContent =
-    n === 0 ? '' : n === 1 ? '+ 1 more key preserved' : '+ ' + n + ' more keys preserved';
+    n === 0 ? '' : fill(tn('+ {count} more key preserved', '+ {count} more keys preserved', n), { count: countText(n) });
   fmNote.hidden = n === 0 && fmNote.getAttribute('aria-expanded') !== 'true';
   const error = fmRead.error;
   fmWarning.textContent = error ? skillProblem('invalid-yaml', { line: error.line, detail: error.message }).text : '';

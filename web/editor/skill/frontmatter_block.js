@@ -12,9 +12,10 @@ import {
 } from '../frontmatter/frontmatter.js';
 import { readFrontmatter } from '../frontmatter/frontmatter_read.js';
 import { frontmatterProblems, scheduleSkillChecks } from './skill_checks.js';
+import { t } from '../../shared/i18n.js';
 
 // Shown (and not applied) when the typed text would close the block early.
-export const BLOCK_MARKER_TEXT = 'A line that begins with \u201C---\u201D would end the frontmatter there; indent it or remove it.';
+export const BLOCK_MARKER_TEXT = t('A line that begins with \u201C---\u201D would end the frontmatter there; indent it or remove it.');
 const MAX_ROWS = 16;
 
 const fmNote = document.getElementById('fm-note');

@@ -6,6 +6,7 @@ import { dialogOpen, hasBridge, invoke } from '../../shared/bridge_client.js';
 import { openPath } from '../document/document.js';
 import { currentPath } from '../state/document_state.js';
 import { skillFolderName } from '../view/document_name.js';
+import { t, translatePage } from '../../shared/i18n.js';
 
 // The value of the choice that opens the folder dialog; folders are absolute paths.
 const OTHER = '\u0001other';
@@ -37,6 +38,7 @@ function build() {
         <button type="submit" id="ns-create">Create</button>
       </div>
     </form>`;
+  translatePage(dialog);
   document.body.append(dialog);
   for (const id of ['ns-name', 'ns-desc', 'ns-parent', 'ns-target', 'ns-error', 'ns-cancel', 'ns-create',
     'ns-name-problems', 'ns-desc-problems']) {
@@ -143,7 +145,7 @@ async function onParentChange() {
   try {
     const start = pickerStart();
     chosen = await dialogOpen({
-      directory: true, multiple: false, title: 'Choose a Folder for the Skill', ...(start ? { defaultPath: start } : {}),
+      directory: true, multiple: false, title: t('Choose a Folder for the Skill'), ...(start ? { defaultPath: start } : {}),
     });
   } catch (_) {
     chosen = null;
@@ -162,7 +164,7 @@ async function onParentChange() {
 // the way to pick any other.
 async function fillParents() {
   const select = els['ns-parent'];
-  select.replaceChildren(new Option('Other folder\u2026', OTHER));
+  select.replaceChildren(new Option(t('Other folder\u2026'), OTHER));
   let sources = [];
   try {
     const settings = await invoke('get_settings');
@@ -174,7 +176,7 @@ async function fillParents() {
   if (lastParent) addParentOption(lastParent);
   if (!sources.length && !lastParent) {
     // Nothing to offer yet: a placeholder, so that choosing "Other folder…" is a change.
-    const none = new Option('Choose a folder\u2026', '');
+    const none = new Option(t('Choose a folder\u2026'), '');
     none.disabled = true;
     select.prepend(none);
   }

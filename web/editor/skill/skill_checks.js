@@ -9,6 +9,7 @@ import { afterTyping, documentText } from '../state/document_text.js';
 import { fmCheckQuestion } from '../frontmatter/frontmatter.js';
 // The folder of a SKILL.md, which its name must equal and its links are looked up in.
 import { skillFolderOf } from './folder_watch.js';
+import { t } from '../../shared/i18n.js';
 
 const DELAY_MS = 120;
 
@@ -23,7 +24,7 @@ row.className = 'sc-messages';
 // One live region for the three lists, so that each stays a list of its items.
 row.setAttribute('role', 'status');
 const lists = {};
-const LIST_NAMES = { name: 'Name checks', description: 'Description checks', other: 'Frontmatter checks' };
+const LIST_NAMES = { name: t('Name checks'), description: t('Description checks'), other: t('Frontmatter checks') };
 for (const part of ['name', 'description', 'other']) {
   const list = document.createElement('ul');
   list.id = `sc-${part}`;

@@ -11,6 +11,7 @@ import { askQuestion } from '../view/question.js';
 import { showMessage } from '../view/message_bar.js';
 import { quotedName } from '../view/document_name.js';
 import { doSave } from '../document/document.js';
+import { t, tn, fill, countText, translatePage } from '../../shared/i18n.js';
 
 let dialog = null;
 
@@ -29,6 +30,7 @@ function build() {
         <button type="button" id="zx-go">Export Anyway</button>
       </div>
     </div>`;
+  translatePage(dialog);
   document.body.append(dialog);
 }
 
@@ -47,7 +49,7 @@ function ask(message, problems, canGo) {
   const go = document.getElementById('zx-go');
   const cancel = document.getElementById('zx-cancel');
   go.hidden = !canGo;
-  cancel.textContent = canGo ? 'Cancel' : 'Close';
+  cancel.textContent = canGo ? t('Cancel') : t('Close');
   dialog.hidden = false;
   (canGo ? go : cancel).focus();
   return new Promise((resolve) => {
@@ -78,11 +80,11 @@ export function skillFolderOf(path) {
 async function settleUnsaved() {
   if (!dirty) return true;
   const answer = await askQuestion({
-    text: `${quotedName(currentPath)} has unsaved changes. The archive holds the files as saved.`,
+    text: fill(t('{name} has unsaved changes. The archive holds the files as saved.'), { name: quotedName(currentPath) }),
     buttons: [
-      { id: 'zx-unsaved-cancel', label: 'Cancel', answer: 'cancel' },
-      { id: 'zx-unsaved-saved', label: 'Export Saved Version', answer: 'saved' },
-      { id: 'zx-unsaved-save', label: 'Save and Export', answer: 'save', primary: true, focus: true },
+      { id: 'zx-unsaved-cancel', label: t('Cancel'), answer: 'cancel' },
+      { id: 'zx-unsaved-saved', label: t('Export Saved Version'), answer: 'saved' },
+      { id: 'zx-unsaved-save', label: t('Save and Export'), answer: 'save', primary: true, focus: true },
     ],
     cancel: 'cancel',
   });
@@ -104,8 +106,8 @@ export async function doExportSkillZip() {
   const errors = (Array.isArray(problems) ? problems : []).filter((p) => p.severity === 'error');
   const notes = [];
   if (errors.length) {
-    notes.push(errors.length === 1 ? 'The checks report an error in this skill.'
-      : `The checks report ${errors.length} errors in this skill.`);
+    notes.push(errors.length === 1 ? t('The checks report an error in this skill.')
+      : fill(tn('The checks report {count} error in this skill.', 'The checks report {count} errors in this skill.', errors.length), { count: countText(errors.length) }));
   }
   if (notes.length && !(await ask(notes.join(' '), errors, true))) return;
 
@@ -125,15 +127,15 @@ export async function doExportSkillZip() {
   try {
     summary = await invoke('export_skill_zip', { dir, path });
   } catch (e) {
-    await ask(`The archive could not be written: ${e}`, [], false);
+    await ask(fill(t('The archive could not be written: {error}'), { error: e }), [], false);
     return;
   }
   // Files that are hard links to files outside the folder are never packed: say which.
   const leftOut = summary && Array.isArray(summary.left_out) ? summary.left_out : [];
   if (leftOut.length) {
-    const files = leftOut.length === 1 ? 'one file' : `${leftOut.length} files`;
-    await ask(`The archive was written without ${files} that ${leftOut.length === 1 ? 'is a hard link' : 'are hard links'}`
-      + ' to a file outside the skill folder:', leftOut.map((name) => ({ severity: 'warning', rule: 'left-out', text: name })), false);
+    await ask(fill(tn('The archive was written without one file that is a hard link to a file outside the skill folder:',
+      'The archive was written without {count} files that are hard links to a file outside the skill folder:', leftOut.length),
+    { count: countText(leftOut.length) }), leftOut.map((name) => ({ severity: 'warning', rule: 'left-out', text: name })), false);
   }
-  showMessage(`Exported ${path.slice(path.lastIndexOf('/') + 1)}`, 'info');
+  showMessage(fill(t('Exported {name}'), { name: path.slice(path.lastIndexOf('/') + 1) }), 'info');
 }

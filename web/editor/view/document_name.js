@@ -1,6 +1,7 @@
 // How PenRook's own questions and messages name a document. Every skill's file is
 // called SKILL.md, so the name alone does not say which skill is meant: a SKILL.md is
 // named with its folder ("SKILL.md" in pdf-tools). The title keeps the file's name.
+import { fill, t } from '../../shared/i18n.js';
 
 function parts(path) {
   const pieces = String(path).split(/[/\\]/);
@@ -16,7 +17,7 @@ export function skillFolderName(path) {
 
 // The document's name in quotes, with its folder for a SKILL.md.
 export function quotedName(path) {
-  if (!path) return '\u201CUntitled\u201D';
+  if (!path) return `\u201C${t('Untitled')}\u201D`;
   const folder = skillFolderName(path);
-  return `\u201C${parts(path).name}\u201D${folder ? ' in ' + folder : ''}`;
+  return folder ? fill(t('\u201C{name}\u201D in {folder}'), { name: parts(path).name, folder }) : `\u201C${parts(path).name}\u201D`;
 }

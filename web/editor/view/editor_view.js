@@ -13,6 +13,7 @@ import { DARK_MODE_WORDS, useToolbarWords } from './toolbar_words.js';
 import {
   installSourceKeeping, preparationPending, takeMarkdownTabStale,
 } from '../state/source_keeping.js';
+import { fill, countText, t, tn } from '../../shared/i18n.js';
 
 const PRODUCT_NAME = 'PenRook';
 const INITIAL_VALUE = '# Untitled\n\nStart writing…\n';
@@ -69,7 +70,7 @@ function documentWords(deadline = Infinity) {
 }
 
 function showWordCount(n) {
-  wordCountEl.textContent = n + (n === 1 ? ' word' : ' words');
+  wordCountEl.textContent = fill(tn('{count} word', '{count} words', n), { count: countText(n) });
 }
 
 // Typing recounts once the keys pause, never inside the keystroke itself, and in
@@ -99,7 +100,7 @@ export function updateWordCount() {
 }
 
 export function baseName(path) {
-  if (!path) return 'Untitled';
+  if (!path) return t('Untitled');
   const parts = String(path).split(/[/\\]/);
   return parts[parts.length - 1];
 }
@@ -124,7 +125,7 @@ export function cursorPosition() {
   if (!editor || !editor.isMarkdownMode()) return '';
   const { $head } = editor.mdEditor.view.state.selection;
   const before = $head.parent.textBetween(0, $head.parentOffset, '', '');
-  return `Ln ${$head.index(0) + 1}, Col ${Array.from(before).length + 1}`;
+  return fill(t('Ln {line}, Col {column}'), { line: $head.index(0) + 1, column: Array.from(before).length + 1 });
 }
 
 let positionFrame = 0;
@@ -266,9 +267,12 @@ function nameEditorParts() {
   const toolbar = document.querySelector('#editor .toastui-editor-defaultUI-toolbar');
   if (toolbar) {
     toolbar.setAttribute('role', 'toolbar');
-    toolbar.setAttribute('aria-label', 'Formatting');
+    toolbar.setAttribute('aria-label', t('Formatting'));
   }
-  for (const [view, label] of [[editor.wwEditor.view, 'Document text'], [editor.mdEditor.view, 'Markdown source']]) {
+  // The colour plugin names its button itself, in English only.
+  const color = document.querySelector('#editor .toastui-editor-toolbar-icons.color');
+  if (color) color.setAttribute('aria-label', t('Text color'));
+  for (const [view, label] of [[editor.wwEditor.view, t('Document text')], [editor.mdEditor.view, t('Markdown source')]]) {
     view.setProps({
       attributes: { ...view.props.attributes, role: 'textbox', 'aria-multiline': 'true', 'aria-label': label },
     });

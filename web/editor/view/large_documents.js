@@ -5,6 +5,7 @@
 // MiB of memory per MB of a skill's body, the Markdown tab about 450 MiB per MB of text.
 import { editor } from '../state/document_state.js';
 import { showMessage } from './message_bar.js';
+import { fill, t } from '../../shared/i18n.js';
 
 export const RICH_TAB_LIMIT = 1_000_000; // characters of the body
 
@@ -15,12 +16,18 @@ export function isTooLarge(error) {
   return /^\u201C.*\u201D is too large to edit here \(\d+ MB\)\.$/s.test(error);
 }
 
+/// The native part's refusal of a file too large to edit, in the user's language.
+export function tooLargeText(error) {
+  const m = /^\u201C(.*)\u201D is too large to edit here \((\d+) MB\)\.$/s.exec(error);
+  return m ? fill(t('\u201C{name}\u201D is too large to edit here ({size} MB).'), { name: m[1], size: m[2] }) : error;
+}
+
 // Before a body is shown: a large one goes to the Markdown tab, and the user is told.
 export function placeLargeBody(name, body) {
   if (body.length <= RICH_TAB_LIMIT) return false;
   if (!editor.isMarkdownMode()) editor.changeMode('markdown', true);
-  showMessage(`\u201C${name}\u201D is large (${megabytes(body.length)} MB): it opens in the Markdown tab, `
-    + 'which stays quick with it.', 'info');
+  showMessage(fill(t('\u201C{name}\u201D is large ({size} MB): it opens in the Markdown tab, which stays quick with it.'),
+    { name, size: megabytes(body.length) }), 'info');
   return true;
 }
 
@@ -28,6 +35,6 @@ export function placeLargeBody(name, body) {
 export function richTabAllowed() {
   const size = editor.getMarkdown().length;
   if (size <= RICH_TAB_LIMIT) return true;
-  showMessage(`The document is too large for the rich tab (${megabytes(size)} MB); it stays in the Markdown tab.`, 'info');
+  showMessage(fill(t('The document is too large for the rich tab ({size} MB); it stays in the Markdown tab.'), { size: megabytes(size) }), 'info');
   return false;
 }

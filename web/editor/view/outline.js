@@ -8,6 +8,7 @@
 // width, dragged or set with the arrow keys on its edge, is kept as well.
 import { invoke } from '../../shared/bridge_client.js';
 import { editor } from '../state/document_state.js';
+import { t } from '../../shared/i18n.js';
 
 const DEFAULT_WIDTH = 240;
 const MIN_WIDTH = 140;
@@ -274,18 +275,18 @@ export function wireOutline() {
   const host = document.getElementById('editor');
   panel = document.createElement('nav');
   panel.id = 'outline';
-  panel.setAttribute('aria-label', 'Outline');
+  panel.setAttribute('aria-label', t('Outline'));
   panel.hidden = true;
   const title = document.createElement('div');
   title.className = 'outline-title';
   title.id = 'outline-title';
-  title.textContent = 'Outline';
+  title.textContent = t('Outline');
   list = document.createElement('ul');
   list.id = 'outline-list';
   list.setAttribute('aria-labelledby', 'outline-title');
   const empty = document.createElement('p');
   empty.className = 'outline-empty';
-  empty.textContent = 'No headings';
+  empty.textContent = t('No headings');
   panel.append(title, list, empty);
   resizer = document.createElement('div');
   resizer.id = 'outline-resizer';
@@ -293,7 +294,7 @@ export function wireOutline() {
   resizer.tabIndex = 0;
   resizer.setAttribute('role', 'separator');
   resizer.setAttribute('aria-orientation', 'vertical');
-  resizer.setAttribute('aria-label', 'Outline width');
+  resizer.setAttribute('aria-label', t('Outline width'));
   resizer.setAttribute('aria-valuemin', String(MIN_WIDTH));
   resizer.setAttribute('aria-valuemax', String(MAX_WIDTH));
   host.prepend(panel, resizer);

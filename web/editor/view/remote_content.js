@@ -8,6 +8,7 @@
 import { currentPath, editor } from '../state/document_state.js';
 import { afterTyping, documentText } from '../state/document_text.js';
 import { errorText, showMessage } from './message_bar.js';
+import { t, fill } from '../../shared/i18n.js';
 
 // An address that leaves the app: http(s), or a network path (//host/...).
 const REMOTE = /(?:^|[\s("'=:,])(?:https?:)?\/\/[^\s"')<>]+/i;
@@ -76,7 +77,7 @@ export async function loadRemoteContent() {
     await o.allowRemoteContent(true);
   } catch (e) {
     // The block stays (the native part could not set up the filter that Load lifts).
-    showMessage(`Could not load remote content: ${errorText(e)}`);
+    showMessage(fill(t('Could not load remote content: {error}'), { error: errorText(e) }));
     return;
   }
   allowed = true;
