@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/translation.h"
 #include <unordered_map>
 #include <vector>
+#include "core/base/translation.h"
 
 #include "core/frontmatter/yaml_frontmatter.h"
 #include "core/frontmatter/yaml_limits.h"

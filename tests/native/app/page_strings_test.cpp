@@ -18,9 +18,9 @@ struct LanguageCase {
   const char* language;
   const char* locale;
   const char* tag;
-  const char* open;     // "Open…"
-  const char* view;     // the menu "View"
-  const char* search;   // the settings page's "Search"
+  const char* open;      // "Open…"
+  const char* view;      // the menu "View"
+  const char* search;    // the settings page's "Search"
   const char* problems;  // "{count} problem", its one form
 };
 
@@ -90,7 +90,8 @@ TEST(Translations, ThePseudoLanguageHasEnglishPluralsAndNoRegion) {
   const nlohmann::json pages = page_strings();
   EXPECT_EQ(pages["lang"], "en");
   EXPECT_EQ(pages["plural"], "(n != 1)");
-  const auto& samples = pages["plurals"][std::string("{count} problem") + '\0' + "{count} problems"];
+  const auto& samples =
+      pages["plurals"][std::string("{count} problem") + '\0' + "{count} problems"];
   ASSERT_EQ(samples.size(), 2u);
   EXPECT_EQ(samples[0][0], 0);  // the count 0 takes the form of many
   EXPECT_EQ(samples[1][0], 1);
