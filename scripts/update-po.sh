@@ -14,10 +14,20 @@ if [ "${3:-}" = "--list" ]; then list=$4; fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+# The sources git knows of; a copy without .git (a source tarball, the fresh-root
+# check) lists the same files from the tree, less the generated vendor bundles.
+sources() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files --cached --others --exclude-standard -- "$@"
+  else
+    local patterns=()
+    for p in "$@"; do patterns+=(-o -path "./$p"); done
+    find . -type f \( "${patterns[@]:1}" \) -not -path './web/vendor/*' | sed 's|^\./||'
+  fi
+}
 {
-  git ls-files --cached --others --exclude-standard -- 'src/*.cpp' 'src/*.h' | LC_ALL=C sort -u
-  git ls-files --cached --others --exclude-standard -- 'web/*.js' 'web/*.html' 'web/*.json' \
-    | grep -v '^web/vendor/' | LC_ALL=C sort -u
+  sources 'src/*.cpp' 'src/*.h' | LC_ALL=C sort -u
+  sources 'web/*.js' 'web/*.html' 'web/*.json' | grep -v '^web/vendor/' | LC_ALL=C sort -u
 } > "$tmp/POTFILES"
 grep -E '\.(cpp|h)$' "$tmp/POTFILES" > "$tmp/native"
 grep -E '\.js$' "$tmp/POTFILES" > "$tmp/scripts"
