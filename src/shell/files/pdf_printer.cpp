@@ -106,17 +106,18 @@ class PrintJob {
     if (!failure_.empty()) return finish(Error{"the engine could not print the PDF: " + failure_});
     auto printed = read_whole_file(file_);
     if (!printed) return finish(Error{"the engine's printed file: " + printed.error()});
-    std::string bytes = without_duplicate_fonts(*printed);
     int pages = 0;
     constexpr double kPointsPerMm = 72 / 25.4;
     const PdfInformation info{title_, std::string(kProductName), std::move(links_),
                               kLeftMm * kPointsPerMm, kTopMm * kPointsPerMm};
-    if (auto update = printed_pdf_update(bytes, info)) {
-      bytes += update->appendix;
-      pages = update->pages;
+    std::string bytes;
+    if (auto finished = finish_printed_pdf(*printed, info)) {
+      bytes = std::move(finished->pdf);
+      pages = finished->pages;
     } else {
-      // A whole PDF all the same, only without its title and creator.
-      g_warning("%s", update.error().c_str());
+      // A whole PDF all the same, only without its title, creator and links.
+      g_warning("%s", finished.error().c_str());
+      bytes = std::move(*printed);
     }
     if (auto written = write_whole_file(path_, bytes); !written)
       return finish(Error{written.error()});
