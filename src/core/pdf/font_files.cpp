@@ -77,7 +77,8 @@ void keep_font_files_once(QPDF& pdf) {
       const std::string content =
           file.getDict().unparse() + '\n' + text_of(file.getRawStreamData());
       auto [it, fresh] = first_of.emplace(content, file);
-      if (!fresh && it->second.getObjGen() != file.getObjGen()) descriptor.replaceKey(key, it->second);
+      if (!fresh && it->second.getObjGen() != file.getObjGen())
+        descriptor.replaceKey(key, it->second);
     }
   }
 }
@@ -124,12 +125,13 @@ void subset_font_files(QPDF& pdf) {
     std::set<unsigned> glyphs;
     bool readable = true;
     for (auto& [key, font] : fonts) {
-      // Every code any of its Type 0 fonts shows; a font no content shows is unread.
+      // Every code any of its Type 0 fonts shows.
       std::set<unsigned> codes;
       for (const QPDFObjGen& as : font.shown_as) {
         const auto it = shown.find(as);
-        if (it == shown.end() || it->second.odd) readable = false;
-        if (it != shown.end()) codes.insert(it->second.codes.begin(), it->second.codes.end());
+        if (it == shown.end()) continue;
+        if (it->second.odd) readable = false;
+        codes.insert(it->second.codes.begin(), it->second.codes.end());
       }
       auto mapped = readable ? glyphs_of(font, codes) : std::nullopt;
       if (!mapped) {
@@ -139,7 +141,8 @@ void subset_font_files(QPDF& pdf) {
       for (const auto& [code, glyph] : *mapped) glyphs.insert(glyph);
       glyphs_by_font.push_back(std::move(*mapped));
     }
-    if (!readable) continue;
+    // A file whose fonts no content shows is used where these pages cannot tell.
+    if (!readable || glyphs.empty()) continue;
     Handle file = files[id];
     std::string whole;
     try {

@@ -14,7 +14,8 @@ void keep_font_files_once(QPDF& pdf);
 // the glyphs the pages show, its fonts given a map from their glyph numbers to the
 // cut file's. The codes the content streams show stay as they are, and so do the
 // fonts' widths and maps to text, which are keyed by them. A font file that cannot
-// be cut, or that a font of another kind or an unread content names, stays whole.
+// be cut, that a font of another kind names, or whose fonts no content shows, stays
+// whole.
 void subset_font_files(QPDF& pdf);
 
 }  // namespace penrook

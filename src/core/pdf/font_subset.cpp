@@ -28,8 +28,8 @@ constexpr hb_tag_t kUnread[] = {
 
 std::optional<FontSubset> subset_font(std::string_view font, const std::set<unsigned>& glyphs) {
   if (font.empty() || font.size() > 0x7FFFFFFF) return std::nullopt;
-  Blob blob(hb_blob_create(font.data(), static_cast<unsigned>(font.size()),
-                           HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+  Blob blob(hb_blob_create(font.data(), static_cast<unsigned>(font.size()), HB_MEMORY_MODE_READONLY,
+                           nullptr, nullptr));
   Face face(hb_face_create(blob.get(), 0));
   const unsigned count = hb_face_get_glyph_count(face.get());
   if (count == 0) return std::nullopt;

@@ -68,9 +68,9 @@ void add_links(QPDF& pdf, const std::vector<Handle>& pages, const PdfInformation
     Handle annot = Handle::newDictionary();
     annot.replaceKey("/Type", Handle::newName("/Annot"));
     annot.replaceKey("/Subtype", Handle::newName("/Link"));
-    annot.replaceKey("/Rect", Handle::newArray(Handle::Rectangle(
-                                  left, top - link.height * kPointsPerPx,
-                                  left + link.width * kPointsPerPx, top)));
+    annot.replaceKey("/Rect",
+                     Handle::newArray(Handle::Rectangle(left, top - link.height * kPointsPerPx,
+                                                        left + link.width * kPointsPerPx, top)));
     annot.replaceKey("/Border", Handle::newArray({Handle::newInteger(0), Handle::newInteger(0),
                                                   Handle::newInteger(0)}));
     annot.replaceKey("/A", action);

@@ -40,7 +40,9 @@ std::optional<std::vector<Token>> tokens_of(std::string_view cmap) {
   }
 }
 
-bool is_string(const Token& t) { return t.getType() == QPDFTokenizer::tt_string; }
+bool is_string(const Token& t) {
+  return t.getType() == QPDFTokenizer::tt_string;
+}
 bool is_word(const Token& t, std::string_view word) {
   return t.getType() == QPDFTokenizer::tt_word && t.getValue() == word;
 }

@@ -171,9 +171,7 @@ TEST(PrintedPdf, ATitleBeyondAsciiIsKeptWhole) {
 TEST(PrintedPdf, AFileThatIsNoPdfOrHasNoPagesIsRefused) {
   const std::string pdf = printed();
   const std::string cases[] = {
-      "",
-      "not a pdf",
-      "%PDF-1.4\nnothing else",
+      "", "not a pdf", "%PDF-1.4\nnothing else",
       std::regex_replace(pdf, std::regex("/Root 2 0 R"), "/Root 9 0 R"),  // no page tree
   };
   for (const std::string& bad : cases) {
@@ -199,7 +197,8 @@ TEST(PrintedPdf, LinksBecomeAnnotationsOnTheirPages) {
                 {0, 10, 40, 4, 4, "https://example.org/b"},
                 {5, 0, 0, 1, 1, "https://nowhere.example/"}};
   std::string pdf = printed("/MediaBox [0 0 595 842]\n");
-  pdf = std::regex_replace(pdf, std::regex("/Count 3\n"), "/Count 3\n/MediaBox [0 0 595.28 841.89]\n");
+  pdf = std::regex_replace(pdf, std::regex("/Count 3\n"),
+                           "/Count 3\n/MediaBox [0 0 595.28 841.89]\n");
   Finished done = finish(pdf, info);
   auto rect = [](QPDFObjectHandle annot) {
     auto r = annot.getKey("/Rect").getArrayAsRectangle();
