@@ -1,8 +1,12 @@
 #include "core/pdf/shown_codes.h"
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,18 +17,56 @@ namespace {
 // A form drawing a form drawing … deeper than this loops.
 constexpr int kDeepestForm = 32;
 
-// Collects, per font resource name, the strings shown and the forms drawn.
-class ContentReader : public QPDFObjectHandle::ParserCallbacks {
+// The content's bytes: a stream's, or an array of streams' one after another.
+std::string content_of(QPDFObjectHandle content) {
+  std::string bytes;
+  auto add = [&](QPDFObjectHandle stream) {
+    if (!stream.isStream()) return;
+    const auto data = stream.getStreamData(qpdf_dl_generalized);
+    bytes.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    bytes += '\n';
+  };
+  if (content.isArray()) {
+    for (auto item : content.aitems()) add(item);
+  } else {
+    add(content);
+  }
+  return bytes;
+}
+
+// Collects, per font resource name, the strings shown and the forms drawn, from the
+// content's tokens (objects are not built: a page of text is tens of thousands).
+class ContentReader {
  public:
   std::map<std::string, ShownCodes> by_name;
   std::vector<std::string> forms;
 
-  void handleObject(QPDFObjectHandle object) override {
-    if (!object.isOperator()) {
-      operands_.push_back(std::move(object));
-      return;
+  void read(const std::string& content) {
+    auto input = std::make_shared<BufferInputSource>("content", content);
+    QPDFTokenizer tokenizer;
+    tokenizer.allowEOF();
+    for (;;) {
+      QPDFTokenizer::Token token = tokenizer.readToken(input, "content", true);
+      const auto type = token.getType();
+      if (type == QPDFTokenizer::tt_eof || type == QPDFTokenizer::tt_bad) return;
+      if (type != QPDFTokenizer::tt_word) {
+        operands_.push_back(std::move(token));
+        continue;
+      }
+      operate(token.getValue());
+      operands_.clear();
+      // An inline image's data follows its ID, up to EI.
+      if (token.getValue() == "ID") {
+        tokenizer.expectInlineImage(input);
+        tokenizer.readToken(input, "content", true);
+      }
     }
-    const std::string op = object.getOperatorValue();
+  }
+
+ private:
+  using Token = QPDFTokenizer::Token;
+
+  void operate(const std::string& op) {
     if (op == "q") {
       saved_.push_back(font_);
     } else if (op == "Q") {
@@ -33,27 +75,23 @@ class ContentReader : public QPDFObjectHandle::ParserCallbacks {
         saved_.pop_back();
       }
     } else if (op == "Tf") {
-      if (operands_.size() == 2 && operands_[0].isName()) font_ = operands_[0].getName();
-    } else if (op == "Tj" || op == "'") {
-      if (!operands_.empty()) show(operands_.back());
-    } else if (op == "\"") {
-      if (operands_.size() == 3) show(operands_[2]);
-    } else if (op == "TJ") {
-      if (!operands_.empty() && operands_.back().isArray()) {
-        for (auto item : operands_.back().aitems()) show(item);
+      if (operands_.size() == 2 && operands_[0].getType() == QPDFTokenizer::tt_name)
+        font_ = operands_[0].getValue();
+    } else if (op == "Tj" || op == "'" || op == "\"" || op == "TJ") {
+      // TJ's strings are in its array; the others' string is the last operand.
+      for (const Token& operand : operands_) {
+        if (operand.getType() == QPDFTokenizer::tt_string &&
+            (op == "TJ" || &operand == &operands_.back()))
+          show(operand.getValue());
       }
     } else if (op == "Do") {
-      if (!operands_.empty() && operands_.back().isName())
-        forms.push_back(operands_.back().getName());
+      if (!operands_.empty() && operands_.back().getType() == QPDFTokenizer::tt_name)
+        forms.push_back(operands_.back().getValue());
     }
-    operands_.clear();
   }
-  void handleEOF() override {}
 
- private:
-  void show(QPDFObjectHandle text) {
-    if (!text.isString() || font_.empty()) return;
-    const std::string bytes = text.getStringValue();
+  void show(const std::string& bytes) {
+    if (font_.empty()) return;
     ShownCodes& shown = by_name[font_];
     if (bytes.size() % 2) shown.odd = true;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
@@ -61,7 +99,7 @@ class ContentReader : public QPDFObjectHandle::ParserCallbacks {
                          static_cast<unsigned char>(bytes[i + 1]));
   }
 
-  std::vector<QPDFObjectHandle> operands_;
+  std::vector<Token> operands_;
   std::string font_;
   std::vector<std::string> saved_;
 };
@@ -73,10 +111,7 @@ class Collector {
   // `content` (a page, or a form's stream) drawn with `resources`.
   void read(QPDFObjectHandle content, QPDFObjectHandle resources, bool page, int depth) {
     ContentReader reader;
-    if (page)
-      QPDFPageObjectHelper(content).parseContents(&reader);
-    else
-      content.parseAsContents(&reader);
+    reader.read(content_of(page ? content.getKey("/Contents") : content));
     QPDFObjectHandle fonts =
         resources.isDictionary() ? resources.getKey("/Font") : QPDFObjectHandle::newNull();
     for (auto& [name, shown] : reader.by_name) {
