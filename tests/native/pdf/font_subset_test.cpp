@@ -6,7 +6,6 @@
 // cannot be read, stays whole.
 #include <gtest/gtest.h>
 #include <hb.h>
-#include <zlib.h>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -20,6 +19,7 @@
 
 #include "core/pdf/font_subset.h"
 #include "core/pdf/printed_pdf.h"
+#include "pdf/printed_fixture.h"
 
 namespace penrook {
 namespace {
@@ -30,15 +30,6 @@ std::string face_file() {
   std::ifstream in(kFace, std::ios::binary);
   EXPECT_TRUE(in) << kFace;
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string deflate(const std::string& text) {
-  uLongf size = compressBound(text.size());
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-           text.size());
-  out.resize(size);
-  return out;
 }
 
 std::string text_of(const std::shared_ptr<Buffer>& b) {
@@ -122,21 +113,7 @@ std::string printed(const std::string& file, const std::string& page_text,
       "<</Type /FontDescriptor /FontName /AAAAAA+DejaVuSans /FontFile2 17 0 R>>",
       stream("/Length1 " + std::to_string(file.size()), file),
   };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char entry[24];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-    pdf += entry;
-  }
-  return pdf + "trailer\n<</Size " + std::to_string(objects.size() + 1) +
-         " /Root 2 0 R /Info 1 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return make_pdf(objects, 2, 1);
 }
 
 struct Read {

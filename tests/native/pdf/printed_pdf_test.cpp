@@ -3,7 +3,6 @@
 // forms, ligatures), leaves every other map alone, makes the links live, keeps each
 // font file once and reads the page count. The finished file is read back with qpdf.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <map>
@@ -18,55 +17,15 @@
 
 #include "core/pdf/printed_pdf.h"
 #include "core/pdf/text_forms.h"
+#include "pdf/printed_fixture.h"
 
 namespace penrook {
 namespace {
-
-std::string deflate(const std::string& text) {
-  uLongf size = compressBound(text.size());
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-           text.size());
-  out.resize(size);
-  return out;
-}
-
-std::string inflate(const std::string& data) {
-  std::string out(1 << 20, '\0');
-  uLongf size = out.size();
-  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                       reinterpret_cast<const Bytef*>(data.data()), data.size()),
-            Z_OK);
-  out.resize(size);
-  return out;
-}
 
 std::string cmap(const std::string& codespace, const std::string& body) {
   return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
          "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n" +
          codespace + "\nendcodespacerange\n" + body + "endcmap\nend\nend\n";
-}
-
-// A PDF laid out the way the engine's print writes one: numbered objects, a classic
-// cross-reference table, a trailer naming the catalogue and the information.
-std::string make_pdf(const std::vector<std::string>& objects, int root, int info) {
-  std::string pdf = "%PDF-1.4\n%\xd3\xeb\xe9\xe1\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char entry[24];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-    pdf += entry;
-  }
-  pdf += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "\n/Root " +
-         std::to_string(root) + " 0 R\n/Info " + std::to_string(info) + " 0 R>>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
 }
 
 std::string stream(const std::string& data) {
