@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/bridge/app_uri.h"
 #include "shell/bridge/bridge_script.h"
 #include "shell/bridge/close_guard.h"
