@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "core/base/json_text.h"
 #include "core/base/path_join.h"
 #include "core/base/translation.h"
 #include "core/base/utf8.h"
@@ -182,7 +183,7 @@ std::string skill_folders_to_json(const std::vector<SkillFolder>& folders,
                    {"exists", exists},
                    {"default", is_default}});
   }
-  return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return json::text(out);
 }
 
 }  // namespace penrook
