@@ -5,7 +5,6 @@
 // one U+FFFD (as utf8_lossy does), so no text, however broken, makes writing throw.
 #pragma once
 
-#include <concepts>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -16,14 +15,8 @@ using Value = nlohmann::ordered_json;
 
 // `value` as JSON text: compact, or with `indent` spaces a level.
 std::string text(const Value& value, int indent = -1);
-// The same for a record whose keys are kept in name order (only such a record: a
-// braced list or a plain value makes a Value).
-std::string sorted_text(const nlohmann::json& value, int indent);
-template <class Json>
-  requires std::same_as<Json, nlohmann::json>
-std::string text(const Json& value, int indent = -1) {
-  return sorted_text(value, indent);
-}
+// The same for a record whose keys are kept in name order.
+std::string sorted_text(const nlohmann::json& value, int indent = -1);
 
 // `text` as a JSON string: quotation mark, reverse solidus and control characters
 // escaped (\b \f \n \r \t, else \u00xx), everything else written as is.

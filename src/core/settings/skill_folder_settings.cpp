@@ -78,7 +78,7 @@ std::string skill_folder_settings_to_json(const SkillFolderSettings& settings) {
   out["projects"] = settings.projects;
   out["defaults"] = settings.defaults;
   out["listing_budget"] = settings.listing_budget;
-  return json::text(out);
+  return json::sorted_text(out);
 }
 
 }  // namespace penrook

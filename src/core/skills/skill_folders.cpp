@@ -183,7 +183,7 @@ std::string skill_folders_to_json(const std::vector<SkillFolder>& folders,
                    {"exists", exists},
                    {"default", is_default}});
   }
-  return json::text(out);
+  return json::sorted_text(out);
 }
 
 }  // namespace penrook
