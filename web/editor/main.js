@@ -21,11 +21,7 @@ import {
   buildPdfContainer, docHeaderHtml, doExportPdf, doPrint, escapeHtml, fillPrintArea,
   paginatePdfContainer, pdfDefaultName, pdfLinks, pdfTitle, renderDocHtml,
 } from './export/export.js';
-import {
-  closeFindReplace, frCurrentMatch, frEl, frFindNext, frFindPrevious, frOptions, frPlaceDialog,
-  frReplaceAll, frReplaceOne, frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace,
-  windowFindDoc, wireFindReplace,
-} from './find/find_replace.js';
+import { createFindReplace } from './find/find_replace.js';
 import {
   applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
   fmRepairBlock, fmUndoRepair, onFmBlockChange, onFmInput, updateFmNote, wireFrontmatter,
@@ -60,6 +56,14 @@ import {
 import {
   askToSave, confirmDiscard, onCloseRequested, wireUnsavedQuestion,
 } from './document/unsaved_question.js';
+
+// The page's one find and replace dialog, for its one editor.
+const findReplace = createFindReplace();
+const {
+  closeFindReplace, frCurrentMatch, frEl, frFindNext, frFindPrevious, frOptions, frPlaceDialog,
+  frReplaceAll, frReplaceFrom, frReplaceOne, frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace,
+  windowFindDoc, wireFindReplace,
+} = findReplace;
 
 // The menu ids that the native menu sends to this page; any other payload is ignored.
 export function onMenu(event) {
@@ -118,7 +122,7 @@ Object.assign(window, {
   doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,
   frEl, frSetStatus, wireFindReplace, openFindReplace, closeFindReplace, windowFindDoc,
   frFindNext, frFindPrevious, frOptions, frCurrentMatch, frTolerantRegex, markChangedByReplace,
-  frReplaceOne, frReplaceAll,
+  frReplaceOne, frReplaceAll, frReplaceFrom,
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
   fillPrintArea, pdfDefaultName, pdfLinks, pdfTitle, doExportPdf,
   runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,
