@@ -10,9 +10,9 @@
 // once; its functions are the dialog's whole interface.
 import { editor } from '../state/document_state.js';
 import { wireFieldUndo } from '../view/field_undo.js';
-import { frPlaceDialog, wireDialogDrag } from './find_dialog_place.js';
+import { createDialogPlace } from './find_dialog_place.js';
 import { clearShownMatch } from './find_marks.js';
-import { findAsTyped, wireLiveFind } from './find_live.js';
+import { createLiveFind } from './find_live.js';
 import { wireFindKeys } from './find_dialog_keys.js';
 import {
   frEl, frOptions, frSetStatus,
@@ -28,8 +28,11 @@ export function createFindReplace() {
   // Where the next Replace starts looking (`scope`, `index`), and the match that the
   // last Find Next or Find Previous showed, so that the next one moves on from it: its
   // scope, its offsets in the scope's shown text, and its field or, in the body, its
-  // DOM range. Null before the first search of a query.
+  // DOM range. Null before the first search of a query. `live` is the search that runs
+  // as the query is typed.
   const state = { scope: 'name', index: 0, current: null };
+  state.live = createLiveFind(() => showTypedQuery(state));
+  const { frPlaceDialog, wireDialogDrag } = createDialogPlace();
 
   // A new query or options, or the dialog opened: every search starts afresh.
   const restart = () => {
@@ -104,11 +107,10 @@ export function createFindReplace() {
       const onQueryChange = () => {
         restart();
         frSetStatus('');
-        findAsTyped();
+        state.live.findAsTyped();
       };
       frEl('fr-find').addEventListener('input', onQueryChange);
       for (const id of ['fr-match-case', 'fr-whole-word', 'fr-regex']) frEl(id).addEventListener('change', onQueryChange);
-      wireLiveFind(() => showTypedQuery(state));
 
       // The dialog's fields undo their typing as the bar's do.
       wireFieldUndo(frEl('fr-find'));

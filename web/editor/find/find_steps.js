@@ -1,10 +1,10 @@
 // Find Next and Find Previous: the match after (or before) the current one, shown
 // where it is, and the focus given to a match. `find` is the dialog's search state
-// (find_replace.js): `current` is the match the last step showed.
+// (find_replace.js): `current` is the match the last step showed, `live` the search
+// as typed, which a step of the user's own takes the place of.
 import { editor } from '../state/document_state.js';
 import { comparePlaces, findAll, patternError } from './find_scope.js';
 import { clearShownMatch, showAllMatches, showMatch } from './find_marks.js';
-import { cancelFindAsTyped } from './find_live.js';
 import {
   frEl, frOptions, frSetStatus, queryUsable,
 } from './find_fields.js';
@@ -91,7 +91,7 @@ export function findInDocument(find, query) {
 // Find Next or Find Previous: the match and "3 of 12", or "No matches". Returns
 // whether a match is shown.
 export function findStep(find, backwards) {
-  cancelFindAsTyped();
+  find.live.cancel();
   const query = frEl('fr-find').value;
   if (!query) return false;
   if (!queryUsable(query)) {

@@ -11,7 +11,6 @@ import { clearShownMatch, showMatch } from './find_marks.js';
 import {
   nextReplaceMatch, putText, replaceArguments, replaceScopes,
 } from './replace_targets.js';
-import { cancelFindAsTyped } from './find_live.js';
 import {
   frEl, frOptions, frSetStatus, queryUsable,
 } from './find_fields.js';
@@ -37,7 +36,7 @@ export function restartReplace(find) {
 
 export function replaceOne(find) {
   // The replacement's own status stands; the marks of the query as typed would be stale.
-  cancelFindAsTyped();
+  find.live.cancel();
   const query = frEl('fr-find').value;
   if (!query || !queryUsable(query)) return;
   const { regex } = frOptions();
@@ -83,7 +82,7 @@ function showReplaced(find, target, text, index, shown) {
 }
 
 export function replaceAll(find) {
-  cancelFindAsTyped();
+  find.live.cancel();
   const query = frEl('fr-find').value;
   if (!query || !queryUsable(query)) return;
   const replacement = frEl('fr-replace').value;
