@@ -9,14 +9,14 @@ import {
   askOverwrite, diskKeepMine, diskReload, onFileChanged, wireDiskChanges,
 } from './document/disk_changes.js';
 import { askQuestion } from './view/question.js';
-import { keepRecoveryCopy, offerRecovery, wireRecovery } from './document/recovery.js';
+import { createRecovery } from './document/recovery.js';
 import { currentPath, dirty, editor, setEditor } from './state/document_state.js';
 import {
   baseName, countWords, createEditor, cursorPosition, makeBtn, onEditorChange, updateCursorPosition,
   updateTitle, updateWordCount, wireEditor,
 } from './view/editor_view.js';
 import { applyDarkMode, isDarkMode, loadDarkMode, toggleDarkMode } from './view/dark_mode.js';
-import { wireEditorKeyboard } from './keys/editor_keyboard.js';
+import { createEditorKeyboard } from './keys/editor_keyboard.js';
 import {
   buildPdfContainer, docHeaderHtml, doExportPdf, doPrint, escapeHtml, fillPrintArea,
   paginatePdfContainer, pdfDefaultName, pdfLinks, pdfTitle, renderDocHtml,
@@ -38,11 +38,8 @@ import {
 import {
   fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
 } from './skill/frontmatter_block.js';
-import { documentPlace, openLastDocument, rememberPlace, startRemembering } from './document/last_document.js';
-import {
-  applyOutlineVisibility, goToHeading, loadOutline, outlineHeadings, outlineShown, refreshOutline,
-  wireOutline,
-} from './view/outline.js';
+import { createPlaceKeeping, documentPlace, openLastDocument } from './document/last_document.js';
+import { createOutline, outlineHeadings } from './view/outline.js';
 import { readFrontmatter } from './frontmatter/frontmatter_read.js';
 import { closeNewSkill, createNewSkill, doNewSkill } from './skill/new_skill.js';
 import { updateModeSwitch, wireModeSwitch } from './view/mode_switch.js';
@@ -57,13 +54,20 @@ import {
   askToSave, confirmDiscard, onCloseRequested, wireUnsavedQuestion,
 } from './document/unsaved_question.js';
 
-// The page's one find and replace dialog, for its one editor.
-const findReplace = createFindReplace();
+// The parts of the page that keep state of their own, each made once for the page's one
+// editor: find and replace, the outline, the recovery copy, the place kept across runs
+// and the editor's keyboard.
 const {
   closeFindReplace, frCurrentMatch, frEl, frFindNext, frFindPrevious, frOptions, frPlaceDialog,
   frReplaceAll, frReplaceFrom, frReplaceOne, frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace,
   windowFindDoc, wireFindReplace,
-} = findReplace;
+} = createFindReplace();
+const {
+  applyOutlineVisibility, goToHeading, loadOutline, outlineShown, refreshOutline, wireOutline,
+} = createOutline();
+const { keepRecoveryCopy, offerRecovery, wireRecovery } = createRecovery();
+const { rememberPlace, startRemembering } = createPlaceKeeping();
+const { wireEditorKeyboard } = createEditorKeyboard();
 
 // The menu ids that the native menu sends to this page; any other payload is ignored.
 export function onMenu(event) {
