@@ -35,13 +35,11 @@ import { checkScriptOf, followFieldScripts } from './view/spelling_scripts.js';
 import {
   acceptedWords, acceptWord, refreshSpelling, wireSpellingWords, wordAtCaret,
 } from './view/spelling_words.js';
-import {
-  fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
-} from './skill/frontmatter_block.js';
+import { createFrontmatterBlock, fmBlockOpen, fmRestoreLineBreaks } from './skill/frontmatter_block.js';
 import { createPlaceKeeping, documentPlace, openLastDocument } from './document/last_document.js';
 import { createOutline, outlineHeadings } from './view/outline.js';
 import { readFrontmatter } from './frontmatter/frontmatter_read.js';
-import { closeNewSkill, createNewSkill, doNewSkill } from './skill/new_skill.js';
+import { createNewSkillDialog } from './skill/new_skill.js';
 import { updateModeSwitch, wireModeSwitch } from './view/mode_switch.js';
 import { runSkillChecks, wireSkillChecks } from './skill/skill_checks.js';
 import { doExportSkillZip } from './skill/skill_export.js';
@@ -55,8 +53,8 @@ import {
 } from './document/unsaved_question.js';
 
 // The parts of the page that keep state of their own, each made once for the page's one
-// editor: find and replace, the outline, the recovery copy, the place kept across runs
-// and the editor's keyboard.
+// editor: find and replace, the outline, the recovery copy, the place kept across runs,
+// the editor's keyboard, the frontmatter block's view and the New Skill dialog.
 const {
   closeFindReplace, frCurrentMatch, frEl, frFindNext, frFindPrevious, frOptions, frPlaceDialog,
   frReplaceAll, frReplaceFrom, frReplaceOne, frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace,
@@ -68,6 +66,10 @@ const {
 const { keepRecoveryCopy, offerRecovery, wireRecovery } = createRecovery();
 const { rememberPlace, startRemembering } = createPlaceKeeping();
 const { wireEditorKeyboard } = createEditorKeyboard();
+const {
+  fmApplyBlockText, fmBlockProblems, fmShowBlock, wireFrontmatterBlock,
+} = createFrontmatterBlock();
+const { closeNewSkill, createNewSkill, doNewSkill } = createNewSkillDialog();
 
 // The menu ids that the native menu sends to this page; any other payload is ignored.
 export function onMenu(event) {
