@@ -242,8 +242,8 @@ class Rewriter {
     double scale = 1;  // of text space, by the text matrix
     std::string mode = "0";
     std::string width = "1";
-    Color fill{{"0", "g"}};
-    Color stroke{{"0", "G"}};
+    Color fill{{"0 ", "g"}};
+    Color stroke{{"0 ", "G"}};
   };
 
   std::string operands_text(std::size_t from = 0) const {
