@@ -108,8 +108,7 @@ TEST(EmboldenedFonts, RunsAreShownInTheirFaceFilledAndStrokedInTheFillsColour) {
 }
 
 TEST(EmboldenedFonts, TheStrokeAsItWasComesBackAfterEachRunAndAcrossSavedStates) {
-  Redrawn r(
-      {"0 0 1 RG 3 w q BT /F2 12 Tf 2 Tr 0 0 1 rg <01> Tj ET Q BT /F2 12 Tf <02> Tj ET"});
+  Redrawn r({"0 0 1 RG 3 w q BT /F2 12 Tf 2 Tr 0 0 1 rg <01> Tj ET Q BT /F2 12 Tf <02> Tj ET"});
   const std::string content = squeezed(r.content);
   // The stroke already in the fill's colour is not set again; mode and width are.
   EXPECT_NE(content.find("2 Tr 0.375 w <07DC> Tj 2 Tr 3 w"), std::string::npos) << content;
