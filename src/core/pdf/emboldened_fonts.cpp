@@ -96,7 +96,11 @@ std::optional<unsigned> glyph_named(const std::string& name) {
 std::optional<Emboldened> emboldened(Handle font, std::map<std::string, Face>& faces) {
   if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type3"))
     return std::nullopt;
-  const auto face = faces.find(face_of(font.getKey("/FontDescriptor").getKey("/FontName")));
+  // Drawn bold (a weight of 600 or more asked) from a face embedded regular.
+  Handle descriptor = font.getKey("/FontDescriptor");
+  Handle weight = descriptor.getKey("/FontWeight");
+  if (!weight.isNumber() || weight.getNumericValue() < 600) return std::nullopt;
+  const auto face = faces.find(face_of(descriptor.getKey("/FontName")));
   if (face == faces.end()) return std::nullopt;
   // Glyph space as the face's em, scaled alike both ways and not moved.
   Handle matrix = font.getKey("/FontMatrix");

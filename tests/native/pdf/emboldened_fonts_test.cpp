@@ -31,6 +31,7 @@ struct Printed {
   std::string content;
   std::string type3_name = "/AAAAAA+WenQuanYiMicroHei";
   std::string glyphs = "/g7DC /g1A";
+  int weight = 700;
 };
 
 // A page of a regular CID font of the face (F1) and an emboldened Type 3 font of it
@@ -53,7 +54,8 @@ std::string printed(const Printed& p) {
           "/FirstChar 0\n/LastChar 2\n/Widths [2048 2048 1024]\n/Encoding <</Type /Encoding\n"
           "/Differences [0 /g0 " +
               p.glyphs + "]>>\n/CharProcs <<>>\n/FontDescriptor 10 0 R\n/ToUnicode 11 0 R>>",
-          "<</Type /FontDescriptor\n/FontName " + p.type3_name + "\n/FontWeight 700>>",
+          "<</Type /FontDescriptor\n/FontName " + p.type3_name + "\n/FontWeight " +
+              std::to_string(p.weight) + ">>",
           stream(kType3Map),
           stream("not read here"),
       },
@@ -123,6 +125,8 @@ TEST(EmboldenedFonts, WhatCannotBeReadSoStaysAsPrinted) {
       {"glyphs not named by number",
        {"BT /F2 12 Tf <01> Tj ET", "/AAAAAA+WenQuanYiMicroHei", "/uni7C97 /uni4F53"}},
       {"a code the font has no glyph for", {"BT /F2 12 Tf <05> Tj ET"}},
+      {"outlines not asked bold",
+       {"BT /F2 12 Tf <01> Tj ET", "/AAAAAA+WenQuanYiMicroHei", "/g7DC /g1A", 400}},
       {"an inline image", {"BT /F2 12 Tf <01> Tj ET BI /W 1 /H 1 /CS /G /BPC 8 ID \x7f EI"}},
   };
   for (const auto& [name, p] : cases) {
