@@ -6,6 +6,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFTokenizer.hh>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/pdf/font_subset.h"
 #include "core/pdf/shown_codes.h"
 #include "core/pdf/unicode_map.h"
 
@@ -48,6 +50,21 @@ struct Face {
   std::map<unsigned, double> widths;  // glyph → advance, in thousandths of an em
   std::map<unsigned, std::u16string> texts;
   Handle bold;
+  std::optional<std::string> file;  // the face's file, once read
+
+  const std::string& file_bytes() {
+    if (!file) {
+      file.emplace();
+      try {
+        const auto data = descendant.getKey("/FontDescriptor")
+                              .getKey("/FontFile2")
+                              .getStreamData(qpdf_dl_generalized);
+        file->assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+      } catch (const std::exception&) {
+      }
+    }
+    return *file;
+  }
 };
 
 // One emboldened Type 3 font: the face it was drawn from and each code's glyph.
@@ -92,15 +109,41 @@ std::optional<unsigned> glyph_named(const std::string& name) {
   return glyph <= 0xFFFF ? std::optional<unsigned>(glyph) : std::nullopt;
 }
 
+// Whether the font's first outline is its face's glyph made wider, as emboldening
+// makes it (by kBoldStroke of an em; half of that is the least taken), and not the
+// glyph as it is, which Type 3 may hold for other reasons.
+bool drawn_wider(Handle font, Handle differences, Face& face, double unit) {
+  for (Handle item : differences.aitems()) {
+    const auto glyph = item.isName() ? glyph_named(item.getName()) : std::nullopt;
+    if (!glyph || *glyph == 0) continue;
+    Handle proc = font.getKey("/CharProcs").getKey(item.getName());
+    if (!proc.isStream()) return false;
+    std::string text;
+    try {
+      const auto data = proc.getStreamData(qpdf_dl_generalized);
+      text.assign(reinterpret_cast<const char*>(data->getBuffer()),
+                  std::min<std::size_t>(data->getSize(), 256));
+    } catch (const std::exception&) {
+      return false;
+    }
+    double wx, wy, llx, lly, urx, ury;
+    char op[3] = {};
+    if (std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf %2s", &wx, &wy, &llx, &lly, &urx, &ury,
+                    op) != 7 ||
+        std::string(op) != "d1")
+      return false;
+    const auto regular = glyph_box(face.file_bytes(), *glyph);
+    if (!regular) return false;
+    return (urx - llx) * unit - (regular->right - regular->left) >= kBoldStroke / 2;
+  }
+  return false;
+}
+
 // The Type 3 font `font` as glyphs of one of `faces`; nothing when it is not one.
 std::optional<Emboldened> emboldened(Handle font, std::map<std::string, Face>& faces) {
   if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type3"))
     return std::nullopt;
-  // Drawn bold (a weight of 600 or more asked) from a face embedded regular.
-  Handle descriptor = font.getKey("/FontDescriptor");
-  Handle weight = descriptor.getKey("/FontWeight");
-  if (!weight.isNumber() || weight.getNumericValue() < 600) return std::nullopt;
-  const auto face = faces.find(face_of(descriptor.getKey("/FontName")));
+  const auto face = faces.find(face_of(font.getKey("/FontDescriptor").getKey("/FontName")));
   if (face == faces.end()) return std::nullopt;
   // Glyph space as the face's em, scaled alike both ways and not moved.
   Handle matrix = font.getKey("/FontMatrix");
@@ -121,6 +164,7 @@ std::optional<Emboldened> emboldened(Handle font, std::map<std::string, Face>& f
 
   Emboldened out;
   out.face = &face->second;
+  if (!drawn_wider(font, differences, face->second, m[0])) return std::nullopt;
   out.glyph.fill(-1);
   long long code = -1;
   for (Handle item : differences.aitems()) {
