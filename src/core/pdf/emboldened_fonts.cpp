@@ -56,10 +56,11 @@ struct Face {
     if (!file) {
       file.emplace();
       try {
-        const auto data = descendant.getKey("/FontDescriptor")
-                              .getKey("/FontFile2")
-                              .getStreamData(qpdf_dl_generalized);
+        Handle stream = descendant.getKey("/FontDescriptor").getKey("/FontFile2");
+        const auto data = stream.getStreamData(qpdf_dl_generalized);
         file->assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        // Kept decoded: cutting the file down reads it next, and need not inflate it again.
+        stream.replaceStreamData(*file, Handle::newNull(), Handle::newNull());
       } catch (const std::exception&) {
       }
     }

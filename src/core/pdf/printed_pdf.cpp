@@ -98,8 +98,8 @@ Result<FinishedPdf> finish_printed_pdf(std::string_view bytes, const PdfInformat
     pdf.processMemoryFile("the printed PDF", bytes.data(), bytes.size());
     const std::vector<Handle> pages = pdf.getAllPages();
     if (pages.empty()) return fail("it has no pages");
-    redraw_emboldened_fonts(pdf);
     keep_font_files_once(pdf);
+    redraw_emboldened_fonts(pdf);
     subset_font_files(pdf);
     correct_unicode_maps(pdf);
     set_information(pdf, info);
