@@ -2,7 +2,8 @@
 # build must fail because that header cannot be found from the probe's room; without
 # it, the build must succeed.
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET}
+# The compiler's messages in English, which the check below reads.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C LANGUAGE= ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT DEFINED MISSING OR MISSING STREQUAL "")
   if(NOT rc EQUAL 0)
