@@ -24,7 +24,7 @@
 #include "core/frontmatter/skill_frontmatter.h"
 #include "core/menu/open_recent.h"
 #include "core/menu/spelling.h"
-#include "core/menu/window_spec.h"
+#include "core/platform/window_spec.h"
 #include "core/settings/settings.h"
 #include "core/settings/skill_folder_settings.h"
 #include "core/settings/spelling_words.h"
@@ -166,7 +166,7 @@ Result<std::string> watch_folder(CommandContext& context, DecodedArgs& args) {
 // may be closed so: the editor window goes through its unsaved-changes question.
 Result<std::string> close_window(CommandContext& context, DecodedArgs& args) {
   const std::string& label = args.text(0);
-  if (label != kSettingsWindow.label && label != kAboutWindow.label)
+  if (label != window_label::kSettings && label != window_label::kAbout)
     return Error{_("This window cannot be closed from its page: ") + label};
   if (!context.shell.has_window(label)) return kNull;
   return null_or(context.shell.close_window(label));

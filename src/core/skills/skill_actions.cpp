@@ -9,7 +9,7 @@
 #include "core/base/translation.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
-#include "core/menu/window_spec.h"
+#include "core/platform/window_spec.h"
 #include "core/skills/skill_catalogue.h"
 
 namespace penrook {
@@ -41,9 +41,9 @@ Status open_skill_in_editor(Shell& shell, const std::string& dir) {
   }
   if (file.empty()) return Error{_("No SKILL.md in ") + utf8_lossy(dir)};
   shell.emit("open-file", json::quote(file));
-  if (shell.has_window(kMainWindow.label)) {
-    (void)shell.show_window(kMainWindow.label);
-    (void)shell.focus_window(kMainWindow.label);
+  if (shell.has_window(window_label::kMain)) {
+    (void)shell.show_window(window_label::kMain);
+    (void)shell.focus_window(window_label::kMain);
   }
   return {};
 }

@@ -6,5 +6,6 @@
 #include "core/frontmatter/skill_frontmatter.h"
 #include "core/menu/menu_ids.h"
 #include "core/pdf/printed_pdf.h"
+#include "core/platform/shell.h"
 #include "core/settings/settings.h"
 #include "core/skills/new_skill.h"

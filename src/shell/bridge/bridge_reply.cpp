@@ -1,0 +1,30 @@
+#include "shell/bridge/bridge_reply.h"
+
+namespace penrook::shell {
+
+std::string json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A command's answer can be a whole document: it is wrapped as text rather than
+// parsed again only to be written out once more.
+std::string ok_reply(std::string_view result_json) {
+  std::string reply = "{\"ok\":";
+  reply.append(result_json);
+  reply += '}';
+  return reply;
+}
+
+std::string error_reply(std::string_view text) {
+  return json_text({{"err", text}});
+}
+
+ReplyHandle::ReplyHandle(WebKitScriptMessageReply* reply, JSCContext* context)
+    : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+
+void ReplyHandle::send(const std::string& text) const {
+  auto value = adopt(jsc_value_new_string(context_.get(), text.c_str()));
+  webkit_script_message_reply_return_value(reply_.get(), value.get());
+}
+
+}  // namespace penrook::shell
