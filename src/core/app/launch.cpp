@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core/app/file_url.h"
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/menu/menu_model.h"
 #include "core/menu/spelling.h"
 #include "core/platform/window_spec.h"

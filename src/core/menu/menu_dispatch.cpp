@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/base/app_info.h"
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/menu/menu_ids.h"
 #include "core/menu/menu_model.h"
 #include "core/menu/spelling.h"

@@ -11,7 +11,7 @@
 
 #include "core/app/url_opener.h"
 #include "core/base/app_info.h"
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/base/translation.h"
 #include "core/bridge/app_uri.h"
 #include "core/menu/menu_dispatch.h"

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/base/json_text.h"
 #include "core/bridge/app_uri.h"
 #include "shell/bridge/bridge_messages.h"
 #include "shell/bridge/bridge_reply.h"
@@ -61,7 +62,7 @@ SignalConnection attach_bridge(WebKitWebView* view, CommandContext& commands) {
 
 void deliver_event(WebKitWebView* view, const std::string& event, const std::string& payload_json) {
   if (!is_app_uri(webkit_web_view_get_uri(view))) return;
-  const std::string name = json_text(event);
+  const std::string name = json::quote(event);
   const std::string script =
       "window.__penrookDeliver && window.__penrookDeliver(" + name + "," + payload_json + ");";
   webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/base/json_text.h"
 #include "core/pdf/printed_pdf.h"
 #include "shell/bridge/close_guard.h"
 #include "shell/files/file_dialog.h"
@@ -82,10 +83,11 @@ Answer print_pdf(const Message& m) {
   if (!path || !title || !links_json) return malformed();
   auto links = parse_pdf_links(*links_json);
   if (!links) return error_reply(links.error());
-  print_to_pdf(
-      m.target.view, *path, *title, std::move(*links), [reply = m.reply](Result<int> pages) {
-        reply->send(pages ? ok_reply(json_text({{"pages", *pages}})) : error_reply(pages.error()));
-      });
+  print_to_pdf(m.target.view, *path, *title, std::move(*links),
+               [reply = m.reply](Result<int> pages) {
+                 reply->send(pages ? ok_reply(json::sorted_text({{"pages", *pages}}))
+                                   : error_reply(pages.error()));
+               });
   return std::nullopt;
 }
 

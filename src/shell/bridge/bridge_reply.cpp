@@ -1,10 +1,8 @@
 #include "shell/bridge/bridge_reply.h"
 
-namespace penrook::shell {
+#include "core/base/json_text.h"
 
-std::string json_text(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+namespace penrook::shell {
 
 // A command's answer can be a whole document: it is wrapped as text rather than
 // parsed again only to be written out once more.
@@ -16,7 +14,7 @@ std::string ok_reply(std::string_view result_json) {
 }
 
 std::string error_reply(std::string_view text) {
-  return json_text({{"err", text}});
+  return json::sorted_text({{"err", text}});
 }
 
 ReplyHandle::ReplyHandle(WebKitScriptMessageReply* reply, JSCContext* context)

@@ -4,17 +4,12 @@
 
 #include <webkit2/webkit2.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "shell/gobject/gobject_ptr.h"
 
 namespace penrook::shell {
-
-// `value` as JSON text; ill-formed UTF-8 in its strings (file names in error texts)
-// becomes U+FFFD, so that the text is always valid.
-std::string json_text(const nlohmann::json& value);
 
 // `result_json` is already JSON text (a command's answer), put in as it is.
 std::string ok_reply(std::string_view result_json);
