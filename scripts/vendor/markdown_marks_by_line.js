@@ -83,17 +83,8 @@ function applyMarkOpsByLine(tr, ops) {
     var changed = new Map();
     perLine.forEach(function (lineOps, i) {
         var node = doc.child(i);
-        var at = starts[i];
-        var size = node.nodeSize;
-        var line = new PMTransform.Transform(doc.type.create(null, node));
-        lineOps.forEach(function (op) {
-            var from = Math.max(op.from - at, 0);
-            var to = Math.min(op.to - at, size);
-            if (op.kind === 'add') line.addMark(from, to, op.mark);
-            else if (op.kind === 'remove') line.removeMark(from, to);
-            else line.setBlockType(1, size - 1, op.type, op.attrs);
-        });
-        if (line.docChanged && !line.doc.firstChild.eq(node)) changed.set(i, line.doc.firstChild);
+        var marked = markLine(node, starts[i], lineOps) || markLineByTransform(doc, node, starts[i], lineOps);
+        if (!marked.eq(node)) changed.set(i, marked);
     });
     if (!changed.size) return;
     var first = Infinity;
@@ -105,4 +96,53 @@ function applyMarkOpsByLine(tr, ops) {
     var nodes = [];
     for (var i = first; i <= last; i += 1) nodes.push(changed.get(i) || doc.child(i));
     tr.step(new LineMarksStep(starts[first], starts[last] + doc.child(last).nodeSize, PMModel.Fragment.from(nodes)));
+}
+// The calls on one line played as the transform would play them on its text: a set of
+// marks per character, each call changing the sets in its range, the text then cut
+// where the set changes. Null for a line holding anything but text (a widget).
+function markLine(node, at, lineOps) {
+    var text = '';
+    var sets = [];
+    var plain = true;
+    node.forEach(function (child) {
+        if (!child.isText) plain = false;
+        else {
+            text += child.text;
+            for (var k = 0; k < child.text.length; k += 1) sets.push(child.marks);
+        }
+    });
+    if (!plain) return null;
+    var type = node.type;
+    var attrs = node.attrs;
+    lineOps.forEach(function (op) {
+        var from = Math.max(op.from - at - 1, 0);
+        var to = Math.min(op.to - at - 1, text.length);
+        var k;
+        if (op.kind === 'add') for (k = from; k < to; k += 1) sets[k] = op.mark.addToSet(sets[k]);
+        else if (op.kind === 'remove') for (k = from; k < to; k += 1) sets[k] = PMModel.Mark.none;
+        else if (!type.create(attrs).hasMarkup(op.type, op.attrs)) {
+            type = op.type;
+            attrs = op.type.create(op.attrs).attrs;
+        }
+    });
+    var pieces = [];
+    for (var start = 0, k = 1; k <= text.length; k += 1) {
+        if (k === text.length || !PMModel.Mark.sameSet(sets[k], sets[start])) {
+            pieces.push(node.type.schema.text(text.slice(start, k), sets[start]));
+            start = k;
+        }
+    }
+    return type.create(attrs, pieces, node.marks);
+}
+function markLineByTransform(doc, node, at, lineOps) {
+    var size = node.nodeSize;
+    var line = new PMTransform.Transform(doc.type.create(null, node));
+    lineOps.forEach(function (op) {
+        var from = Math.max(op.from - at, 0);
+        var to = Math.min(op.to - at, size);
+        if (op.kind === 'add') line.addMark(from, to, op.mark);
+        else if (op.kind === 'remove') line.removeMark(from, to);
+        else line.setBlockType(1, size - 1, op.type, op.attrs);
+    });
+    return line.doc.firstChild;
 }
