@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/bridge/commands.h"
 #include "skill_tree.h"
 
@@ -145,9 +145,8 @@ int main(int argc, char** argv) {
   NoShell shell;
   penrook::PendingFile pending;
   penrook::CommandContext context{shell, pending};
-  const std::string lint_args = "{\"text\":" + penrook::json::quote(text) +
-                                ",\"folder\":" + penrook::json::quote(folder.string()) + "}";
-  const std::string read_args = "{\"path\":" + penrook::json::quote(file.string()) + "}";
+  const std::string lint_args = penrook::json::text({{"text", text}, {"folder", folder.string()}});
+  const std::string read_args = penrook::json::text({{"path", file.string()}});
   std::vector<double> lint_ms, read_ms;
   std::size_t answer = 0;
   for (int r = 0; r < 21; ++r) {

@@ -32,7 +32,7 @@
 #include "core/bridge/arguments.h"
 #include "core/bridge/commands.h"
 #include "core/files/documents.h"
-#include "core/menu/shell.h"
+#include "core/platform/shell.h"
 
 extern char** environ;
 

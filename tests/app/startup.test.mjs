@@ -77,9 +77,11 @@ describe('bad input', () => {
       const replies = await session.execAsync(`
         const post = (m) => window.webkit.messageHandlers.penrook.postMessage(m)
           .then((t) => JSON.parse(t), (e) => ({ rejected: String(e) }));
-        return [await post(42), await post({ k: 'invoke' }), await post({ k: 'nonsense' }),
-                await post({ k: 'invoke', c: 'read_file', a: '{"path": ' })];`);
+        return [await post(42), await post({ name: 'invoke' }), await post({ name: 'nonsense' }),
+                await post({ name: 'invoke', command: 'read_file', args: '{"path": ' })];`);
       for (const r of replies) assert.ok('err' in r, JSON.stringify(r));
+      assert.deepEqual(replies.slice(0, 3).map((r) => r.err),
+        ['malformed bridge message', 'malformed bridge message', "unknown bridge request 'nonsense'"]);
       assert.match(replies[3].err, /read_file/);
       assert.deepEqual(await invoke(session, 'no_such_command', {}), { err: "unknown command 'no_such_command'" });
 

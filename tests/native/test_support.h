@@ -18,7 +18,8 @@
 #include "core/app/pending_file.h"
 #include "core/base/result.h"
 #include "core/bridge/commands.h"
-#include "core/menu/shell.h"
+#include "core/menu/menu_model.h"
+#include "core/platform/shell.h"
 #include "core/settings/settings.h"
 
 namespace penrook::testing {

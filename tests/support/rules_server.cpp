@@ -15,7 +15,7 @@
 
 #include "core/app/pending_file.h"
 #include "core/bridge/commands.h"
-#include "core/menu/shell.h"
+#include "core/platform/shell.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/app_info.h"
+#include "core/base/json_text.h"
 #include "core/base/translation.h"
 #include "core/base/utf8.h"
 
@@ -89,7 +90,7 @@ std::string check_json_report(const CheckSummary& summary) {
   for (const std::string& f : summary.fixed) fixed.push_back(utf8_lossy(f));
   nlohmann::ordered_json out = {
       {"files", summary.files}, {"problems", std::move(problems)}, {"fixed", std::move(fixed)}};
-  return out.dump(2) + "\n";
+  return json::text(out, 2) + "\n";
 }
 
 std::string check_sarif_report(const CheckSummary& summary) {
@@ -125,7 +126,7 @@ std::string check_sarif_report(const CheckSummary& summary) {
                                        {"informationUri", std::string(kWebsiteUrl)},
                                        {"rules", std::move(rules)}}}}},
                                    {"results", std::move(results)}}}}};
-  return out.dump(2) + "\n";
+  return json::text(out, 2) + "\n";
 }
 
 }  // namespace penrook

@@ -11,7 +11,9 @@
 #include <set>
 #include <utility>
 
+#include "core/base/path_join.h"
 #include "core/base/translation.h"
+#include "core/base/unique_dir.h"
 #include "core/files/file_io.h"
 #include "core/files/io_error.h"
 #include "core/skills/skill_catalogue.h"
@@ -21,16 +23,6 @@ namespace penrook {
 namespace {
 
 constexpr int kMaxDepth = 12;
-
-struct CloseDir {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-
-std::string join(const std::string& folder, const char* name) {
-  std::string out = folder;
-  if (!out.empty() && out.back() != '/') out += '/';
-  return out + name;
-}
 
 std::string parent_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -84,7 +76,7 @@ class Walk {
       ::close(fd);
       return;
     }
-    std::unique_ptr<DIR, CloseDir> dir(::fdopendir(fd));
+    UniqueDir dir(::fdopendir(fd));
     if (!dir) {
       out_.unreadable.push_back(path + ": " + io_error_text(errno));
       ::close(fd);
@@ -109,7 +101,7 @@ class Walk {
                : S_ISLNK(est.st_mode) ? DT_LNK
                                       : DT_FIFO;
       }
-      const std::string child = join(path, name.c_str());
+      const std::string child = join_path(path, name.c_str());
       if (type == DT_DIR) {
         if (depth + 1 > kMaxDepth || name == ".git" || name == "node_modules") continue;
         const int cfd = ::openat(::dirfd(dir.get()), name.c_str(),

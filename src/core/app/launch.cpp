@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "core/app/file_url.h"
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/menu/menu_model.h"
 #include "core/menu/spelling.h"
-#include "core/menu/window_spec.h"
+#include "core/platform/window_spec.h"
 #include "core/settings/settings.h"
 #include "core/settings/ui_state.h"
 
@@ -49,10 +49,10 @@ void sleep_until(const timespec& deadline) {
 // Runs on the main thread: the splash screen goes, the editor window comes forward.
 // A missing window is skipped and a refused request is ignored.
 void swap_splash_for_main(Shell& shell) {
-  if (shell.has_window(kSplashWindow.label)) (void)shell.close_window(kSplashWindow.label);
-  if (shell.has_window(kMainWindow.label)) {
-    (void)shell.show_window(kMainWindow.label);
-    (void)shell.focus_window(kMainWindow.label);
+  if (shell.has_window(window_label::kSplash)) (void)shell.close_window(window_label::kSplash);
+  if (shell.has_window(window_label::kMain)) {
+    (void)shell.show_window(window_label::kMain);
+    (void)shell.focus_window(window_label::kMain);
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/app/pending_file.h"
 #include "core/base/result.h"
-#include "core/menu/shell.h"
+#include "core/platform/shell.h"
 
 namespace penrook {
 

@@ -1,19 +1,17 @@
 #include "core/app/translation_folder.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <string_view>
+
+#include "core/base/read_link.h"
 
 namespace penrook {
 namespace {
 
 // The folder of the running executable, empty when it cannot be read.
 std::string executable_folder() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  const std::string_view exe(path, static_cast<size_t>(length));
+  const auto path = read_link("/proc/self/exe");
+  if (!path) return {};
+  const std::string_view exe = *path;
   const size_t slash = exe.rfind('/');
   return slash == std::string_view::npos ? std::string() : std::string(exe.substr(0, slash));
 }

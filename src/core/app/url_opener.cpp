@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "core/base/ascii.h"
 #include "core/base/translation.h"
 
 extern char** environ;
@@ -15,14 +16,10 @@ namespace penrook {
 
 namespace {
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (lower(text[i]) != prefix[i]) return false;
+    if (ascii_lower(text[i]) != prefix[i]) return false;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/base/byte_escape.h"
 
+#include "core/base/ascii.h"
 #include "core/base/utf8.h"
 
 namespace penrook {
@@ -7,9 +8,8 @@ namespace penrook {
 namespace {
 
 int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;  // lower-case hex is not the canonical form
+  if (c >= 'a' && c <= 'f') return -1;  // lower-case hex is not the canonical form
+  return hex_digit_value(c);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 namespace penrook {
 
-// The lower-case form of `text`: the simple case mappings of Unicode 14 for every
-// script, plus U+0130 → "i" U+0307; no context-dependent final sigma. Bytes that are
-// not valid UTF-8 become U+FFFD.
+// The lower-case form of `text`: ICU's root (language-neutral) lower case for every
+// script, so U+0130 becomes "i" U+0307, but with no context-dependent final sigma:
+// capital sigma is always σ. Bytes that are not valid UTF-8 become U+FFFD.
 std::string unicode_lower(std::string_view text);
 
 }  // namespace penrook

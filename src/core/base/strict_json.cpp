@@ -1,5 +1,6 @@
 #include "core/base/strict_json.h"
 
+#include "core/base/ascii.h"
 #include "core/base/utf8.h"
 
 #include <bit>
@@ -69,17 +70,9 @@ bool Reader::read_hex4(unsigned& out) {
   if (end_ - p_ < 4) return false;
   out = 0;
   for (int i = 0; i < 4; ++i) {
-    char c = *p_++;
-    unsigned d;
-    if (c >= '0' && c <= '9')
-      d = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      d = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      d = static_cast<unsigned>(c - 'A' + 10);
-    else
-      return false;
-    out = out * 16 + d;
+    const int d = hex_digit_value(*p_++);
+    if (d < 0) return false;
+    out = out * 16 + static_cast<unsigned>(d);
   }
   return true;
 }
@@ -337,72 +330,6 @@ bool Reader::read_byte_list(std::vector<std::uint8_t>& out) {
     }
     while (p < end && is_space(*p)) ++p;
   }
-}
-
-void append_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const char* run = p;
-    while (p < end) {
-      auto c = static_cast<unsigned char>(*p);
-      if (c >= 0x80) {
-        std::size_t n = utf8_sequence(p, end);
-        if (n == 0) break;
-        p += n;
-        continue;
-      }
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++p;
-    }
-    out.append(run, p);
-    if (p == end) break;
-    if (static_cast<unsigned char>(*p) >= 0x80) {
-      // Each maximal ill-formed sequence becomes one U+FFFD, as utf8_lossy writes it.
-      char32_t cp;
-      p += decode_utf8(std::string_view(p, static_cast<std::size_t>(end - p)), cp);
-      out += kReplacementCharacter;
-      continue;
-    }
-    auto c = static_cast<unsigned char>(*p++);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:  // the other control characters
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-  }
-  out += '"';
-}
-
-std::string quote(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  append_string(out, text);
-  return out;
 }
 
 }  // namespace penrook::json

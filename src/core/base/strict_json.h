@@ -1,5 +1,4 @@
-// A strict, allocation-light JSON reader (RFC 8259) working in place on a text, and
-// the JSON string writer that every JSON text the program makes from text goes through.
+// A strict, allocation-light JSON reader (RFC 8259) working in place on a text.
 //
 // The reader serves the settings file and the command arguments, which call for
 // strictness (duplicate keys, trailing text, invalid UTF-8 and
@@ -63,14 +62,5 @@ class Reader {
   const char* p_;
   const char* end_;
 };
-
-// Appends `text` as a JSON string: quotation mark, reverse solidus and control
-// characters escaped (\b \f \n \r \t, else \u00xx), everything else written as is.
-// Each maximal ill-formed UTF-8 sequence is written as one U+FFFD (as utf8_lossy does),
-// so the output is always valid. Every JSON string made from program text comes from here.
-void append_string(std::string& out, std::string_view text);
-
-// The same as a new string.
-std::string quote(std::string_view text);
 
 }  // namespace penrook::json

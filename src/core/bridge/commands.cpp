@@ -13,7 +13,7 @@
 
 #include "core/app/url_opener.h"
 #include "core/base/byte_escape.h"
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/base/translation.h"
 #include "core/bridge/arguments.h"
 #include "core/files/documents.h"
@@ -24,7 +24,7 @@
 #include "core/frontmatter/skill_frontmatter.h"
 #include "core/menu/open_recent.h"
 #include "core/menu/spelling.h"
-#include "core/menu/window_spec.h"
+#include "core/platform/window_spec.h"
 #include "core/settings/settings.h"
 #include "core/settings/skill_folder_settings.h"
 #include "core/settings/spelling_words.h"
@@ -118,7 +118,7 @@ Result<std::string> read_file(CommandContext& context, DecodedArgs& args) {
 // A skill was made or its SKILL.md written: windows that list skills (the settings
 // window) catalogue their folders again rather than show a stale list.
 void tell_skills_changed(CommandContext& context, const std::string& path) {
-  context.shell.emit("skills-changed", "{\"path\":" + json::quote(path) + "}");
+  context.shell.emit("skills-changed", json::text({{"path", path}}));
 }
 
 Result<std::string> write_file(CommandContext& context, DecodedArgs& args) {
@@ -166,7 +166,7 @@ Result<std::string> watch_folder(CommandContext& context, DecodedArgs& args) {
 // may be closed so: the editor window goes through its unsaved-changes question.
 Result<std::string> close_window(CommandContext& context, DecodedArgs& args) {
   const std::string& label = args.text(0);
-  if (label != kSettingsWindow.label && label != kAboutWindow.label)
+  if (label != window_label::kSettings && label != window_label::kAbout)
     return Error{_("This window cannot be closed from its page: ") + label};
   if (!context.shell.has_window(label)) return kNull;
   return null_or(context.shell.close_window(label));
@@ -174,12 +174,7 @@ Result<std::string> close_window(CommandContext& context, DecodedArgs& args) {
 
 // The user's own dictionary, one list for every spelling language.
 Result<std::string> get_spelling_words(CommandContext&, DecodedArgs&) {
-  std::string out = "[";
-  for (const std::string& word : load_spelling_words()) {
-    if (out.size() > 1) out += ',';
-    json::append_string(out, word);
-  }
-  return out + "]";
+  return json::text(load_spelling_words());
 }
 
 // The language spelling is checked in now: the stored choice, else the one the
@@ -229,24 +224,21 @@ Result<std::string> recovery_drop(CommandContext& context, DecodedArgs&) {
 // outside change and the first save asks before it overwrites.
 Result<std::string> recovery_orphans(CommandContext& context, DecodedArgs&) {
   if (!context.recovery) return std::string("[]");
-  std::string out = "[";
+  json::Value out = json::Value::array();
   for (const RecoveryCopy& copy : context.recovery->orphans()) {
-    if (out.size() > 1) out += ',';
-    out += "{\"id\":" + json::quote(copy.id) + ",\"path\":";
-    out += copy.path ? json::quote(*copy.path) : std::string("null");
     auto there = copy.path ? read_file_stamp(*copy.path) : Result<FileStamp>(FileStamp{});
     const bool exists = there && there->exists;
     FileStamp based;
     if (!parse_stamp(copy.stamp, based)) based = FileStamp{};
-    out += ",\"exists\":";
-    out += exists ? "true" : "false";
-    out += ",\"changed\":";
-    out += exists && *there != based ? "true" : "false";
-    out +=
-        ",\"time\":" + std::to_string(copy.time) + ",\"stamp\":" + json::quote(stamp_text(based));
-    out += ",\"text\":" + json::quote(copy.text) + "}";
+    out.push_back({{"id", copy.id},
+                   {"path", copy.path ? json::Value(*copy.path) : json::Value(nullptr)},
+                   {"exists", exists},
+                   {"changed", exists && *there != based},
+                   {"time", copy.time},
+                   {"stamp", stamp_text(based)},
+                   {"text", copy.text}});
   }
-  return out + "]";
+  return json::text(out);
 }
 
 Result<std::string> recovery_discard(CommandContext& context, DecodedArgs& args) {
@@ -377,29 +369,22 @@ Result<std::string> lint_skill(CommandContext&, DecodedArgs& args) {
 Result<std::string> frontmatter_read(CommandContext&, DecodedArgs& args) {
   const std::string& text = args.text(0);
   const SkillFrontmatter fm = read_skill_frontmatter(text);
-  std::string out = "{\"block\":";
-  out += fm.has_block ? "true" : "false";
-  out += ",\"valid_yaml\":";
-  out += fm.valid_yaml() ? "true" : "false";
-  out += ",\"name\":" + json::quote(fm.name);
-  out += ",\"description\":" + json::quote(fm.description);
-  out += ",\"lenient\":";
-  out += fm.lenient ? "true" : "false";
-  out += ",\"error\":";
-  if (fm.yaml_error) {
-    out += "{\"line\":" + std::to_string(fm.yaml_error->line) +
-           ",\"message\":" + json::quote(fm.yaml_error->message) + "}";
-  } else {
-    out += "null";
-  }
-  out += ",\"other_keys\":" + std::to_string(fm.other_keys);
+  json::Value error = nullptr;
+  if (fm.yaml_error) error = {{"line", fm.yaml_error->line}, {"message", fm.yaml_error->message}};
   const auto block = find_frontmatter_block(text);
   const std::string_view all = text;
-  out += ",\"block_text\":" + json::quote(block ? all.substr(0, block->body_at) : "");
-  out += ",\"content\":" +
-         json::quote(block ? all.substr(block->content_at, block->content_size) : "");
-  out += ",\"field_description\":" + json::quote(field_description(text, fm)) + "}";
-  return out;
+  return json::text({
+      {"block", fm.has_block},
+      {"valid_yaml", fm.valid_yaml()},
+      {"name", fm.name},
+      {"description", fm.description},
+      {"lenient", fm.lenient},
+      {"error", error},
+      {"other_keys", fm.other_keys},
+      {"block_text", block ? all.substr(0, block->body_at) : ""},
+      {"content", block ? all.substr(block->content_at, block->content_size) : ""},
+      {"field_description", field_description(text, fm)},
+  });
 }
 
 FrontmatterValues given_values(DecodedArgs& args) {
@@ -443,12 +428,7 @@ Result<std::string> run_lint_skill_text(CommandContext&, DecodedArgs& args) {
 }
 
 Result<std::string> run_missing_skill_files(CommandContext&, DecodedArgs& args) {
-  std::string out = "[";
-  for (const std::string& path : missing_skill_files(args.text(0), args.text_list(1))) {
-    if (out.size() > 1) out += ',';
-    json::append_string(out, path);
-  }
-  return out + "]";
+  return json::text(missing_skill_files(args.text(0), args.text_list(1)));
 }
 
 Result<std::string> run_create_skill(CommandContext& context, DecodedArgs& args) {
@@ -522,18 +502,14 @@ Result<std::string> set_listing_budget(CommandContext&, DecodedArgs& args) {
 // The folders each path leads to, every link resolved; null where a path leads nowhere.
 // The settings page matches a skill's folder with the folder a link leads to by them.
 Result<std::string> real_paths(CommandContext&, DecodedArgs& args) {
-  std::string out = "[";
+  json::Value out = json::Value::array();
   for (const std::string& path : args.text_list(0)) {
-    if (out.size() > 1) out += ',';
     std::error_code ec;
     const auto real =
         has_nul(path) ? std::filesystem::path() : std::filesystem::canonical(path, ec);
-    if (ec || real.empty())
-      out += "null";
-    else
-      json::append_string(out, real.string());
+    out.push_back(ec || real.empty() ? json::Value(nullptr) : json::Value(real.string()));
   }
-  return out + "]";
+  return json::text(out);
 }
 
 Result<std::string> run_open_skill(CommandContext& context, DecodedArgs& args) {

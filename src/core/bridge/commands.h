@@ -11,7 +11,7 @@
 #include "core/bridge/background_commands.h"
 #include "core/files/document_watch.h"
 #include "core/files/recovery_store.h"
-#include "core/menu/shell.h"
+#include "core/platform/shell.h"
 #include "core/skills/skill_scan_job.h"
 
 namespace penrook {

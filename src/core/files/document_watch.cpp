@@ -1,6 +1,6 @@
 #include "core/files/document_watch.h"
 
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 
 namespace penrook {
 
@@ -25,10 +25,9 @@ std::optional<std::string> DocumentWatch::look() {
   // A file never seen that is not there either is no news.
   if (!before && !now->exists) return std::nullopt;
   told_ = *now;
-  std::string payload = "{\"path\":" + json::quote(*bound_) + ",\"state\":";
-  payload += now->exists ? "\"changed\"" : "\"deleted\"";
-  payload += ",\"stamp\":" + json::quote(stamp_text(*now)) + "}";
-  return payload;
+  return json::text({{"path", *bound_},
+                     {"state", now->exists ? "changed" : "deleted"},
+                     {"stamp", stamp_text(*now)}});
 }
 
 }  // namespace penrook

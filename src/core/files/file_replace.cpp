@@ -10,6 +10,8 @@
 #include <climits>
 #include <string_view>
 
+#include "core/base/read_link.h"
+#include "core/base/temp_file_guard.h"
 #include "core/base/unique_fd.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
@@ -47,11 +49,9 @@ Result<std::string> final_target(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return io_error(errno);
-    target.resize(static_cast<std::size_t>(n));
-    path = target.starts_with('/') ? target : folder_of(path) + "/" + target;
+    const auto target = read_link(path);
+    if (!target) return io_error(errno);
+    path = target->starts_with('/') ? *target : folder_of(path) + "/" + *target;
   }
   return io_error(ELOOP);
 }
@@ -110,29 +110,25 @@ Status replace_file(const std::string& path, const void* data, std::size_t size,
   if (exists && ::access(target->c_str(), W_OK) != 0) return io_error(errno);
 
   std::string temporary;
-  int fd = create_temporary(*target, temporary);
-  if (fd < 0) return io_error(errno);
-
-  auto fail = [&temporary](Error error, int fd_to_close) {
-    if (fd_to_close >= 0) ::close(fd_to_close);
-    ::unlink(temporary.c_str());
-    return error;
-  };
+  UniqueFd fd(create_temporary(*target, temporary));
+  if (fd.get() < 0) return io_error(errno);
+  TempFileGuard made(temporary);
 
   if (exists) {
     // Owner first: changing it may clear the set-id bits that the mode then restores.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-      (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(io_error(errno), fd);
+    if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0)
+      (void)::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
+    if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return io_error(errno);
   }
-  if (Status written = write_all(fd, data, size, steps.write); !written)
-    return fail(Error{written.error()}, fd);
-  if (steps.fsync(fd) != 0) return fail(io_error(errno), fd);
+  if (Status written = write_all(fd.get(), data, size, steps.write); !written)
+    return Error{written.error()};
+  if (steps.fsync(fd.get()) != 0) return io_error(errno);
   // Some file systems report a failed write only when the file is closed.
-  if (steps.close(fd) != 0) return fail(io_error(errno), -1);
+  if (steps.close(fd.release()) != 0) return io_error(errno);
   if (before_rename)
-    if (Status allowed = before_rename(*target); !allowed) return fail(Error{allowed.error()}, -1);
-  if (::rename(temporary.c_str(), target->c_str()) != 0) return fail(io_error(errno), -1);
+    if (Status allowed = before_rename(*target); !allowed) return Error{allowed.error()};
+  if (::rename(temporary.c_str(), target->c_str()) != 0) return io_error(errno);
+  made.dismiss();
   sync_folder(folder_of(*target));
   return {};
 }

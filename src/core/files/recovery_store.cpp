@@ -13,7 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/app_info.h"
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
+#include "core/base/temp_file_guard.h"
+#include "core/base/unique_dir.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
 #include "core/files/home_folder.h"
@@ -161,35 +163,29 @@ Status RecoveryStore::save(const std::optional<std::string>& path, std::string_v
     if (!lock_) return Error{"the recovery copy cannot be locked in " + folder_};
   }
 
-  std::string out = "{\"version\":1,\"path\":";
-  if (path && !path->empty())
-    json::append_string(out, *path);
-  else
-    out += "null";
-  out += ",\"time\":" + std::to_string(time) + ",\"stamp\":";
-  json::append_string(out, stamp);
-  out += ",\"text\":";
-  json::append_string(out, text);
-  out += "}\n";
+  const std::string out =
+      json::text({{"version", 1},
+                  {"path", path && !path->empty() ? json::Value(*path) : nullptr},
+                  {"time", time},
+                  {"stamp", stamp},
+                  {"text", text}}) +
+      "\n";
 
   const std::string name = session_ + std::string(kCopySuffix);
   const std::string temporary = "." + session_ + ".tmp";
   (void)::unlinkat(dir.get(), temporary.c_str(), 0);
   UniqueFd fd(openat_retrying(dir.get(), temporary, O_WRONLY | O_CREAT | O_EXCL, 0600));
   if (fd.get() < 0) return io_error(errno);
-  auto fail = [&](int err) -> Status {
-    (void)::unlinkat(dir.get(), temporary.c_str(), 0);
-    return io_error(err);
-  };
+  TempFileGuard made(temporary, dir.get());
   if (Status written =
           write_all(fd.get(), out.data(), out.size(),
                     [](int f, const void* d, std::size_t n) -> long { return ::write(f, d, n); });
-      !written) {
-    (void)::unlinkat(dir.get(), temporary.c_str(), 0);
+      !written)
     return written;
-  }
-  if (::fsync(fd.get()) != 0) return fail(errno);
-  if (::renameat(dir.get(), temporary.c_str(), dir.get(), name.c_str()) != 0) return fail(errno);
+  if (::fsync(fd.get()) != 0) return io_error(errno);
+  if (::renameat(dir.get(), temporary.c_str(), dir.get(), name.c_str()) != 0)
+    return io_error(errno);
+  made.dismiss();
   return {};
 }
 
@@ -206,16 +202,19 @@ std::vector<RecoveryCopy> RecoveryStore::orphans() {
   auto opened = open_folder(false);
   if (!opened) return found;
   UniqueFd dir(*opened);
-  DIR* listing = ::fdopendir(::dup(dir.get()));
+  // The listing takes a descriptor of its own, so `dir` stays open for the reads below.
+  UniqueFd copy(::dup(dir.get()));
+  UniqueDir listing(copy.get() < 0 ? nullptr : ::fdopendir(copy.get()));
   if (!listing) return found;
+  copy.release();
   std::vector<std::string> ids;
-  while (const dirent* entry = ::readdir(listing)) {
+  while (const dirent* entry = ::readdir(listing.get())) {
     const std::string_view name(entry->d_name);
     if (!name.ends_with(kCopySuffix)) continue;
     const std::string id(name.substr(0, name.size() - kCopySuffix.size()));
     if (is_session_id(id) && id != session_) ids.push_back(id);
   }
-  ::closedir(listing);
+  listing.reset();
 
   for (const std::string& id : ids) {
     if (claims_.count(id)) {

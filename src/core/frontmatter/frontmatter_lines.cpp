@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "core/base/ascii.h"
 #include "core/base/utf8.h"
 #include "core/frontmatter/skill_frontmatter.h"
 
@@ -69,19 +70,12 @@ bool starts_entry(std::string_view text) {
   return key_line(text).has_value();
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The value of a "\\uXXXX" escape at `at`, or 0 when there is none.
 char32_t surrogate_escape_at(std::string_view raw, std::size_t at) {
   if (at + 6 > raw.size() || raw[at] != '\\' || raw[at + 1] != 'u') return 0;
   char32_t code = 0;
   for (std::size_t k = 0; k < 4; ++k) {
-    const int h = hex_value(raw[at + 2 + k]);
+    const int h = hex_digit_value(raw[at + 2 + k]);
     if (h < 0) return 0;
     code = code * 16 + static_cast<char32_t>(h);
   }
@@ -339,7 +333,7 @@ std::string decode_quoted(std::string_view raw, char quote) {
         char32_t code = 0;
         bool ok = i + 2 + width <= raw.size();
         for (std::size_t k = 0; ok && k < width; ++k) {
-          const int h = hex_value(raw[i + 2 + k]);
+          const int h = hex_digit_value(raw[i + 2 + k]);
           ok = h >= 0;
           code = code * 16 + static_cast<char32_t>(h < 0 ? 0 : h);
         }

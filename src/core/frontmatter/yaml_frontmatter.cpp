@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/base/ascii.h"
 #include "core/base/translation.h"
 #include "core/frontmatter/yaml_budget.h"
 
@@ -119,19 +120,12 @@ bool read_metadata(EventReader& events, const yaml_event_t* start,
 
 constexpr std::string_view kBadEscape = "found invalid Unicode character escape code";
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The value of the four hex digits at `at`, or -1.
 long hex4_at(std::string_view s, std::size_t at) {
   if (at + 4 > s.size()) return -1;
   long v = 0;
   for (std::size_t k = 0; k < 4; ++k) {
-    const int h = hex_digit(s[at + k]);
+    const int h = hex_digit_value(s[at + k]);
     if (h < 0) return -1;
     v = v * 16 + h;
   }

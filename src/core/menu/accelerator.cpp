@@ -5,14 +5,10 @@
 #include <cctype>
 #include <utility>
 
+#include "core/base/ascii.h"
+
 namespace penrook {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::optional<std::string> modifier(std::string_view name) {
   struct Modifier {
@@ -26,7 +22,7 @@ std::optional<std::string> modifier(std::string_view name) {
       {"<Alt>", {"alt", "option"}},
       {"<Super>", {"super"}},
   };
-  const std::string key = lower(name);
+  const std::string key = ascii_lower(name);
   if (key.empty()) return std::nullopt;
   for (const Modifier& m : kModifiers)
     if (std::find(m.names.begin(), m.names.end(), key) != m.names.end()) return std::string(m.gtk);
@@ -50,7 +46,8 @@ std::optional<std::string> key_name(std::string_view name) {
   }};
   for (const auto& [text, gtk] : kPunctuation)
     if (name == text) return std::string(gtk);
-  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) return lower(name);
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+    return ascii_lower(name);
   // Function keys F1 to F24.
   if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
     int n = 0;

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "core/base/app_info.h"
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/menu/menu_ids.h"
 #include "core/menu/menu_model.h"
-#include "core/menu/shell.h"
 #include "core/menu/spelling.h"
-#include "core/menu/window_spec.h"
+#include "core/platform/shell.h"
+#include "core/platform/window_spec.h"
 #include "core/settings/settings.h"
 #include "core/settings/ui_state.h"
 

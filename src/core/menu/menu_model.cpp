@@ -4,8 +4,8 @@
 #include "core/base/app_info.h"
 #include "core/base/translation.h"
 #include "core/menu/open_recent.h"
-#include "core/menu/shell.h"
 #include "core/menu/spelling.h"
+#include "core/platform/shell.h"
 #include "core/settings/ui_state.h"
 
 namespace penrook {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/base/translation.h"
-#include "core/menu/shell.h"
+#include "core/platform/shell.h"
 #include "core/settings/ui_state.h"
 
 namespace penrook {

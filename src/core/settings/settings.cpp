@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/base/app_info.h"
+#include "core/base/json_text.h"
 #include "core/base/strict_json.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
@@ -13,35 +14,12 @@ namespace penrook {
 
 namespace {
 
-// A list of texts, in the pretty form one to a line at the record's second level.
-void append_list(std::string& out, const std::vector<std::string>& items, bool pretty) {
-  out += '[';
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) out += ',';
-    if (pretty) out += "\n    ";
-    json::append_string(out, items[i]);
-  }
-  if (pretty && !items.empty()) out += "\n  ";
-  out += ']';
-}
-
 // The file's text form and the compact form of get_settings differ only in layout.
 std::string record_text(const Settings& settings, bool pretty) {
-  std::string out = "{";
-  auto key = [&](std::string_view name) {
-    if (out.size() > 1) out += ',';
-    if (pretty) out += "\n  ";
-    json::append_string(out, name);
-    out += pretty ? ": " : ":";
-  };
-  key("sources");
-  append_list(out, settings.sources, pretty);
-  key("recent");
-  append_list(out, settings.recent, pretty);
-  key("show_frontmatter");
-  out += settings.show_frontmatter ? "true" : "false";
-  out += pretty ? "\n}" : "}";
-  return out;
+  return json::text({{"sources", settings.sources},
+                     {"recent", settings.recent},
+                     {"show_frontmatter", settings.show_frontmatter}},
+                    pretty ? 2 : -1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "core/base/json_text.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
 #include "core/files/file_replace.h"
@@ -77,7 +78,7 @@ std::string skill_folder_settings_to_json(const SkillFolderSettings& settings) {
   out["projects"] = settings.projects;
   out["defaults"] = settings.defaults;
   out["listing_budget"] = settings.listing_budget;
-  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return json::sorted_text(out);
 }
 
 }  // namespace penrook

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "core/base/json_text.h"
 #include "core/base/strict_json.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
@@ -141,7 +142,7 @@ std::string ui_state_to_json(const UiState& state) {
   }
   // Paths are the user's bytes: an ill-formed sequence is written as U+FFFD rather
   // than failing the whole record.
-  return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return json::text(out);
 }
 
 }  // namespace penrook

@@ -12,7 +12,9 @@
 #include <memory>
 
 #include "core/base/byte_escape.h"
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
+#include "core/base/path_join.h"
+#include "core/base/unique_dir.h"
 #include "core/base/unique_fd.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
@@ -23,25 +25,15 @@ namespace penrook {
 
 namespace {
 
-struct CloseDir {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-using DirHandle = std::unique_ptr<DIR, CloseDir>;
-
-std::string join(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/') return folder + name;
-  return folder + '/' + name;
-}
-
 // The SKILL.md of a folder (any letter case, a regular file), or nothing.
 std::optional<std::string> skill_file_in(const std::string& folder) {
-  DirHandle dir(::opendir(folder.c_str()));
+  UniqueDir dir(::opendir(folder.c_str()));
   if (!dir) return std::nullopt;
   while (const dirent* entry = ::readdir(dir.get())) {
     if (!is_skill_file_name(entry->d_name)) continue;
     struct stat st;
     if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
-      return join(folder, entry->d_name);
+      return join_path(folder, entry->d_name);
   }
   return std::nullopt;
 }
@@ -110,7 +102,7 @@ std::optional<std::string> agent_skill_name(const InstalledEntry& entry) {
 std::vector<InstalledEntry> list_installed_skills(const std::string& folder) {
   std::vector<InstalledEntry> out;
   if (has_nul(folder)) return out;
-  DirHandle dir(::opendir(folder.c_str()));
+  UniqueDir dir(::opendir(folder.c_str()));
   if (!dir) return out;
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir.get())) {
@@ -120,7 +112,7 @@ std::vector<InstalledEntry> list_installed_skills(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    const std::string path = join(folder, name);
+    const std::string path = join_path(folder, name);
     InstalledEntry entry;
     entry.name = name;
     entry.kind = kind_of(path);
@@ -160,45 +152,28 @@ std::string installed_to_json(const std::string& folder, const std::vector<Insta
   for (const FolderEntries& other : everywhere)
     for (const InstalledEntry& o : other.entries)
       if (auto name = agent_skill_name(o)) by_name[*name].emplace_back(&other.folder, &o);
-  std::string out = "[";
+  json::Value out = json::Value::array();
   for (const InstalledEntry& e : entries) {
-    if (out.size() > 1) out += ',';
-    out += "{\"name\":";
-    json::append_string(out, escape_bytes(e.name));
-    out += ",\"kind\":";
-    json::append_string(out, installed_kind_name(e.kind));
-    out += ",\"target\":";
-    json::append_string(out, escape_bytes(e.target));
-    out += ",\"path\":";
-    json::append_string(out, escape_bytes(join(folder, e.name)));
-    out += ",\"real\":";
-    if (e.real.empty())
-      out += "null";
-    else
-      json::append_string(out, escape_bytes(e.real));
-    out += ",\"skill_name\":";
-    if (e.skill_name)
-      json::append_string(out, utf8_lossy(*e.skill_name));
-    else
-      out += "null";
-    out += ",\"description\":";
-    json::append_string(out, utf8_lossy(e.description));
-    out += ",\"same_name\":[";
-    bool first = true;
+    json::Value same_name = json::Value::array();
     const auto name = agent_skill_name(e);
     const auto namesakes = name ? by_name.find(*name) : by_name.end();
     if (namesakes != by_name.end()) {
-      for (const auto& [folder_path, o] : namesakes->second) {
-        if (o->real == e.real) continue;
-        if (!first) out += ',';
-        first = false;
-        json::append_string(out, escape_bytes(join(*folder_path, o->name)));
-      }
+      for (const auto& [folder_path, o] : namesakes->second)
+        if (o->real != e.real) same_name.push_back(escape_bytes(join_path(*folder_path, o->name)));
     }
-    out += "]}";
+    out.push_back({
+        {"name", escape_bytes(e.name)},
+        {"kind", installed_kind_name(e.kind)},
+        {"target", escape_bytes(e.target)},
+        {"path", escape_bytes(join_path(folder, e.name))},
+        {"real", e.real.empty() ? json::Value(nullptr) : json::Value(escape_bytes(e.real))},
+        {"skill_name",
+         e.skill_name ? json::Value(utf8_lossy(*e.skill_name)) : json::Value(nullptr)},
+        {"description", utf8_lossy(e.description)},
+        {"same_name", std::move(same_name)},
+    });
   }
-  out += ']';
-  return out;
+  return json::text(out);
 }
 
 }  // namespace penrook

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "core/base/path_join.h"
+#include "core/base/temp_file_guard.h"
 #include "core/base/translation.h"
 #include "core/base/unique_fd.h"
 #include "core/files/documents.h"
@@ -63,7 +65,7 @@ Result<std::string> create_skill(const std::string& parent, const std::string& n
   if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return Error{_("The folder ") + parent + _(" does not exist.")};
   }
-  const std::string folder = parent + (parent.ends_with('/') ? "" : "/") + name;
+  const std::string folder = join_path(parent, name);
   if (::mkdir(folder.c_str(), 0777) != 0) {
     if (errno == EEXIST) {
       return Error{_("A folder named \u201c") + name + _("\u201d already exists in ") + parent +
@@ -71,7 +73,9 @@ Result<std::string> create_skill(const std::string& parent, const std::string& n
     }
     return io_error(errno);
   }
+  TempFileGuard made_folder(folder, AT_FDCWD, AT_REMOVEDIR);
   const std::string file = folder + "/SKILL.md";
+  TempFileGuard made_file(file);
   const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   const WriteFunction system_write = [](int f, const void* data, std::size_t size) -> long {
     return ::write(f, data, size);
@@ -79,11 +83,9 @@ Result<std::string> create_skill(const std::string& parent, const std::string& n
   Status written =
       fd.get() < 0 ? io_error(errno) : write_all(fd.get(), text.data(), text.size(), system_write);
   if (written && ::fsync(fd.get()) != 0) written = io_error(errno);
-  if (!written) {
-    ::unlink(file.c_str());
-    ::rmdir(folder.c_str());
-    return Error{written.error()};
-  }
+  if (!written) return Error{written.error()};
+  made_file.dismiss();
+  made_folder.dismiss();
   return file;
 }
 

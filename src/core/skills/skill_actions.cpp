@@ -5,11 +5,12 @@
 
 #include <memory>
 
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/base/translation.h"
+#include "core/base/unique_dir.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
-#include "core/menu/window_spec.h"
+#include "core/platform/window_spec.h"
 #include "core/skills/skill_catalogue.h"
 
 namespace penrook {
@@ -21,15 +22,11 @@ bool is_folder(const std::string& dir) {
   return !dir.empty() && !has_nul(dir) && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-struct CloseDir {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-
 }  // namespace
 
 Status open_skill_in_editor(Shell& shell, const std::string& dir) {
   if (!is_folder(dir)) return Error{_("Skill folder not found: ") + utf8_lossy(dir)};
-  std::unique_ptr<DIR, CloseDir> listing(::opendir(dir.c_str()));
+  UniqueDir listing(::opendir(dir.c_str()));
   std::string file;
   while (listing && file.empty()) {
     const dirent* entry = ::readdir(listing.get());
@@ -41,9 +38,9 @@ Status open_skill_in_editor(Shell& shell, const std::string& dir) {
   }
   if (file.empty()) return Error{_("No SKILL.md in ") + utf8_lossy(dir)};
   shell.emit("open-file", json::quote(file));
-  if (shell.has_window(kMainWindow.label)) {
-    (void)shell.show_window(kMainWindow.label);
-    (void)shell.focus_window(kMainWindow.label);
+  if (shell.has_window(window_label::kMain)) {
+    (void)shell.show_window(window_label::kMain);
+    (void)shell.focus_window(window_label::kMain);
   }
   return {};
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/base/result.h"
-#include "core/menu/shell.h"
+#include "core/platform/shell.h"
 
 namespace penrook {
 

@@ -14,8 +14,9 @@
 #include <optional>
 #include <utility>
 
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/base/translation.h"
+#include "core/base/unique_dir.h"
 #include "core/files/file_io.h"
 #include "core/files/io_error.h"
 #include "core/skills/skill_catalogue.h"
@@ -26,7 +27,7 @@ namespace {
 
 // Whether the folder holds a SKILL.md (its name in any ASCII case) that is a file.
 bool holds_skill_file(const std::string& folder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+  UniqueDir listing(::opendir(folder.c_str()));
   if (!listing) return false;
   while (const dirent* e = ::readdir(listing.get())) {
     if (!is_skill_file_name(e->d_name)) continue;
@@ -99,7 +100,7 @@ struct Walk {
   void folder(const std::string& path, const std::string& name) {
     entries.push_back({name, {}});
     shared_of.emplace_back();
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(path.c_str()), ::closedir);
+    UniqueDir listing(::opendir(path.c_str()));
     if (!listing) return;
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(listing.get())) {
@@ -186,12 +187,7 @@ Result<ArchiveListing> skill_archive_entries(const std::string& dir) {
 }
 
 std::string archive_summary_to_json(const ArchiveSummary& summary) {
-  std::string out = "{\"files\":" + std::to_string(summary.files) + ",\"left_out\":[";
-  for (std::size_t i = 0; i < summary.left_out.size(); ++i) {
-    if (i > 0) out += ',';
-    json::append_string(out, summary.left_out[i]);
-  }
-  return out + "]}";
+  return json::text({{"files", summary.files}, {"left_out", summary.left_out}});
 }
 
 Result<ArchiveSummary> export_skill_zip(const std::string& dir, const std::string& zip_path) {

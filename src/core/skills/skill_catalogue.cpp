@@ -11,8 +11,10 @@
 #include <numeric>
 #include <string_view>
 
+#include "core/base/ascii.h"
+#include "core/base/json_text.h"
 #include "core/base/lower_case.h"
-#include "core/base/strict_json.h"
+#include "core/base/path_join.h"
 #include "core/base/unique_fd.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
@@ -26,21 +28,12 @@ namespace {
 
 // ---- Paths -----------------------------------------------------------------------------
 
-std::string join(std::string_view folder, std::string_view name) {
-  std::string out(folder);
-  if (!out.empty() && out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
-
 }  // namespace
 
 bool is_skill_file_name(const char* name) {
   static constexpr char kSkill[] = "skill.md";
   for (int i = 0; i < 8; ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != kSkill[i]) return false;
+    if (ascii_lower(name[i]) != kSkill[i]) return false;
   }
   return name[8] == '\0';
 }
@@ -51,20 +44,6 @@ bool same_canonical_path(const std::string& a, const std::string& b) {
   if (!ra) return false;
   std::unique_ptr<char, decltype(&std::free)> rb(::realpath(b.c_str(), nullptr), &std::free);
   return rb && std::strcmp(ra.get(), rb.get()) == 0;
-}
-
-std::optional<std::string> read_link(const std::string& link) {
-  if (has_nul(link)) return std::nullopt;
-  std::string target(256, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
-    if (n < 0) return std::nullopt;
-    if (static_cast<std::size_t>(n) < target.size()) {
-      target.resize(static_cast<std::size_t>(n));
-      return target;
-    }
-    target.resize(target.size() * 2);  // possibly cut short: read again with more room
-  }
 }
 
 std::string held_elsewhere_text(std::string_view name, std::string_view target) {
@@ -80,7 +59,7 @@ Result<std::string> skills_folder() {
   auto home = home_folder();
   if (!home) return Error{home.error()};
   if (!is_valid_utf8(*home)) return Error{"the home folder's name is not valid UTF-8"};
-  return join(join(*home, ".claude"), "skills");
+  return join_path(join_path(*home, ".claude"), "skills");
 }
 
 std::string skill_sort_key(std::string_view name) {
@@ -107,24 +86,15 @@ Status uninstall_skill(const std::string& name) {
   return uninstall_skill_from(*folder, name);
 }
 
-std::string skills_to_json(const std::vector<SkillInfo>& skills,
-                           const std::function<std::string(const SkillInfo&)>& problems) {
-  std::string out = "[";
+std::string skills_to_json(const std::vector<SkillInfo>& skills) {
+  json::Value out = json::Value::array();
   for (const SkillInfo& s : skills) {
-    if (out.size() > 1) out += ',';
-    out += "{\"name\":";
-    json::append_string(out, s.name);
-    out += ",\"description\":";
-    json::append_string(out, s.description);
-    out += ",\"dir\":";
-    json::append_string(out, s.dir);
-    out += ",\"installed\":";
-    out += s.installed ? "true" : "false";
-    if (problems) out += ",\"problems\":" + problems(s);
-    out += '}';
+    out.push_back({{"name", s.name},
+                   {"description", s.description},
+                   {"dir", s.dir},
+                   {"installed", s.installed}});
   }
-  out += ']';
-  return out;
+  return json::text(out);
 }
 
 }  // namespace penrook

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/read_link.h"
 #include "core/base/result.h"
 
 namespace penrook {
@@ -36,9 +37,6 @@ Status install_skill(const std::string& dir, const std::string& name, bool repla
 // "'<name>' in ~/.claude/skills already links to <target> — not replacing it."
 std::string held_elsewhere_text(std::string_view name, std::string_view target);
 
-// The text of the symbolic link at `link`, or nullopt when it is not a readable link.
-std::optional<std::string> read_link(const std::string& link);
-
 // True when `a` and `b` both resolve to the same existing file system object.
 bool same_canonical_path(const std::string& a, const std::string& b);
 
@@ -50,10 +48,8 @@ bool is_skill_file_name(const char* name);
 Status uninstall_skill(const std::string& name);
 
 // Compact JSON text: an array of {"name", "description", "dir", "installed"} objects
-// with the keys in that order; with `problems`, each object also carries "problems":
-// the JSON text that it gives for the record.
-std::string skills_to_json(const std::vector<SkillInfo>& skills,
-                           const std::function<std::string(const SkillInfo&)>& problems = {});
+// with the keys in that order.
+std::string skills_to_json(const std::vector<SkillInfo>& skills);
 
 // .claude/skills in the home folder (home_folder()). Fails when there is no absolute
 // home folder, or its name is not valid UTF-8: a relative skills folder would land

@@ -7,6 +7,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "core/base/json_text.h"
+#include "core/base/path_join.h"
 #include "core/base/translation.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
@@ -32,13 +34,6 @@ constexpr std::string_view kSystemFolders[] = {"/bin",   "/boot",  "/dev",    "/
                                                "/lib32", "/lib64", "/libx32", "/proc", "/run",
                                                "/sbin",  "/srv",   "/sys",    "/usr",  "/var"};
 
-std::string join(std::string_view folder, std::string_view name) {
-  std::string out(folder);
-  if (!out.empty() && out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
-
 std::string without_trailing_slashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -58,12 +53,12 @@ std::string resolved_as_far_as_exists(const std::string& path) {
   std::string tail;
   for (;;) {
     if (auto real = real_path(head.empty() ? "/" : head)) {
-      return tail.empty() ? *real : join(*real, tail);
+      return tail.empty() ? *real : join_path(*real, tail);
     }
     const std::size_t slash = head.rfind('/');
     if (slash == std::string::npos) return path;
     const std::string name = head.substr(slash + 1);
-    tail = tail.empty() ? name : join(name, tail);
+    tail = tail.empty() ? name : join_path(name, tail);
     head.resize(slash);
   }
 }
@@ -93,8 +88,8 @@ Result<std::vector<SkillFolder>> skill_folders(const SkillFolderSettings& settin
   auto home_path = home();
   if (!home_path) return Error{home_path.error()};
   std::vector<SkillFolder> out{
-      {kClaudeId, join(join(*home_path, ".claude"), "skills"), {"Claude Code"}},
-      {kAgentsId, join(join(*home_path, ".agents"), "skills"), shared_agents()},
+      {kClaudeId, join_path(join_path(*home_path, ".claude"), "skills"), {"Claude Code"}},
+      {kAgentsId, join_path(join_path(*home_path, ".agents"), "skills"), shared_agents()},
   };
   for (const std::string& project : settings.projects)
     out.push_back({project, project, agents_reading(project)});
@@ -188,7 +183,7 @@ std::string skill_folders_to_json(const std::vector<SkillFolder>& folders,
                    {"exists", exists},
                    {"default", is_default}});
   }
-  return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return json::sorted_text(out);
 }
 
 }  // namespace penrook

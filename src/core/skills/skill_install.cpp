@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/base/path_join.h"
 #include "core/base/translation.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
@@ -18,13 +19,6 @@ namespace penrook {
 namespace {
 
 constexpr mode_t kSkillsFolderMode = 0755;
-
-std::string join(std::string_view folder, std::string_view name) {
-  std::string out(folder);
-  if (!out.empty() && out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
 
 // Makes the skills folder and the folders above it that are missing. A folder that is
 // a link to a folder is followed; a link that leads nowhere, or a file, is refused
@@ -96,7 +90,7 @@ Status install_skill_into(const SkillFolder& folder, const std::string& dir,
   if (Status made = make_skills_folder(folder); !made) return made;
 
   const std::string shown = folder_display(folder);
-  const std::string link = join(folder.path, name);
+  const std::string link = join_path(folder.path, name);
   std::optional<std::string> before;  // the text of the link that is replaced
   if (::lstat(link.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) {
@@ -126,7 +120,7 @@ Status install_skill_into(const SkillFolder& folder, const std::string& dir,
 Status uninstall_skill_from(const SkillFolder& folder, const std::string& name) {
   if (!is_valid_skill_name(name)) return Error{_("Invalid skill name.")};
   if (Status place = checked_place(folder); !place) return place;
-  const std::string link = join(folder.path, name);
+  const std::string link = join_path(folder.path, name);
   struct stat st;
   if (has_nul(link) || ::lstat(link.c_str(), &st) != 0) return {};  // nothing to remove
   const bool removable =

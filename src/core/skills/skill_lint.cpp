@@ -9,14 +9,16 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/base/translation.h"
+#include "core/base/unique_dir.h"
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
 #include "core/files/io_error.h"
 #include "core/frontmatter/skill_frontmatter.h"
 #include "core/frontmatter/yaml_layout.h"
 #include "core/frontmatter/yaml_value.h"
+#include "core/skills/skill_catalogue.h"
 #include "core/skills/skill_links.h"
 
 namespace penrook {
@@ -200,12 +202,10 @@ Result<std::vector<SkillProblem>> lint_skill_folder(const std::string& dir) {
   const std::string base = dir + (dir.ends_with('/') ? "" : "/");
   if (::stat((base + file_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     file_name.clear();
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), ::closedir);
+    UniqueDir listing(::opendir(dir.c_str()));
     if (!listing) return Error{_("No SKILL.md in ") + dir + "."};
     while (const dirent* entry = ::readdir(listing.get())) {
-      std::string lower = entry->d_name;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (lower == "skill.md") {
+      if (is_skill_file_name(entry->d_name)) {
         file_name = entry->d_name;
         break;
       }
@@ -225,22 +225,19 @@ Result<std::vector<SkillProblem>> lint_skill_folder(const std::string& dir) {
   return lint_skill_text(*text, place);
 }
 
-std::string skill_problems_to_json(const std::vector<SkillProblem>& problems) {
-  std::string out = "[";
+json::Value skill_problems_json(const std::vector<SkillProblem>& problems) {
+  json::Value out = json::Value::array();
   for (const SkillProblem& p : problems) {
-    if (out.size() > 1) out += ',';
-    out += "{\"rule\":";
-    json::append_string(out, p.rule);
-    out += ",\"severity\":";
-    json::append_string(out, severity_name(p.severity));
-    out += ",\"field\":";
-    json::append_string(out, p.field);
-    out += ",\"text\":";
-    json::append_string(out, p.text);
-    out += '}';
+    out.push_back({{"rule", p.rule},
+                   {"severity", severity_name(p.severity)},
+                   {"field", p.field},
+                   {"text", p.text}});
   }
-  out += ']';
   return out;
+}
+
+std::string skill_problems_to_json(const std::vector<SkillProblem>& problems) {
+  return json::text(skill_problems_json(problems));
 }
 
 }  // namespace penrook

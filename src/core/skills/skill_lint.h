@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/json_text.h"
 #include "core/base/result.h"
 #include "core/frontmatter/skill_frontmatter.h"
 #include "core/skills/skill_links.h"
@@ -60,7 +61,10 @@ Result<std::vector<SkillProblem>> lint_skill_folder(const std::string& dir);
 // Number of Unicode code points of UTF-8 text.
 std::size_t count_code_points(std::string_view text);
 
-// Compact JSON: an array of {"rule", "severity", "field", "text"} objects.
+// An array of {"rule", "severity", "field", "text"} objects.
+json::Value skill_problems_json(const std::vector<SkillProblem>& problems);
+
+// The same as compact JSON text.
 std::string skill_problems_to_json(const std::vector<SkillProblem>& problems);
 
 }  // namespace penrook

@@ -17,7 +17,9 @@
 #include <optional>
 #include <thread>
 
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
+#include "core/base/path_join.h"
+#include "core/base/unique_dir.h"
 #include "core/base/unique_fd.h"
 #include "core/base/utf8.h"
 #include "core/files/file_io.h"
@@ -37,18 +39,6 @@ constexpr std::size_t kWaitingPerReader = 128;
 constexpr std::size_t kJobsPerTake = 8;
 // How long a found file may wait for the next ones before a reader is woken for it.
 constexpr std::chrono::milliseconds kWakeWait{2};
-
-struct CloseDir {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-using DirHandle = std::unique_ptr<DIR, CloseDir>;
-
-std::string join(std::string_view folder, std::string_view name) {
-  std::string out(folder);
-  if (!out.empty() && out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
 
 bool is_pruned_folder(const char* name) {
   return std::strcmp(name, ".git") == 0 || std::strcmp(name, "node_modules") == 0;
@@ -72,7 +62,7 @@ class InstalledLinks {
  public:
   explicit InstalledLinks(std::string skills) : skills_(std::move(skills)) {
     if (skills_.empty() || has_nul(skills_)) return;
-    DirHandle listing(::opendir(skills_.c_str()));
+    UniqueDir listing(::opendir(skills_.c_str()));
     if (!listing) return;
     while (const dirent* entry = ::readdir(listing.get())) {
       if (is_dot_or_dot_dot(entry->d_name)) continue;
@@ -81,7 +71,7 @@ class InstalledLinks {
           !S_ISLNK(st.st_mode)) {
         continue;
       }
-      if (auto target = canonical(join(skills_, entry->d_name))) {
+      if (auto target = canonical(join_path(skills_, entry->d_name))) {
         targets_.emplace(entry->d_name, std::move(*target));
       }
     }
@@ -91,7 +81,7 @@ class InstalledLinks {
     if (skills_.empty()) return false;
     if (name.find('/') != std::string::npos) {
       // A name of several components names an entry below the skills folder's own.
-      const std::string link = join(skills_, name);
+      const std::string link = join_path(skills_, name);
       struct stat st;
       return !has_nul(link) && ::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
              same_canonical_path(link, folder);
@@ -188,7 +178,7 @@ class Scan {
 
   // Lists the open folder `fd` (whose path is path_) at `depth`; takes over `fd`.
   void walk(int fd, int depth) {
-    DirHandle dir(::fdopendir(fd));
+    UniqueDir dir(::fdopendir(fd));
     if (!dir) {
       ::close(fd);
       return;
@@ -468,31 +458,20 @@ std::vector<ScannedSkill> scan_skills_checked(const std::vector<std::string>& ro
   return found;
 }
 
-void append_scanned_skill_json(std::string& out, const ScannedSkill& skill) {
-  out += "{\"name\":";
-  json::append_string(out, skill.info.name);
-  // The list's order: the pages sort and merge batches by this key, never their own.
-  out += ",\"sort_key\":";
-  json::append_string(out, skill_sort_key(skill.info.name));
-  out += ",\"description\":";
-  json::append_string(out, skill.info.description);
-  out += ",\"dir\":";
-  json::append_string(out, skill.info.dir);
-  out += ",\"installed\":";
-  out += skill.info.installed ? "true" : "false";
-  out += ",\"problems\":";
-  out += skill_problems_to_json(skill.problems);
-  out += '}';
+json::Value scanned_skill_json(const ScannedSkill& skill) {
+  return {{"name", skill.info.name},
+          // The list's order: the pages sort and merge batches by this key, never their own.
+          {"sort_key", skill_sort_key(skill.info.name)},
+          {"description", skill.info.description},
+          {"dir", skill.info.dir},
+          {"installed", skill.info.installed},
+          {"problems", skill_problems_json(skill.problems)}};
 }
 
 std::string scanned_skills_to_json(const std::vector<ScannedSkill>& skills) {
-  std::string out = "[";
-  for (const ScannedSkill& s : skills) {
-    if (out.size() > 1) out += ',';
-    append_scanned_skill_json(out, s);
-  }
-  out += ']';
-  return out;
+  json::Value out = json::Value::array();
+  for (const ScannedSkill& s : skills) out.push_back(scanned_skill_json(s));
+  return json::text(out);
 }
 
 }  // namespace penrook

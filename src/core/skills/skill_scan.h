@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/json_text.h"
 #include "core/skills/skill_catalogue.h"
 #include "core/skills/skill_lint.h"
 
@@ -68,7 +69,7 @@ std::vector<ScannedSkill> scan_skills_checked(const std::vector<std::string>& ro
 void sort_scanned_skills(std::vector<ScannedSkill>& skills);
 
 // One record as the JSON object of skills_to_json, with its "problems".
-void append_scanned_skill_json(std::string& out, const ScannedSkill& skill);
+json::Value scanned_skill_json(const ScannedSkill& skill);
 
 // Compact JSON: an array of such objects.
 std::string scanned_skills_to_json(const std::vector<ScannedSkill>& skills);

@@ -4,7 +4,7 @@
 #include <exception>
 #include <thread>
 
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 
 namespace penrook {
 
@@ -24,10 +24,10 @@ struct SkillScans::Run {
     answered = true;
     Reply r = std::move(reply);
     if (r) {
-      r(std::string("{\"count\":") + std::to_string(emitted) +
-        ",\"cancelled\":" + (cancelled ? "true" : "false") +
-        ",\"depth_limited\":" + (depth_limited ? "true" : "false") +
-        ",\"depth_limit\":" + std::to_string(kMaxSkillScanDepth) + "}");
+      r(json::text({{"count", emitted},
+                    {"cancelled", cancelled},
+                    {"depth_limited", depth_limited.load()},
+                    {"depth_limit", kMaxSkillScanDepth}}));
     }
   }
 };
@@ -82,12 +82,9 @@ void SkillScans::start(std::vector<std::string> roots, std::string stream, Reply
     // Each batch becomes its event's text here, off the main thread; the main thread
     // only hands it on, unless the scan was stopped meanwhile.
     auto post_batch = [&](std::vector<ScannedSkill>&& batch) {
-      std::string payload = "{\"stream\":" + json::quote(run->stream) + ",\"skills\":[";
-      for (std::size_t i = 0; i < batch.size(); ++i) {
-        if (i > 0) payload += ',';
-        append_scanned_skill_json(payload, batch[i]);
-      }
-      payload += "]}";
+      json::Value skills = json::Value::array();
+      for (const ScannedSkill& skill : batch) skills.push_back(scanned_skill_json(skill));
+      std::string payload = json::text({{"stream", run->stream}, {"skills", std::move(skills)}});
       shell.post_to_main([weak, run, n = batch.size(), payload = std::move(payload)] {
         if (weak.expired() || run->stop) return;
         run->emitted += n;

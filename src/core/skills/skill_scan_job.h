@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/base/result.h"
-#include "core/menu/shell.h"
+#include "core/platform/shell.h"
 #include "core/skills/skill_scan.h"
 
 namespace penrook {

@@ -11,7 +11,7 @@
 
 #include "core/app/url_opener.h"
 #include "core/base/app_info.h"
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/base/translation.h"
 #include "core/bridge/app_uri.h"
 #include "core/menu/menu_dispatch.h"
@@ -200,7 +200,8 @@ Status GtkShell::create_window(const WindowSpec& spec) {
     return Error{"a window labelled '" + std::string(spec.label) + "' already exists"};
   GtkWidget* widget = gtk_application_window_new(app_);
   GtkWindow* window = GTK_WINDOW(widget);
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(widget), spec.label == "main");
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(widget),
+                                          spec.label == window_label::kMain);
   if (spec.title) gtk_window_set_title(window, _(std::string(*spec.title).c_str()));
   gtk_window_set_default_size(window, spec.width, spec.height);
   gtk_window_set_resizable(window, spec.resizable);
@@ -245,7 +246,7 @@ Status GtkShell::create_window(const WindowSpec& spec) {
   // The splash shows no document and never lifts the block: it loads at once, under the
   // no-network policy while the filter compiles, so that it paints for the whole of its
   // few seconds instead of after the compilation.
-  if (spec.label == "splashscreen")
+  if (spec.label == window_label::kSplash)
     load();
   else
     when_remote_content_filter_ready(load);
@@ -263,7 +264,7 @@ void GtkShell::on_window_destroy(GtkWidget* widget, gpointer self) {
   std::erase_if(shell->windows_, [shell, widget](const auto& entry) {
     if (GTK_WIDGET(entry.second.window) != widget) return false;
     // Only the settings page scans; its scan ends with its window.
-    if (entry.first == "settings") shell->scans_.cancel();
+    if (entry.first == window_label::kSettings) shell->scans_.cancel();
     return true;
   });
 }
@@ -318,7 +319,7 @@ void GtkShell::open_url(const std::string& url) {
 // before the pages repaint; the splash keeps the card it was made with.
 void GtkShell::use_dark_theme(bool dark) {
   for (auto& [label, w] : windows_)
-    if (label != kSplashWindow.label) set_page_ground(w.view, dark);
+    if (label != window_label::kSplash) set_page_ground(w.view, dark);
   GtkSettings* settings = gtk_settings_get_default();
   if (!settings) return;
   g_object_set(settings, "gtk-application-prefer-dark-theme", static_cast<gboolean>(dark), nullptr);
@@ -380,7 +381,7 @@ WebKitWebView* GtkShell::on_automation_view_request(WebKitAutomationSession*, gp
 }
 
 WebKitWebView* GtkShell::automation_view() {
-  auto it = windows_.find("main");
+  auto it = windows_.find(window_label::kMain);
   if (it == windows_.end() || automation_view_given_) return nullptr;
   automation_view_given_ = true;
   return it->second.view;

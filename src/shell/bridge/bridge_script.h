@@ -1,5 +1,6 @@
 // The page bridge injected at document start into every page of the app scheme.
-// Calls travel as messages with reply through one script message handler; events
+// Calls travel as messages with reply through one script message handler, each an
+// object whose `name` says what it asks (bridge_messages.h answers them); events
 // arrive through __penrookDeliver, which the shell calls on every page.
 #pragma once
 
@@ -32,7 +33,8 @@ inline constexpr const char* kBridgeScript = R"JS(
   // a file dialog that is given no folder opens next to it.
   const shownDocument = () => (typeof window.currentPath === 'string' ? window.currentPath : '');
   const penrook = {
-    invoke: (command, args) => json(args).then((a) => post({ k: 'invoke', c: String(command), a })),
+    invoke: (command, args) => json(args).then((text) =>
+      post({ name: 'invoke', command: String(command), args: text })),
     listen(event, handler) {
       const name = String(event);
       if (!listeners.has(name)) listeners.set(name, []);
@@ -44,19 +46,21 @@ inline constexpr const char* kBridgeScript = R"JS(
       });
     },
     dialog: Object.freeze({
-      open: (options) => json(options || {}).then((o) => post({ k: 'open', o, d: shownDocument() })),
-      save: (options) => json(options || {}).then((o) => post({ k: 'save', o, d: shownDocument() })),
+      open: (options) => json(options || {}).then((o) =>
+        post({ name: 'open_dialog', options: o, document: shownDocument() })),
+      save: (options) => json(options || {}).then((o) =>
+        post({ name: 'save_dialog', options: o, document: shownDocument() })),
     }),
     // Prints the page (its print area, through its print style sheet) to a PDF file;
     // `links` ({ page, x, y, width, height, url }, in px on the page) become live.
     printPdf: (path, title, links) => json(links || []).then((l) =>
-      post({ k: 'pdf', p: String(path), t: String(title), l })),
+      post({ name: 'print_pdf', path: String(path), title: String(title), links: l })),
     window: Object.freeze({
-      setTitle: (title) => post({ k: 'title', t: String(title) }),
-      startDragging: () => post({ k: 'drag' }),
-      setEdited: (edited) => post({ k: 'edited', v: !!edited }),
-      closeConfirmed: (quit) => post({ k: 'close', v: !!quit }),
-      allowRemoteContent: (allow) => post({ k: 'remote', v: !!allow }),
+      setTitle: (title) => post({ name: 'set_title', title: String(title) }),
+      startDragging: () => post({ name: 'start_dragging' }),
+      setEdited: (edited) => post({ name: 'set_edited', edited: !!edited }),
+      closeConfirmed: (quit) => post({ name: 'close_confirmed', quit: !!quit }),
+      allowRemoteContent: (allow) => post({ name: 'allow_remote_content', allow: !!allow }),
     }),
   };
   Object.defineProperty(window, 'penrook', { value: Object.freeze(penrook) });

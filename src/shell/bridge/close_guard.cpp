@@ -1,5 +1,6 @@
 #include "shell/bridge/close_guard.h"
 
+#include "core/base/json_text.h"
 #include "shell/bridge/bridge.h"
 #include "shell/gobject/toplevel_window.h"
 
@@ -25,7 +26,7 @@ void set_page_edited(WebKitWebView* view, bool edited) {
 
 bool may_close(WebKitWebView* view, bool quitting) {
   if (!flag(view, kEditedKey) || flag(view, kConfirmedKey)) return true;
-  deliver_event(view, "close-requested", quitting ? "\"quit\"" : "\"close\"");
+  deliver_event(view, "close-requested", json::quote(quitting ? "quit" : "close"));
   return false;
 }
 

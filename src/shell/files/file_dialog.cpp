@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/base/strict_json.h"
+#include "core/base/json_text.h"
 #include "core/base/translation.h"
 #include "core/files/dialog_start.h"
 #include "core/files/home_folder.h"
@@ -81,12 +81,9 @@ std::string chosen_json(GtkFileChooser* chooser, bool multiple) {
     return name ? json::quote(name.get()) : "null";
   }
   FileNames names(gtk_file_chooser_get_filenames(chooser));
-  std::string list = "[";
-  for (GSList* l = names.get(); l; l = l->next) {
-    if (l != names.get()) list += ',';
-    json::append_string(list, static_cast<const char*>(l->data));
-  }
-  return list + "]";
+  json::Value list = json::Value::array();
+  for (GSList* l = names.get(); l; l = l->next) list.push_back(static_cast<const char*>(l->data));
+  return json::text(list);
 }
 
 void on_response(GtkNativeDialog* native, gint response, gpointer data) {

@@ -174,6 +174,22 @@ TEST(CheckCli, JsonFormatHoldsEachProblemFieldByField) {
   EXPECT_EQ(report.at("fixed"), nlohmann::json::array());
 }
 
+// A folder name that is not UTF-8 (Latin-1 "café") reaches the messages: both machine
+// formats still give a whole report, the byte shown as U+FFFD, rather than aborting.
+TEST(CheckCli, MachineFormatsTakeNamesThatAreNotUtf8) {
+  TempDir dir;
+  write_text(dir / "skills/caf\xE9/SKILL.md",
+             "---\nname: other\ndescription: Reads logs. Use when asked.\n---\n# Logs\n");
+  for (const char* format : {"--format=json", "--format=sarif"}) {
+    SCOPED_TRACE(format);
+    const Outcome r = check({format, "skills"}, dir.str());
+    EXPECT_EQ(r.status, 1) << r.err;
+    const auto report = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(report.is_discarded());
+    EXPECT_NE(r.out.find("caf\uFFFD"), std::string::npos);
+  }
+}
+
 TEST(CheckCli, SarifFormatIsOneRunWithTheRulesAndLocatedResults) {
   TempDir dir;
   make_tree(dir);

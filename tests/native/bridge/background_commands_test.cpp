@@ -10,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/base/strict_json.h"
 #include "hostile_blocks.h"
 #include "test_support.h"
 
@@ -81,9 +80,9 @@ TEST(BackgroundCommands, AnotherCommandIsAnsweredWhileScanSkillsAndLintSkillWork
   context.background = &background;
 
   Answer scan, lint, other;
-  start_command(context, "scan_skills", "{\"roots\":[" + json::quote(root.str()) + "]}",
-                keep(scan));
-  start_command(context, "lint_skill", "{\"dir\":" + json::quote((root / "deep").string()) + "}",
+  start_command(context, "scan_skills",
+                nlohmann::json{{"roots", nlohmann::json::array({root.str()})}}.dump(), keep(scan));
+  start_command(context, "lint_skill", nlohmann::json{{"dir", (root / "deep").string()}}.dump(),
                 keep(lint));
   // Both run elsewhere: nothing is answered on this thread before the queue runs...
   EXPECT_FALSE(scan.given);

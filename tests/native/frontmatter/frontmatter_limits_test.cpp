@@ -12,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/base/strict_json.h"
 #include "core/frontmatter/skill_frontmatter.h"
 #include "core/frontmatter/yaml_budget.h"
 #include "core/skills/skill_lint.h"
@@ -99,7 +98,7 @@ TEST(FrontmatterLimits, HostileBlocksAreReadOrRefusedQuicklyWithOneVerdictInEver
     const auto folder = root / "hostile";
     testing::write_text(folder / "SKILL.md", text);
     t0 = Clock::now();
-    auto linted = runner.run("lint_skill", "{\"dir\":" + json::quote(folder.string()) + "}");
+    auto linted = runner.run("lint_skill", nlohmann::json{{"dir", folder.string()}}.dump());
     const double command_ms = ms_since(t0);
     ASSERT_TRUE(linted.ok()) << linted.error();
     const auto linted_json = nlohmann::json::parse(*linted);
@@ -109,7 +108,8 @@ TEST(FrontmatterLimits, HostileBlocksAreReadOrRefusedQuicklyWithOneVerdictInEver
     EXPECT_EQ(command_problem, problem);
 
     t0 = Clock::now();
-    auto scanned = runner.run("scan_skills", "{\"roots\":[" + json::quote(root.str()) + "]}");
+    auto scanned = runner.run(
+        "scan_skills", nlohmann::json{{"roots", nlohmann::json::array({root.str()})}}.dump());
     const double scan_ms = ms_since(t0);
     ASSERT_TRUE(scanned.ok()) << scanned.error();
     const auto scanned_json = nlohmann::json::parse(*scanned);

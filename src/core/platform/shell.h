@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "core/base/result.h"
-#include "core/menu/menu_model.h"
-#include "core/menu/window_spec.h"
+#include "core/platform/window_spec.h"
 
 namespace penrook {
+
+// The menu bar as data belongs to the menu room; the seam only passes it on, so its
+// callers and implementations include `core/menu/menu_model.h` themselves.
+struct MenuBar;
 
 class Shell {
  public:
