@@ -11,7 +11,8 @@
 // accepts the proposed name in the real save dialog with Return, and times from that
 // key to the moment the PDF on disk is complete (its end-of-file marker is written).
 // That covers the layout and pagination, the engine's print, the finishing of the file
-// (title, creator, text of glyph forms) and its replacement of the target.
+// (title, creator, text of glyph forms, links, each font file once and cut down to
+// the glyphs drawn) and its replacement of the target.
 //
 // The peer, bench/print_to_pdf.c (built here into the temporary folder), loads the
 // very block that the export prints (its header and the editor's HTML, taken from

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config git nodejs npm
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libgtest-dev libyaml-dev libzip-dev zlib1g-dev libicu-dev unzip python3
+  libqpdf-dev libharfbuzz-dev
   webkit2gtk-driver xvfb xauth xdotool x11-utils dbus-x11 at-spi2-core python3-pyatspi
   clang-14 libclang-rt-14-dev poppler-utils imagemagick librsvg2-bin icnsutils
   desktop-file-utils appstream tesseract-ocr debootstrap lintian
@@ -19,7 +20,7 @@ mapfile -t fonts < <(grep -v '^#' data/font-packages)
 packages+=("${fonts[@]}")
 if [ "${1:-}" = "--run-only" ]; then
   packages=(build-essential cmake pkg-config nodejs npm libgtk-3-dev libwebkit2gtk-4.1-dev
-            nlohmann-json3-dev libgtest-dev libyaml-dev libzip-dev zlib1g-dev libicu-dev
+            nlohmann-json3-dev libgtest-dev libyaml-dev libzip-dev zlib1g-dev libicu-dev libqpdf-dev libharfbuzz-dev
             libenchant-2-2 hunspell-en-us hunspell-en-gb hunspell-en-au hunspell-en-ca hunspell-en-za
             gettext python3 "${fonts[@]}")
 fi

@@ -1,5 +1,6 @@
-// Program entry: the command-line commands run here, before any toolkit starts, so
-// they need no display; everything else is handed to the shell.
+// Program entry: `check`, `--version` and `--help` are answered here, before any toolkit
+// starts, so they need no display; any other command line goes to the shell, which
+// reads the files and options in it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,7 +43,6 @@ int main(int argc, char** argv) {
     write_all(STDERR_FILENO, result.err);
     return result.status;
   }
-  // Answered before GTK starts, so it needs no display.
   if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("%s\n", penrook::version_text().c_str());
     return 0;

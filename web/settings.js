@@ -18,13 +18,16 @@ import {
 import { button, errorText, isRecord, placeholder, setStatus, text } from './settings/page_parts.js';
 import { listenForSkillChanges } from './settings/skill_changes.js';
 import { byCost, costText, installedCostText, skillCost } from './settings/skill_cost.js';
-import {
-  filteredSkills, installChanged, refilter, refreshSkills, renderCount, renderSkills, search,
-  sourcesMoved, stopScan,
-} from './settings/skill_list.js';
+import { createSkillList } from './settings/skill_list.js';
 import {
   addFolder, load, removeFolder, renderSources, save, settings, sourcesChanged, whenSourcesChange, withSourceList,
 } from './settings/source_folders.js';
+
+// The window's one skill list.
+const {
+  filteredSkills, installChanged, refilter, refreshSkills, renderCount, renderSkills, search,
+  sourcesMoved, stopScan,
+} = createSkillList();
 
 // The page's functions on `window`, for scripts that drive the page from outside.
 Object.assign(window, {
@@ -57,7 +60,7 @@ whenFoldersChange(async () => {
 // A scan of the folders that were listed is no answer for the folders that are: the
 // list is made again for the new set.
 whenSourcesChange(sourcesMoved);
-listenForSkillChanges();
+listenForSkillChanges(refreshSkills);
 // The folders are known, so the window lists their skills as it opens.
 Promise.all([load(), loadFolders()]).then(() => {
   if (settings.sources.length > 0) search();

@@ -127,6 +127,14 @@ describe('Save as PDF in the running program', () => {
         `a chosen face, as a font subset: ${line}`);
       assert.match(line, /\s+yes\s+yes\s+yes\s+\d+\s+\d+$/, `embedded, with text: ${line}`);
     }
+    // Each font file cut down to the glyphs drawn: its uncompressed size (/Length1) is
+    // a small part of the smallest face file the pages use.
+    const faceSizes = ['DejaVu Sans', 'DejaVu Sans Mono', 'WenQuanYi Micro Hei']
+      .map((face) => statSync(run('fc-match', '-f', '%{file}', face)).size);
+    const embedded = [...readFileSync(pdf).toString('latin1').matchAll(/\/Length1 (\d+)/g)].map((m) => Number(m[1]));
+    assert.ok(embedded.length >= 3, `the font files: ${embedded}`);
+    for (const size of embedded)
+      assert.ok(size < Math.min(...faceSizes) / 4, `a font file of ${size} bytes, the faces ${faceSizes}`);
     assert.equal(run('pdfimages', '-list', pdf).split('\n').slice(2).filter(Boolean).length >= 1, true, 'the image');
     assert.match(run('pdfinfo', '-url', pdf), new RegExp(`Annotation\\s+${LINK.replace(/[.]/g, '\\.')}`), 'the link');
 
@@ -165,6 +173,9 @@ describe('Save as PDF in the running program', () => {
     const textLines = all.split('\n').map(squeeze);
     for (const end of ['씁니다.', '書きます。', 'файла.', 'άλλαξε.'])
       assert.ok(textLines.some((l) => l.includes(end)), `"${end}" on one line of the text`);
+    // A sentence that mixes scripts comes out whole, on one line.
+    for (const sentence of ['我们用 Git 比较每个 branch 的改动，再写一段 summary。', '변경된 파일마다 짧은 설명을 씁니다.'])
+      assert.ok(textLines.some((l) => l.includes(squeeze(sentence))), `"${sentence}" on one line of the text`);
     for (const word of words('يكتب الملخص لكل ملف تغير في الفرع. הסיכום נכתב לכל קובץ שהשתנה בענף.'))
       assert.ok(words(all).includes(word), `"${word}" in the text`);
     assert.ok(words(all).includes('final_marker_token)'), 'the last token of the long code line');

@@ -58,7 +58,7 @@ const state = () => s.exec(`return {
   status: document.getElementById('fr-status').textContent,
   title: document.title,
   dirty,
-  frIndex: rooms.findReplace.frIndex,
+  frIndex: frReplaceFrom().index,
   selection: String(window.getSelection()),
   match: frCurrentMatch(),
   focus: document.activeElement.id,

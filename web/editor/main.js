@@ -9,23 +9,19 @@ import {
   askOverwrite, diskKeepMine, diskReload, onFileChanged, wireDiskChanges,
 } from './document/disk_changes.js';
 import { askQuestion } from './view/question.js';
-import { keepRecoveryCopy, offerRecovery, wireRecovery } from './document/recovery.js';
+import { createRecovery } from './document/recovery.js';
 import { currentPath, dirty, editor, setEditor } from './state/document_state.js';
 import {
   baseName, countWords, createEditor, cursorPosition, makeBtn, onEditorChange, updateCursorPosition,
   updateTitle, updateWordCount, wireEditor,
 } from './view/editor_view.js';
 import { applyDarkMode, isDarkMode, loadDarkMode, toggleDarkMode } from './view/dark_mode.js';
-import { wireEditorKeyboard } from './keys/editor_keyboard.js';
+import { createEditorKeyboard } from './keys/editor_keyboard.js';
 import {
   buildPdfContainer, docHeaderHtml, doExportPdf, doPrint, escapeHtml, fillPrintArea,
   paginatePdfContainer, pdfDefaultName, pdfLinks, pdfTitle, renderDocHtml,
 } from './export/export.js';
-import {
-  closeFindReplace, frCurrentMatch, frEl, frFindNext, frFindPrevious, frOptions, frPlaceDialog,
-  frReplaceAll, frReplaceOne, frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace,
-  windowFindDoc, wireFindReplace,
-} from './find/find_replace.js';
+import { createFindReplace } from './find/find_replace.js';
 import {
   applyFmVisibility, applyInitialFmVisibility, composeContent, fmClear, fmFitDescription, fmLoad,
   fmRepairBlock, fmUndoRepair, onFmBlockChange, onFmInput, updateFmNote, wireFrontmatter,
@@ -39,16 +35,11 @@ import { checkScriptOf, followFieldScripts } from './view/spelling_scripts.js';
 import {
   acceptedWords, acceptWord, refreshSpelling, wireSpellingWords, wordAtCaret,
 } from './view/spelling_words.js';
-import {
-  fmApplyBlockText, fmBlockOpen, fmBlockProblems, fmRestoreLineBreaks, fmShowBlock, wireFrontmatterBlock,
-} from './skill/frontmatter_block.js';
-import { documentPlace, openLastDocument, rememberPlace, startRemembering } from './document/last_document.js';
-import {
-  applyOutlineVisibility, goToHeading, loadOutline, outlineHeadings, outlineShown, refreshOutline,
-  wireOutline,
-} from './view/outline.js';
+import { createFrontmatterBlock, fmBlockOpen, fmRestoreLineBreaks } from './skill/frontmatter_block.js';
+import { createPlaceKeeping, documentPlace, openLastDocument } from './document/last_document.js';
+import { createOutline, outlineHeadings } from './view/outline.js';
 import { readFrontmatter } from './frontmatter/frontmatter_read.js';
-import { closeNewSkill, createNewSkill, doNewSkill } from './skill/new_skill.js';
+import { createNewSkillDialog } from './skill/new_skill.js';
 import { updateModeSwitch, wireModeSwitch } from './view/mode_switch.js';
 import { runSkillChecks, wireSkillChecks } from './skill/skill_checks.js';
 import { doExportSkillZip } from './skill/skill_export.js';
@@ -60,6 +51,25 @@ import {
 import {
   askToSave, confirmDiscard, onCloseRequested, wireUnsavedQuestion,
 } from './document/unsaved_question.js';
+
+// The parts of the page that keep state of their own, each made once for the page's one
+// editor: find and replace, the outline, the recovery copy, the place kept across runs,
+// the editor's keyboard, the frontmatter block's view and the New Skill dialog.
+const {
+  closeFindReplace, frCurrentMatch, frEl, frFindNext, frFindPrevious, frOptions, frPlaceDialog,
+  frReplaceAll, frReplaceFrom, frReplaceOne, frSetStatus, frTolerantRegex, markChangedByReplace, openFindReplace,
+  windowFindDoc, wireFindReplace,
+} = createFindReplace();
+const {
+  applyOutlineVisibility, goToHeading, loadOutline, outlineShown, refreshOutline, wireOutline,
+} = createOutline();
+const { keepRecoveryCopy, offerRecovery, wireRecovery } = createRecovery();
+const { rememberPlace, startRemembering } = createPlaceKeeping();
+const { wireEditorKeyboard } = createEditorKeyboard();
+const {
+  fmApplyBlockText, fmBlockProblems, fmShowBlock, wireFrontmatterBlock,
+} = createFrontmatterBlock();
+const { closeNewSkill, createNewSkill, doNewSkill } = createNewSkillDialog();
 
 // The menu ids that the native menu sends to this page; any other payload is ignored.
 export function onMenu(event) {
@@ -118,7 +128,7 @@ Object.assign(window, {
   doNew, openPath, doOpen, writeTo, doSave, doSaveAs, loadPendingFile, onMenu, listenToNative,
   frEl, frSetStatus, wireFindReplace, openFindReplace, closeFindReplace, windowFindDoc,
   frFindNext, frFindPrevious, frOptions, frCurrentMatch, frTolerantRegex, markChangedByReplace,
-  frReplaceOne, frReplaceAll,
+  frReplaceOne, frReplaceAll, frReplaceFrom,
   escapeHtml, docHeaderHtml, renderDocHtml, doPrint, buildPdfContainer, paginatePdfContainer,
   fillPrintArea, pdfDefaultName, pdfLinks, pdfTitle, doExportPdf,
   runSkillChecks, doNewSkill, createNewSkill, closeNewSkill, doExportSkillZip,

@@ -2,10 +2,9 @@
 // list without a Search, when they lie in one of the source folders.
 import { listen } from '../shared/bridge_client.js';
 import { isRecord } from './page_parts.js';
-import { refreshSkills } from './skill_list.js';
 import { settings } from './source_folders.js';
 
-function onSkillsChanged(message) {
+function onSkillsChanged(message, refreshSkills) {
   const payload = message && message.payload;
   const path = isRecord(payload) && typeof payload.path === 'string' ? payload.path : null;
   const inside = (root) => path.startsWith(root.endsWith('/') ? root : root + '/');
@@ -13,6 +12,7 @@ function onSkillsChanged(message) {
   refreshSkills();
 }
 
-export function listenForSkillChanges() {
-  return listen('skills-changed', onSkillsChanged);
+// `refreshSkills` catalogues the source folders again.
+export function listenForSkillChanges(refreshSkills) {
+  return listen('skills-changed', (message) => onSkillsChanged(message, refreshSkills));
 }

@@ -112,15 +112,15 @@ Result<std::string> read_file(CommandContext& context, DecodedArgs& args) {
   return json::quote(*content);
 }
 
-// A save never replaces content that PenRook has not seen: just before the rename, the
-// file must still hold what was last read or written there (or be gone: then nothing
-// is overwritten), unless the caller says to overwrite (the user chose so).
 // A skill was made or its SKILL.md written: windows that list skills (the settings
 // window) catalogue their folders again rather than show a stale list.
 void tell_skills_changed(CommandContext& context, const std::string& path) {
   context.shell.emit("skills-changed", json::text({{"path", path}}));
 }
 
+// A save never replaces content that PenRook has not seen: just before the rename, the
+// file must still hold what was last read or written there (or be gone: then nothing
+// is overwritten), unless the caller says to overwrite (the user chose so).
 Result<std::string> write_file(CommandContext& context, DecodedArgs& args) {
   const std::string& path = args.text(0);
   const std::string& contents = args.text(1);

@@ -69,6 +69,7 @@ class PrintJob {
     finished_ = SignalConnection(operation_.get(), g_signal_connect(operation_.get(), "finished",
                                                                     G_CALLBACK(on_finished), this));
     give_up_ = g_timeout_add_seconds(kGiveUpSeconds, on_too_long, this);
+    started_ = g_get_monotonic_time();
     webkit_print_operation_print(operation_.get());
   }
 
@@ -81,6 +82,7 @@ class PrintJob {
   // The operation is still emitting: the job ends once it has returned.
   static void on_finished(WebKitPrintOperation*, gpointer self) {
     auto& job = *static_cast<PrintJob*>(self);
+    job.printed_ = g_get_monotonic_time();
     job.finished_ = {};
     job.failed_ = {};
     if (job.give_up_) g_source_remove(job.give_up_);
@@ -103,23 +105,32 @@ class PrintJob {
   }
 
   void complete() {
+    const gint64 begun = g_get_monotonic_time();
     if (!failure_.empty()) return finish(Error{"the engine could not print the PDF: " + failure_});
     auto printed = read_whole_file(file_);
     if (!printed) return finish(Error{"the engine's printed file: " + printed.error()});
-    std::string bytes = without_duplicate_fonts(*printed);
     int pages = 0;
     constexpr double kPointsPerMm = 72 / 25.4;
     const PdfInformation info{title_, std::string(kProductName), std::move(links_),
                               kLeftMm * kPointsPerMm, kTopMm * kPointsPerMm};
-    if (auto update = printed_pdf_update(bytes, info)) {
-      bytes += update->appendix;
-      pages = update->pages;
+    std::string bytes;
+    if (auto finished = finish_printed_pdf(*printed, info)) {
+      bytes = std::move(finished->pdf);
+      pages = finished->pages;
     } else {
-      // A whole PDF all the same, only without its title and creator.
-      g_warning("%s", update.error().c_str());
+      // A whole PDF all the same, only without its title, creator and links.
+      g_warning("%s", finished.error().c_str());
+      bytes = std::move(*printed);
     }
+    const gint64 done_at = g_get_monotonic_time();
     if (auto written = write_whole_file(path_, bytes); !written)
       return finish(Error{written.error()});
+    // Where an export's time goes (G_MESSAGES_DEBUG=all shows it).
+    g_debug(
+        "PDF export: the engine's print %.1f ms, its answer's way %.1f ms, finishing %.1f ms, "
+        "writing %.1f ms",
+        (printed_ - started_) / 1e3, (begun - printed_) / 1e3, (done_at - begun) / 1e3,
+        (g_get_monotonic_time() - done_at) / 1e3);
     finish(pages);
   }
 
@@ -158,6 +169,8 @@ class PrintJob {
   SignalConnection failed_;
   SignalConnection finished_;
   guint give_up_ = 0;
+  gint64 started_ = 0;
+  gint64 printed_ = 0;
 };
 
 }  // namespace

@@ -328,3 +328,24 @@ TEST(SkillScanGaps, NotUtf8IsListedAndTheDepthLimitIsSaid) {
 
 }  // namespace
 }  // namespace penrook
+
+namespace penrook {
+namespace {
+
+// A large answer is written in slices on several threads; joined, it must read as the
+// records in their order, whatever the count's relation to the slice size.
+TEST(ScannedSkillsJson, SlicedAnswerKeepsEveryRecordInOrder) {
+  for (std::size_t count : {0u, 1u, 2047u, 2048u, 2049u, 6001u}) {
+    std::vector<ScannedSkill> skills(count);
+    nlohmann::json expected = nlohmann::json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+      skills[i].info.name = "skill-" + std::to_string(i) + (i % 3 ? "" : " \xE6\x96\x87\xFF\"");
+      skills[i].info.dir = "/lib/" + std::to_string(i);
+      expected.push_back(nlohmann::json::parse(penrook::json::text(scanned_skill_json(skills[i]))));
+    }
+    EXPECT_EQ(nlohmann::json::parse(scanned_skills_to_json(skills)), expected) << count;
+  }
+}
+
+}  // namespace
+}  // namespace penrook

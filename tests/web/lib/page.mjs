@@ -24,7 +24,7 @@ export const EDITOR_READY = `typeof editor !== 'undefined' && !!editor && docume
 // Loads the editor page (with the fake bridge configured by `fake`, or without a bridge
 // when it is undefined) and waits until `ready` holds in it.
 // The page's feature modules are then at hand as `rooms` (`rooms.state`,
-// `rooms.frontmatter`, `rooms.findReplace`, `rooms.document`, `rooms.export`,
+// `rooms.frontmatter`, `rooms.document`, `rooms.export`,
 // `rooms.sourceKeeping`), so
 // tests reach the document state and each feature through its own module.
 export async function openEditor(session, server, fake, ready = EDITOR_READY) {
@@ -33,7 +33,6 @@ export async function openEditor(session, server, fake, ready = EDITOR_READY) {
   await session.execAsync(`window.rooms = {
     state: await import('./editor/state/document_state.js'),
     frontmatter: await import('./editor/frontmatter/frontmatter.js'),
-    findReplace: await import('./editor/find/find_replace.js'),
     document: await import('./editor/document/document.js'),
     export: await import('./editor/export/export.js'),
     sourceKeeping: await import('./editor/state/source_keeping.js'),

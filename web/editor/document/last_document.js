@@ -10,10 +10,6 @@ import { openPath } from './document.js';
 
 const REMEMBER_DELAY_MS = 400;
 
-let remembering = false;
-let timer = 0;
-let lastSent = '';
-
 /// Where the user is: { path, markdown, caret, column, scroll }.
 export function documentPlace() {
   const markdown = editor.isMarkdownMode();
@@ -33,43 +29,6 @@ export function documentPlace() {
     column: Math.max(0, column | 0),
     scroll: Math.max(0, Math.round(editor.getScrollTop())),
   };
-}
-
-/// Tells the native side the place now (when it changed since last told).
-export async function rememberPlace() {
-  clearTimeout(timer);
-  timer = 0;
-  if (!remembering || !editor) return;
-  const place = documentPlace();
-  const text = JSON.stringify(place);
-  if (text === lastSent) return;
-  lastSent = text;
-  try {
-    await invoke('set_last_document', place);
-  } catch (_) {
-    // Not kept this time; the next move tries again.
-    lastSent = '';
-  }
-}
-
-function schedule() {
-  if (!remembering) return;
-  clearTimeout(timer);
-  timer = setTimeout(rememberPlace, REMEMBER_DELAY_MS);
-}
-
-/// From now on the place is kept as it changes. Called once start-up has decided
-/// which document to show, so that the first document of the page never overwrites
-/// the place it is about to restore.
-export function startRemembering() {
-  if (remembering || !hasBridge()) return;
-  remembering = true;
-  editor.on('caretChange', schedule);
-  editor.on('changeMode', schedule);
-  onDirtyChange(schedule);
-  document.getElementById('editor').addEventListener('scroll', schedule, true);
-  window.addEventListener('pagehide', rememberPlace);
-  schedule();
 }
 
 /// Opens the remembered document (given by the state file only while it exists) and
@@ -101,4 +60,53 @@ export async function openLastDocument(state) {
   await new Promise((resolve) => requestAnimationFrame(resolve));
   editor.setScrollTop(last.scroll);
   return true;
+}
+
+// Keeping the page's place across runs: whether it is kept yet, the pending send and
+// the place last sent; made once by the page.
+export function createPlaceKeeping() {
+  let remembering = false;
+  let timer = 0;
+  let lastSent = '';
+
+  /// Tells the native side the place now (when it changed since last told).
+  async function rememberPlace() {
+    clearTimeout(timer);
+    timer = 0;
+    if (!remembering || !editor) return;
+    const place = documentPlace();
+    const text = JSON.stringify(place);
+    if (text === lastSent) return;
+    lastSent = text;
+    try {
+      await invoke('set_last_document', place);
+    } catch (_) {
+      // Not kept this time; the next move tries again.
+      lastSent = '';
+    }
+  }
+
+  function schedule() {
+    if (!remembering) return;
+    clearTimeout(timer);
+    timer = setTimeout(rememberPlace, REMEMBER_DELAY_MS);
+  }
+
+  /// From now on the place is kept as it changes. Called once start-up has decided
+  /// which document to show, so that the first document of the page never overwrites
+  /// the place it is about to restore.
+  function startRemembering() {
+    if (remembering || !hasBridge()) return;
+    remembering = true;
+    editor.on('caretChange', schedule);
+    editor.on('changeMode', schedule);
+    onDirtyChange(schedule);
+    document.getElementById('editor').addEventListener('scroll', schedule, true);
+    window.addEventListener('pagehide', rememberPlace);
+    schedule();
+  }
+
+  return {
+    rememberPlace, startRemembering,
+  };
 }

@@ -22,110 +22,118 @@ import { t, fill, language } from '../../shared/i18n.js';
 
 const PAUSE_MS = 2000;
 
-let timer = null;
-let kept = false;  // this page has a copy in the store
-let failureSaid = false;
-
-// Writes the copy now; resolves once the store answered.
-export async function keepRecoveryCopy() {
-  clearTimeout(timer);
-  timer = null;
-  if (!hasBridge() || !dirty) return;
-  try {
-    await invoke('recovery_save', { path: currentPath || null, text: await composeContent() });
-    kept = true;
-  } catch (e) {
-    if (failureSaid) return;
-    failureSaid = true;
-    showMessage(fill(t('Unsaved changes cannot be kept for recovery after a crash: {error}'), { error: errorText(e) }));
-  }
-}
-
-export function dropRecoveryCopy() {
-  clearTimeout(timer);
-  timer = null;
-  if (!kept || !hasBridge()) return;
-  kept = false;
-  invoke('recovery_drop').catch(() => {});
-}
-
-function onDirty(value) {
-  if (!value) {
-    dropRecoveryCopy();
-    return;
-  }
-  clearTimeout(timer);
-  timer = setTimeout(keepRecoveryCopy, PAUSE_MS);
-}
-
 function when(seconds) {
   const date = new Date(seconds * 1000);
   return date.toLocaleString(language, { dateStyle: 'medium', timeStyle: 'short' });
 }
 
-function restoreUntitled(copy) {
-  return restore({ ...copy, exists: false });
-}
+// The page's recovery copy of its document: whether one is kept, its pending write,
+// and whether a failure was told; made once by the page.
+export function createRecovery() {
+  let timer = null;
+  let kept = false;  // this page has a copy in the store
+  let failureSaid = false;
 
-// Opens a recovered copy as an edited document.
-async function restore(copy) {
-  const path = copy.path && copy.exists ? copy.path : null;
-  // A save may replace only the version of the file that the text was based on; without
-  // that promise the copy cannot be bound to its file.
-  if (path) {
+  // Writes the copy now; resolves once the store answered.
+  async function keepRecoveryCopy() {
+    clearTimeout(timer);
+    timer = null;
+    if (!hasBridge() || !dirty) return;
     try {
-      await invoke('accept_disk_version', { path, stamp: String(copy.stamp ?? 'none') });
-    } catch (_) {
-      return restoreUntitled(copy);
+      await invoke('recovery_save', { path: currentPath || null, text: await composeContent() });
+      kept = true;
+    } catch (e) {
+      if (failureSaid) return;
+      failureSaid = true;
+      showMessage(fill(t('Unsaved changes cannot be kept for recovery after a crash: {error}'), { error: errorText(e) }));
     }
   }
-  // The text and its unsaved state arrive together.
-  // A copy the core cannot read is still restored, whole, as the body.
-  const fm = await readFrontmatter(copy.text).catch(() => bodyOnly(copy.text));
-  fmLoad(fm);
-  startDocument(fm.body);
-  setLoaded(fm.body);
-  setCurrentPath(path);
-  setDirty(true);
-  updateTitle();
-  updateWordCount();
-  watchDocument(path);
-  // The text is this program's now: its own copy first, then the old one goes.
-  await keepRecoveryCopy();
-  await invoke('recovery_discard', { id: copy.id }).catch(() => {});
-}
 
-// Offers what crashed programs left behind; resolves true when a copy was recovered.
-export async function offerRecovery() {
-  if (!hasBridge()) return false;
-  let copies;
-  try {
-    copies = await invoke('recovery_orphans');
-  } catch (_) {
+  function dropRecoveryCopy() {
+    clearTimeout(timer);
+    timer = null;
+    if (!kept || !hasBridge()) return;
+    kept = false;
+    invoke('recovery_drop').catch(() => {});
+  }
+
+  function onDirty(value) {
+    if (!value) {
+      dropRecoveryCopy();
+      return;
+    }
+    clearTimeout(timer);
+    timer = setTimeout(keepRecoveryCopy, PAUSE_MS);
+  }
+
+  function restoreUntitled(copy) {
+    return restore({ ...copy, exists: false });
+  }
+
+  // Opens a recovered copy as an edited document.
+  async function restore(copy) {
+    const path = copy.path && copy.exists ? copy.path : null;
+    // A save may replace only the version of the file that the text was based on; without
+    // that promise the copy cannot be bound to its file.
+    if (path) {
+      try {
+        await invoke('accept_disk_version', { path, stamp: String(copy.stamp ?? 'none') });
+      } catch (_) {
+        return restoreUntitled(copy);
+      }
+    }
+    // The text and its unsaved state arrive together.
+    // A copy the core cannot read is still restored, whole, as the body.
+    const fm = await readFrontmatter(copy.text).catch(() => bodyOnly(copy.text));
+    fmLoad(fm);
+    startDocument(fm.body);
+    setLoaded(fm.body);
+    setCurrentPath(path);
+    setDirty(true);
+    updateTitle();
+    updateWordCount();
+    watchDocument(path);
+    // The text is this program's now: its own copy first, then the old one goes.
+    await keepRecoveryCopy();
+    await invoke('recovery_discard', { id: copy.id }).catch(() => {});
+  }
+
+  // Offers what crashed programs left behind; resolves true when a copy was recovered.
+  async function offerRecovery() {
+    if (!hasBridge()) return false;
+    let copies;
+    try {
+      copies = await invoke('recovery_orphans');
+    } catch (_) {
+      return false;
+    }
+    for (const copy of Array.isArray(copies) ? copies : []) {
+      // The whole path: the copy names a file the user may never have seen in PenRook.
+      const name = copy.path || t('Untitled');
+      const changed = copy.path && copy.exists && copy.changed
+        ? t(' The file has changed on disk since; saving will ask before overwriting it.') : '';
+      const answer = await askQuestion({
+        text: fill(t('Recover unsaved changes to \u201C{name}\u201D from {time}?'), { name, time: when(copy.time) }) + changed,
+        buttons: [
+          { id: 'recovery-discard', label: t('Discard'), answer: 'discard' },
+          { id: 'recovery-recover', label: t('Recover'), answer: 'recover', primary: true, focus: true },
+        ],
+        cancel: 'later',
+      });
+      if (answer === 'recover') {
+        await restore(copy);
+        return true;
+      }
+      if (answer === 'discard') await invoke('recovery_discard', { id: copy.id }).catch(() => {});
+    }
     return false;
   }
-  for (const copy of Array.isArray(copies) ? copies : []) {
-    // The whole path: the copy names a file the user may never have seen in PenRook.
-    const name = copy.path || t('Untitled');
-    const changed = copy.path && copy.exists && copy.changed
-      ? t(' The file has changed on disk since; saving will ask before overwriting it.') : '';
-    const answer = await askQuestion({
-      text: fill(t('Recover unsaved changes to \u201C{name}\u201D from {time}?'), { name, time: when(copy.time) }) + changed,
-      buttons: [
-        { id: 'recovery-discard', label: t('Discard'), answer: 'discard' },
-        { id: 'recovery-recover', label: t('Recover'), answer: 'recover', primary: true, focus: true },
-      ],
-      cancel: 'later',
-    });
-    if (answer === 'recover') {
-      await restore(copy);
-      return true;
-    }
-    if (answer === 'discard') await invoke('recovery_discard', { id: copy.id }).catch(() => {});
-  }
-  return false;
-}
 
-export function wireRecovery() {
-  onDirtyChange(onDirty);
+  function wireRecovery() {
+    onDirtyChange(onDirty);
+  }
+
+  return {
+    keepRecoveryCopy, dropRecoveryCopy, offerRecovery, wireRecovery,
+  };
 }

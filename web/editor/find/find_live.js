@@ -2,29 +2,25 @@
 // pause, the search runs and marks its matches, so that nothing is searched for at
 // every key of a word being typed.
 const PAUSE_MS = 250;
-let timer = 0;
-let search = () => {};
 
-export function wireLiveFind(run) {
-  search = run;
-}
-
-// The query changed: the search runs once the typing pauses.
-export function findAsTyped() {
-  clearTimeout(timer);
-  timer = setTimeout(() => {
-    timer = 0;
-    search();
-  }, PAUSE_MS);
-}
-
-// A search of the user's own (Find Next) takes the waiting one's place.
-export function cancelFindAsTyped() {
-  clearTimeout(timer);
-  timer = 0;
-}
-
-// Whether a search is waiting for the pause (for tests and automation).
-export function findAsTypedPending() {
-  return timer !== 0;
+// The typed search of one dialog: `search` runs once the typing pauses.
+export function createLiveFind(search) {
+  let timer = 0;
+  return {
+    // The query changed: the search runs once the typing pauses.
+    findAsTyped() {
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        timer = 0;
+        search();
+      }, PAUSE_MS);
+    },
+    // A search of the user's own (Find Next) takes the waiting one's place.
+    cancel() {
+      clearTimeout(timer);
+      timer = 0;
+    },
+    // Whether a search is waiting for the pause (for tests and automation).
+    pending: () => timer !== 0,
+  };
 }

@@ -1,7 +1,7 @@
 // What Find and Replace look through, one scope for both: the details bar's name and
 // description while the bar is shown, then the document's body. Find reads the body as
 // the page shows it (the text of the visible tab); Replace edits the body's Markdown
-// source (find_replace.js). The fields are plain text in both.
+// source (replace_steps.js). The fields are plain text in both.
 import { t } from '../../shared/i18n.js';
 
 const METACHARACTERS = '.*+?^${}()|[]\\';

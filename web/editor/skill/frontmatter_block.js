@@ -24,13 +24,6 @@ const text = document.getElementById('fm-block-text');
 const problemList = document.getElementById('fm-block-problems');
 const doneButton = document.getElementById('fm-block-done');
 
-// The block that the text was made from (readFrontmatter of it alone) and the text
-// as shown then: typing that returns to it applies nothing.
-let base = null;
-let shown = '';
-// The field's own undo history (field_undo.js).
-let textHistory = null;
-
 export function fmBlockOpen() {
   return !view.hidden;
 }
@@ -69,174 +62,191 @@ export function fmRestoreLineBreaks(content, typed, eol) {
   return lines.map((l, i) => l.text + (i === last ? '' : l.end || eol)).join('');
 }
 
-// The promise of the block that `typed` makes, or of null when the text cannot stand
-// between the markers (a line of its own would close the block before its end).
-async function blockFor(typed) {
-  const content = fmRestoreLineBreaks(base.content, typed, base.eol);
-  const block = base.block.slice(0, base.contentAt) + content + base.block.slice(base.contentAt + base.content.length);
-  return (await readFrontmatter(block + fmRead.body)).block === block ? block : null;
-}
-
-/// The promise of the problems of the typed text as the skill checks name them (only
-/// those of the frontmatter), or of the one that stops it from being applied.
-export async function fmBlockProblems(typed = text.value) {
-  const block = await blockFor(typed);
-  if (block === null) return [{ rule: 'block-marker', severity: 'error', field: 'block', text: BLOCK_MARKER_TEXT }];
-  return frontmatterProblems(block);
-}
-
-// The checks of the typed text are numbered: only the answer to the newest is shown.
-let checking = 0;
-
-async function showProblems() {
-  const asked = ++checking;
-  // Busy until the answer to the newest text is shown.
-  problemList.setAttribute('aria-busy', 'true');
-  let problems;
-  try {
-    problems = await fmBlockProblems();
-  } catch (_) {
-    problems = null;
-  }
-  if (asked !== checking) return;
-  problemList.removeAttribute('aria-busy');
-  if (!problems) return;
-  text.toggleAttribute('aria-invalid', problems.length > 0);
-  // The bar's own warning line already names a block as read that is not valid YAML.
-  const untouched = text.value === shown;
-  problemList.replaceChildren(...problems.filter((p) => !(untouched && p.rule === 'invalid-yaml')).map((p) => {
-    const item = document.createElement('li');
-    item.className = `sc-problem sc-${p.severity}`;
-    item.dataset.rule = p.rule;
-    item.textContent = p.text;
-    item.title = p.text;
-    return item;
-  }));
-}
-
 function fitRows() {
   text.rows = Math.min(MAX_ROWS, Math.max(3, text.value.split('\n').length));
 }
 
-// The view is busy (aria-busy) while the core composes, reads or checks its block.
-let working = 0;
-async function busy(work) {
-  working += 1;
-  view.setAttribute('aria-busy', 'true');
-  try {
-    return await work();
-  } finally {
-    working -= 1;
-    if (!working) view.removeAttribute('aria-busy');
+// The frontmatter block's view for the page's document: the block its text was made
+// from, the text shown then, the field's undo history and the checks in flight; made
+// once by the page.
+export function createFrontmatterBlock() {
+  // The block that the text was made from (readFrontmatter of it alone) and the text
+  // as shown then: typing that returns to it applies nothing.
+  let base = null;
+  let shown = '';
+  // The field's own undo history (field_undo.js).
+  let textHistory = null;
+
+  // The promise of the block that `typed` makes, or of null when the text cannot stand
+  // between the markers (a line of its own would close the block before its end).
+  async function blockFor(typed) {
+    const content = fmRestoreLineBreaks(base.content, typed, base.eol);
+    const block = base.block.slice(0, base.contentAt) + content + base.block.slice(base.contentAt + base.content.length);
+    return (await readFrontmatter(block + fmRead.body)).block === block ? block : null;
   }
-}
 
-// Takes the block as a save would write it now as what the text is compared with: the
-// block as read while the fields hold what was read, else the core's composition.
-async function rebase() {
-  const composed = await fmComposedBlock();
-  base = composed === fmRead.block ? fmRead : await readFrontmatter(composed);
-  shown = base.content.replace(/\r\n/g, '\n');
-}
-
-// Shows the block as a save would write it now; text typed while the core answered
-// stays.
-function fill() {
-  return busy(async () => {
-    const typed = text.value;
-    await rebase();
-    if (text.value === typed) {
-      text.value = shown;
-      textHistory.reset();
-    }
-    fitRows();
-    showProblems();
-  });
-}
-
-/// Applies the typed text when it differs from what was shown and can stand as the
-/// block; resolves true when the block now holds it.
-export function fmApplyBlockText() {
-  if (!fmBlockOpen() || text.value === shown) return Promise.resolve(true);
-  return busy(applyBlockText);
-}
-
-async function applyBlockText() {
-  const typed = text.value;
-  const block = await blockFor(typed);
-  if (block === null) return false;
-  await fmSetBlock(block);
-  scheduleSkillChecks();
-  // The text now is the block (unless typing went on meanwhile); the field's undo
-  // history stays.
-  await rebase();
-  if (text.value === typed && text.value !== shown) text.value = shown;
-  return true;
-}
-
-/// Opens or closes the view; closing applies the typed text first, and the view stays
-/// open (false) while the text cannot be applied, so that no typing is lost.
-export async function fmShowBlock(show) {
-  if (!show && fmBlockOpen() && !(await fmApplyBlockText())) return false;
-  view.hidden = !show;
-  fmNote.setAttribute('aria-expanded', String(!!show));
-  if (show) await fill();
-  updateFmNote();
-  return true;
-}
-
-// Closes the view and gives the keyboard back to the note that opened it (or, when the
-// note is gone with the last other key, to the description).
-async function closeToNote() {
-  if (!(await fmShowBlock(false))) {
-    text.focus();
-    return;
+  /// The promise of the problems of the typed text as the skill checks name them (only
+  /// those of the frontmatter), or of the one that stops it from being applied.
+  async function fmBlockProblems(typed = text.value) {
+    const block = await blockFor(typed);
+    if (block === null) return [{ rule: 'block-marker', severity: 'error', field: 'block', text: BLOCK_MARKER_TEXT }];
+    return frontmatterProblems(block);
   }
-  (fmNote.hidden ? document.getElementById('fm-desc') : fmNote).focus();
-}
 
-export function wireFrontmatterBlock() {
-  textHistory = wireFieldUndo(text);
-  fmNote.addEventListener('click', () => {
-    if (fmBlockOpen()) closeToNote();
-    else {
-      // Shown at once; its text follows when the core has composed the block.
-      fmShowBlock(true);
-      text.focus();
+  // The checks of the typed text are numbered: only the answer to the newest is shown.
+  let checking = 0;
+
+  async function showProblems() {
+    const asked = ++checking;
+    // Busy until the answer to the newest text is shown.
+    problemList.setAttribute('aria-busy', 'true');
+    let problems;
+    try {
+      problems = await fmBlockProblems();
+    } catch (_) {
+      problems = null;
     }
-  });
-  doneButton.addEventListener('click', closeToNote);
-  text.addEventListener('input', () => {
-    // Typed text is an unsaved change even before it is applied.
-    setDirty(true);
-    updateTitle();
-    fitRows();
-    showProblems();
-  });
-  text.addEventListener('blur', () => fmApplyBlockText());
-  text.addEventListener('keydown', (e) => {
-    if (e.key === 'Enter' && (e.ctrlKey || e.metaKey) && !e.shiftKey && !e.altKey) {
-      e.preventDefault();
-      fmApplyBlockText();
-    } else if (e.key === 'Escape') {
-      e.preventDefault();
-      closeToNote();
+    if (asked !== checking) return;
+    problemList.removeAttribute('aria-busy');
+    if (!problems) return;
+    text.toggleAttribute('aria-invalid', problems.length > 0);
+    // The bar's own warning line already names a block as read that is not valid YAML.
+    const untouched = text.value === shown;
+    problemList.replaceChildren(...problems.filter((p) => !(untouched && p.rule === 'invalid-yaml')).map((p) => {
+      const item = document.createElement('li');
+      item.className = `sc-problem sc-${p.severity}`;
+      item.dataset.rule = p.rule;
+      item.textContent = p.text;
+      item.title = p.text;
+      return item;
+    }));
+  }
+
+  // The view is busy (aria-busy) while the core composes, reads or checks its block.
+  let working = 0;
+
+  async function busy(work) {
+    working += 1;
+    view.setAttribute('aria-busy', 'true');
+    try {
+      return await work();
+    } finally {
+      working -= 1;
+      if (!working) view.removeAttribute('aria-busy');
     }
-  });
-  // Anything that writes the document takes the typed text along.
-  setFmPendingBlock(() => (fmBlockOpen() ? fmApplyBlockText() : true));
-  onFmBlockChange((loaded) => {
-    if (loaded) {
-      view.hidden = true;
-      fmNote.setAttribute('aria-expanded', 'false');
-    } else if (fmBlockOpen() && text.value === shown) {
-      fill();
-    }
-  });
-  // The fields' edits show in the text while it has nothing of its own typed.
-  for (const id of ['fm-name', 'fm-desc']) {
-    document.getElementById(id).addEventListener('input', () => {
-      if (fmBlockOpen() && text.value === shown && document.activeElement !== text) fill();
+  }
+
+  // Takes the block as a save would write it now as what the text is compared with: the
+  // block as read while the fields hold what was read, else the core's composition.
+  async function rebase() {
+    const composed = await fmComposedBlock();
+    base = composed === fmRead.block ? fmRead : await readFrontmatter(composed);
+    shown = base.content.replace(/\r\n/g, '\n');
+  }
+
+  // Shows the block as a save would write it now; text typed while the core answered
+  // stays.
+  function fill() {
+    return busy(async () => {
+      const typed = text.value;
+      await rebase();
+      if (text.value === typed) {
+        text.value = shown;
+        textHistory.reset();
+      }
+      fitRows();
+      showProblems();
     });
   }
+
+  /// Applies the typed text when it differs from what was shown and can stand as the
+  /// block; resolves true when the block now holds it.
+  function fmApplyBlockText() {
+    if (!fmBlockOpen() || text.value === shown) return Promise.resolve(true);
+    return busy(applyBlockText);
+  }
+
+  async function applyBlockText() {
+    const typed = text.value;
+    const block = await blockFor(typed);
+    if (block === null) return false;
+    await fmSetBlock(block);
+    scheduleSkillChecks();
+    // The text now is the block (unless typing went on meanwhile); the field's undo
+    // history stays.
+    await rebase();
+    if (text.value === typed && text.value !== shown) text.value = shown;
+    return true;
+  }
+
+  /// Opens or closes the view; closing applies the typed text first, and the view stays
+  /// open (false) while the text cannot be applied, so that no typing is lost.
+  async function fmShowBlock(show) {
+    if (!show && fmBlockOpen() && !(await fmApplyBlockText())) return false;
+    view.hidden = !show;
+    fmNote.setAttribute('aria-expanded', String(!!show));
+    if (show) await fill();
+    updateFmNote();
+    return true;
+  }
+
+  // Closes the view and gives the keyboard back to the note that opened it (or, when the
+  // note is gone with the last other key, to the description).
+  async function closeToNote() {
+    if (!(await fmShowBlock(false))) {
+      text.focus();
+      return;
+    }
+    (fmNote.hidden ? document.getElementById('fm-desc') : fmNote).focus();
+  }
+
+  function wireFrontmatterBlock() {
+    textHistory = wireFieldUndo(text);
+    fmNote.addEventListener('click', () => {
+      if (fmBlockOpen()) closeToNote();
+      else {
+        // Shown at once; its text follows when the core has composed the block.
+        fmShowBlock(true);
+        text.focus();
+      }
+    });
+    doneButton.addEventListener('click', closeToNote);
+    text.addEventListener('input', () => {
+      // Typed text is an unsaved change even before it is applied.
+      setDirty(true);
+      updateTitle();
+      fitRows();
+      showProblems();
+    });
+    text.addEventListener('blur', () => fmApplyBlockText());
+    text.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter' && (e.ctrlKey || e.metaKey) && !e.shiftKey && !e.altKey) {
+        e.preventDefault();
+        fmApplyBlockText();
+      } else if (e.key === 'Escape') {
+        e.preventDefault();
+        closeToNote();
+      }
+    });
+    // Anything that writes the document takes the typed text along.
+    setFmPendingBlock(() => (fmBlockOpen() ? fmApplyBlockText() : true));
+    onFmBlockChange((loaded) => {
+      if (loaded) {
+        view.hidden = true;
+        fmNote.setAttribute('aria-expanded', 'false');
+      } else if (fmBlockOpen() && text.value === shown) {
+        fill();
+      }
+    });
+    // The fields' edits show in the text while it has nothing of its own typed.
+    for (const id of ['fm-name', 'fm-desc']) {
+      document.getElementById(id).addEventListener('input', () => {
+        if (fmBlockOpen() && text.value === shown && document.activeElement !== text) fill();
+      });
+    }
+  }
+
+  return {
+    fmBlockProblems, fmApplyBlockText, fmShowBlock, wireFrontmatterBlock,
+  };
 }
