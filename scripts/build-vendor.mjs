@@ -103,7 +103,8 @@ function pageGlobals(names) {
 // library changed it). The Markdown tab's syntax highlighting collected its marks by
 // copying the growing list once per node of the parse, and added each mark as a step
 // on the whole document (see vendor/markdown_marks_by_line.js), both quadratic in the
-// marks: a 180 KB skill of 4,000 lines took seconds to open there.
+// marks: a 180 KB skill of 4,000 lines took seconds to open there, and each key spent
+// its time re-marking a paragraph step by step on the whole document.
 const MARKS_BY_LINE = await readFile(join(ROOT, 'scripts', 'vendor', 'markdown_marks_by_line.js'), 'utf8');
 const LIBRARY_CHANGES = {
   '@toast-ui/editor/dist/toastui-editor.js': [
@@ -111,7 +112,6 @@ const LIBRARY_CHANGES = {
       'markInfo_1.push.apply(markInfo_1, getMarkForRemoving(newTr, nodes));'],
     ['markInfo_1 = markInfo_1.concat(getMarkForAdding(node, toastMark));',
       'Array.prototype.push.apply(markInfo_1, getMarkForAdding(node, toastMark));'],
-    ['appendMarkTr(newTr, schema, markInfo_1);', 'appendMarkTr(newTr, schema, markInfo_1, tr);'],
     ['function appendMarkTr(tr, schema, marks) {', `${MARKS_BY_LINE}\nfunction appendMarkTrOneByOne(tr, schema, marks) {`],
   ],
 };

@@ -1,9 +1,8 @@
 // Typing into a 180 KB skill of 4,000 lines (headings, lists, tables, code, quotes) in
 // both tabs with real key presses, 30 keys at 15 a second: every letter arrives, in
-// order, and the text on screen is complete within a second of the last key: a bound
-// that only catches typing that falls far behind, loose enough for a loaded 2-core
-// machine (the Markdown tab read 341 ms once under load); bench/typing_bench.mjs
-// measures the lag itself against its 100 ms goal.
+// order, and the text on screen is complete within 300 ms of the last key: a bound
+// that only catches typing that falls far behind (both tabs show a key in about 30 ms
+// here); bench/typing_bench.mjs measures the lag itself against its 100 ms goal.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -80,7 +79,7 @@ describe('typing into a large skill', () => {
       }
       await session.waitFor('return window.__shownAt > 0', { timeout: 20000, interval: 50 });
       const lag = (await session.exec('return window.__shownAt')) - last;
-      assert.ok(lag <= 1000, `the text on screen ${Math.round(lag)} ms after the last key`);
+      assert.ok(lag <= 300, `the text on screen ${Math.round(lag)} ms after the last key`);
       assert.ok((await session.exec('return editor.getMarkdown()')).includes(TYPED), 'every letter in order');
     });
   }

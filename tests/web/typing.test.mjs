@@ -77,9 +77,10 @@ describe('typing in a long document', () => {
 });
 
 // The Markdown tab's syntax highlighting, which the page's build of the editor library
-// applies line by line in one step when an open brings thousands of marks: every kind
-// of mark lands on its line, the caret stays where the user typed, and an edit that
-// opens and closes a code fence leaves the marks exactly as a fresh open gives them.
+// applies line by line in one step that moves no position: every kind of mark lands on
+// its line, the caret stays where the user typed, an edit that opens and closes a code
+// fence leaves the marks exactly as a fresh open gives them, and one undo takes back a
+// whole edit of many lines with the marks it brought.
 const MARKED = ['# Title of the skill', '', 'Some **bold** and *emphasis* with `code` and a [link](a.md).', '',
   '- one item', '- [ ] a task', '  1. nested', '', '> quoted line', '', '| a | b |', '| --- | :---: |', '| 1 | 2 |', '',
   '```bash', 'echo "inside"', '```', '', 'Last paragraph line.'].join('\n');
@@ -91,9 +92,6 @@ describe("the Markdown tab's syntax marks", () => {
       editor.changeMode('markdown', true);
       const md = editor.mdEditor;
       const view = md.view;
-      // Enough copies that the open's marks go in line by line; the edits below are
-      // small and go in as the library's own steps, so the last comparison holds the
-      // two ways against each other.
       md.setMarkdown(Array(60).fill(arguments[0]).join('\\n\\n'), false);
       const snapshot = () => JSON.stringify(view.state.doc.toJSON());
       const fresh = snapshot();
@@ -132,6 +130,59 @@ describe("the Markdown tab's syntax marks", () => {
     assert.equal(r.caret, 5, 'the caret after the typed letter');
     assert.ok(r.fenced.includes('codeBlock'), `an opened fence makes code of the lines after it: ${r.fenced}`);
     assert.ok(r.same, 'marks after the fence came and went are those of a fresh open');
+  });
+
+  it('undoes an edit of many lines in one step, marks and all, and redoes it', async () => {
+    await openEditor(session, server, {});
+    const r = await session.execAsync(`
+      editor.changeMode('markdown', true);
+      const md = editor.mdEditor;
+      const view = md.view;
+      md.setMarkdown(Array(60).fill(arguments[0]).join('\\n\\n'), false);
+      (await import('./editor/view/editor_view.js')).clearUndoHistory();
+      const snapshot = () => JSON.stringify(view.state.doc.toJSON());
+      const fresh = snapshot();
+      // As Replace All edits the body: every "item" at once, from the end backwards,
+      // each line re-marked as a list item's once it reads "ITEM".
+      const at = [];
+      view.state.doc.descendants((node, pos) => {
+        if (node.isText) for (const m of node.text.matchAll(/item/g)) at.push(pos + m.index);
+      });
+      const tr = view.state.tr;
+      at.reverse().forEach((pos) => tr.insertText('ITEM', pos, pos + 4));
+      view.dispatch(tr);
+      const replaced = editor.getMarkdown().split('ITEM').length - 1;
+      const markedAfter = view.state.doc.child(4).firstChild.marks.map((m) => m.type.name);
+      editor.exec('undo');
+      const undone = { same: snapshot() === fresh, left: editor.getMarkdown().split('ITEM').length - 1 };
+      editor.exec('redo');
+      return { count: at.length, replaced, markedAfter, undone, redone: editor.getMarkdown().split('ITEM').length - 1 };`,
+    MARKED);
+    assert.equal(r.replaced, r.count);
+    assert.ok(r.count >= 60, `replaced ${r.count}`);
+    assert.ok(r.markedAfter.includes('listItem'), `the edited line keeps its marks: ${r.markedAfter}`);
+    assert.deepEqual(r.undone, { same: true, left: 0 }, 'one undo restores the text and the marks as opened');
+    assert.equal(r.redone, r.count);
+  });
+
+  it('keeps the undo of an edit through a later edit of its line that stays out of the history', async () => {
+    await openEditor(session, server, {});
+    const r = await session.execAsync(`
+      editor.changeMode('markdown', true);
+      const view = editor.mdEditor.view;
+      editor.mdEditor.setMarkdown(Array(60).fill(arguments[0]).join('\\n\\n'), false);
+      (await import('./editor/view/editor_view.js')).clearUndoHistory();
+      let line = 0;
+      view.state.doc.forEach((node, pos) => { if (!line && node.textContent === 'Last paragraph line.') line = pos + 1; });
+      view.dispatch(view.state.tr.insertText('Very ', line));
+      // Marked anew as code, as a change made by the program on the same line would be.
+      const end = line + view.state.doc.resolve(line).parent.content.size;
+      view.dispatch(view.state.tr.insertText(' \\\`tail\\\`', end).setMeta('addToHistory', false));
+      const marked = view.state.doc.resolve(end + 3).marks().map((m) => m.type.name);
+      editor.exec('undo');
+      return { marked, text: view.state.doc.resolve(line).parent.textContent };`, MARKED);
+    assert.ok(r.marked.includes('code'), `the later text is marked: ${r.marked}`);
+    assert.equal(r.text, 'Last paragraph line. `tail`');
   });
 });
 

@@ -1,0 +1,2 @@
+// Start-up reaching up to the page bridge.
+#include "core/bridge/arguments.h"

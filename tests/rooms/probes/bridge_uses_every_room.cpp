@@ -1,0 +1,11 @@
+// The top room of the core, which may use every other.
+#include "core/app/command_line.h"
+#include "core/base/result.h"
+#include "core/bridge/arguments.h"
+#include "core/files/file_io.h"
+#include "core/frontmatter/skill_frontmatter.h"
+#include "core/menu/menu_ids.h"
+#include "core/pdf/printed_pdf.h"
+#include "core/platform/shell.h"
+#include "core/settings/settings.h"
+#include "core/skills/new_skill.h"

@@ -1,0 +1,2 @@
+// The core including GLib.
+#include <glib.h>

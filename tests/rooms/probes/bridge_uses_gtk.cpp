@@ -1,0 +1,2 @@
+// The core including the toolkit.
+#include <gtk/gtk.h>

@@ -1,0 +1,2 @@
+// The files room reaching up to the skill library.
+#include "core/skills/new_skill.h"

@@ -1,0 +1,2 @@
+// The room that links HarfBuzz, whose flags name GLib, including GLib.
+#include <glib.h>

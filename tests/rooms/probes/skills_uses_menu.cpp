@@ -1,0 +1,2 @@
+// The skill library reaching up to the menu bar.
+#include "core/menu/menu_ids.h"
