@@ -120,6 +120,8 @@ describe('Save as PDF in the running program', () => {
     // Only the pages' chosen faces, each as a TrueType subset (none drawn as Type 3
     // outlines), whatever other fonts the machine has.
     const fonts = run('pdffonts', pdf).split('\n').slice(2).filter(Boolean);
+    // Bold Chinese (a heading, a bold phrase) has no bold face: it is text too, not outlines.
+    assert.deepEqual(fonts.filter((line) => /\bType 3\b/.test(line)), [], 'no Type 3 font');
     for (const face of ['DejaVuSans', 'DejaVuSansMono', 'WenQuanYiMicroHei'])
       assert.ok(fonts.some((line) => new RegExp(`\\+${face}\\s+CID TrueType`).test(line)), `${face}:\n${fonts.join('\n')}`);
     for (const line of fonts) {
@@ -174,7 +176,8 @@ describe('Save as PDF in the running program', () => {
     for (const end of ['씁니다.', '書きます。', 'файла.', 'άλλαξε.'])
       assert.ok(textLines.some((l) => l.includes(end)), `"${end}" on one line of the text`);
     // A sentence that mixes scripts comes out whole, on one line.
-    for (const sentence of ['我们用 Git 比较每个 branch 的改动，再写一段 summary。', '변경된 파일마다 짧은 설명을 씁니다.'])
+    for (const sentence of ['我们用 Git 比较每个 branch 的改动，再写一段 summary。', '변경된 파일마다 짧은 설명을 씁니다.',
+      '改动的简短说明', '每个改动都有一段加粗的中文说明，读者一眼就能找到。'])
       assert.ok(textLines.some((l) => l.includes(squeeze(sentence))), `"${sentence}" on one line of the text`);
     for (const word of words('يكتب الملخص لكل ملف تغير في الفرع. הסיכום נכתב לכל קובץ שהשתנה בענף.'))
       assert.ok(words(all).includes(word), `"${word}" in the text`);

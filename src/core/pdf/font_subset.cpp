@@ -14,6 +14,7 @@ struct Freer {
 };
 using Blob = std::unique_ptr<hb_blob_t, Freer<hb_blob_t, hb_blob_destroy>>;
 using Face = std::unique_ptr<hb_face_t, Freer<hb_face_t, hb_face_destroy>>;
+using Font = std::unique_ptr<hb_font_t, Freer<hb_font_t, hb_font_destroy>>;
 using Input = std::unique_ptr<hb_subset_input_t, Freer<hb_subset_input_t, hb_subset_input_destroy>>;
 using Plan = std::unique_ptr<hb_subset_plan_t, Freer<hb_subset_plan_t, hb_subset_plan_destroy>>;
 
@@ -61,6 +62,21 @@ std::optional<FontSubset> subset_font(std::string_view font, const std::set<unsi
   if (!bytes || size == 0) return std::nullopt;
   subset.font.assign(bytes, size);
   return subset;
+}
+
+std::optional<GlyphBox> glyph_box(std::string_view font, unsigned glyph) {
+  if (font.empty() || font.size() > 0x7FFFFFFF) return std::nullopt;
+  Blob blob(hb_blob_create(font.data(), static_cast<unsigned>(font.size()), HB_MEMORY_MODE_READONLY,
+                           nullptr, nullptr));
+  Face face(hb_face_create(blob.get(), 0));
+  const unsigned em = hb_face_get_upem(face.get());
+  if (em == 0 || glyph >= hb_face_get_glyph_count(face.get())) return std::nullopt;
+  Font sized(hb_font_create(face.get()));
+  hb_glyph_extents_t ink{};
+  if (!hb_font_get_glyph_extents(sized.get(), glyph, &ink) || ink.width == 0) return std::nullopt;
+  const double unit = 1.0 / em;
+  return GlyphBox{ink.x_bearing * unit, (ink.y_bearing + ink.height) * unit,
+                  (ink.x_bearing + ink.width) * unit, ink.y_bearing * unit};
 }
 
 }  // namespace penrook

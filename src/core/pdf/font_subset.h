@@ -20,4 +20,11 @@ struct FontSubset {
 // box, stays 0. Nothing when `font` cannot be read or cut.
 std::optional<FontSubset> subset_font(std::string_view font, const std::set<unsigned>& glyphs);
 
+// A glyph's ink box in the first face of `font`, as a share of the em (x to the right,
+// y up); nothing when the file cannot be read or the glyph draws nothing.
+struct GlyphBox {
+  double left = 0, bottom = 0, right = 0, top = 0;
+};
+std::optional<GlyphBox> glyph_box(std::string_view font, unsigned glyph);
+
 }  // namespace penrook

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pdf/emboldened_fonts.h"
 #include "core/pdf/font_files.h"
 #include "core/pdf/unicode_map.h"
 
@@ -98,6 +99,7 @@ Result<FinishedPdf> finish_printed_pdf(std::string_view bytes, const PdfInformat
     const std::vector<Handle> pages = pdf.getAllPages();
     if (pages.empty()) return fail("it has no pages");
     keep_font_files_once(pdf);
+    redraw_emboldened_fonts(pdf);
     subset_font_files(pdf);
     correct_unicode_maps(pdf);
     set_information(pdf, info);

@@ -17,23 +17,6 @@ namespace {
 // A form drawing a form drawing … deeper than this loops.
 constexpr int kDeepestForm = 32;
 
-// The content's bytes: a stream's, or an array of streams' one after another.
-std::string content_of(QPDFObjectHandle content) {
-  std::string bytes;
-  auto add = [&](QPDFObjectHandle stream) {
-    if (!stream.isStream()) return;
-    const auto data = stream.getStreamData(qpdf_dl_generalized);
-    bytes.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-    bytes += '\n';
-  };
-  if (content.isArray()) {
-    for (auto item : content.aitems()) add(item);
-  } else {
-    add(content);
-  }
-  return bytes;
-}
-
 // Collects, per font resource name, the strings shown and the forms drawn, from the
 // content's tokens (objects are not built: a page of text is tens of thousands).
 class ContentReader {
@@ -140,6 +123,22 @@ class Collector {
 };
 
 }  // namespace
+
+std::string content_of(QPDFObjectHandle content) {
+  std::string bytes;
+  auto add = [&](QPDFObjectHandle stream) {
+    if (!stream.isStream()) return;
+    const auto data = stream.getStreamData(qpdf_dl_generalized);
+    bytes.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    bytes += '\n';
+  };
+  if (content.isArray()) {
+    for (auto item : content.aitems()) add(item);
+  } else {
+    add(content);
+  }
+  return bytes;
+}
 
 std::map<QPDFObjGen, ShownCodes> shown_codes(QPDF& pdf) {
   std::map<QPDFObjGen, ShownCodes> out;

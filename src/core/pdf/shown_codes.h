@@ -4,9 +4,11 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 
 #include <map>
 #include <set>
+#include <string>
 
 namespace penrook {
 
@@ -14,6 +16,9 @@ struct ShownCodes {
   std::set<unsigned> codes;  // two-byte codes, as Identity-H fonts show them
   bool odd = false;          // a string of odd length: not two-byte codes
 };
+
+// The content's bytes: a stream's, or an array of streams' one after another.
+std::string content_of(QPDFObjectHandle content);
 
 // By the font dictionary's object: every code shown with it on a page or in a form
 // the pages draw. A font that no content stream shows is absent.

@@ -20,11 +20,6 @@ constexpr std::size_t kMostTokens = 4u << 20;
 
 using Token = QPDFTokenizer::Token;
 
-struct Mapping {
-  std::string code;  // the glyph's code, as bytes
-  std::u16string text;
-};
-
 // The CMap program's tokens, without white space and comments.
 std::optional<std::vector<Token>> tokens_of(std::string_view cmap) {
   auto input = std::make_shared<BufferInputSource>("ToUnicode", std::string(cmap));
@@ -89,20 +84,14 @@ std::string code_of(unsigned long v, std::size_t size) {
 
 }  // namespace
 
-std::optional<std::string> corrected_unicode_map(std::string_view cmap) {
+std::optional<UnicodeMap> read_unicode_map(std::string_view cmap) {
   const auto read = tokens_of(cmap);
   if (!read) return std::nullopt;
   const std::vector<Token>& tokens = *read;
-  std::vector<Mapping> mappings;
-  std::vector<std::pair<std::string, std::string>> spaces;  // the code space ranges
-  bool changed = false;
+  UnicodeMap map;
+  auto& mappings = map.mappings;
+  auto& spaces = map.spaces;
   auto add = [&](std::string code, std::u16string text) {
-    if (text.size() == 1) {
-      if (auto plain = plain_text_form(text[0]); !plain.empty()) {
-        text = plain;
-        changed = true;
-      }
-    }
     mappings.push_back({std::move(code), std::move(text)});
   };
   auto text_at = [&](std::size_t k) -> std::optional<std::u16string> {
@@ -153,8 +142,12 @@ std::optional<std::string> corrected_unicode_map(std::string_view cmap) {
       }
     }
   }
-  if (!changed || spaces.empty()) return std::nullopt;
+  return map;
+}
 
+std::string written_unicode_map(const UnicodeMap& map) {
+  const auto& spaces = map.spaces;
+  const auto& mappings = map.mappings;
   std::string out =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo\n"
       "<< /Registry (Adobe)\n/Ordering (UCS)\n/Supplement 0\n>> def\n"
@@ -180,6 +173,21 @@ std::optional<std::string> corrected_unicode_map(std::string_view cmap) {
   }
   out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
   return out;
+}
+
+std::optional<std::string> corrected_unicode_map(std::string_view cmap) {
+  auto map = read_unicode_map(cmap);
+  if (!map || map->spaces.empty()) return std::nullopt;
+  bool changed = false;
+  for (UnicodeMapping& mapping : map->mappings) {
+    if (mapping.text.size() != 1) continue;
+    if (auto plain = plain_text_form(mapping.text[0]); !plain.empty()) {
+      mapping.text = plain;
+      changed = true;
+    }
+  }
+  if (!changed) return std::nullopt;
+  return written_unicode_map(*map);
 }
 
 }  // namespace penrook

@@ -8,8 +8,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace penrook {
+
+struct UnicodeMapping {
+  std::string code;  // the glyph's code, as bytes
+  std::u16string text;
+};
+
+// A ToUnicode CMap's code space ranges and its mappings, ranges spelled out.
+struct UnicodeMap {
+  std::vector<std::pair<std::string, std::string>> spaces;
+  std::vector<UnicodeMapping> mappings;
+};
+
+// The map the CMap program `cmap` holds; nothing when it cannot be read.
+std::optional<UnicodeMap> read_unicode_map(std::string_view cmap);
+
+// `map` as a CMap program.
+std::string written_unicode_map(const UnicodeMap& map);
 
 // The map `cmap` (the CMap program's text) written again with every glyph form
 // replaced by its text, or nothing when it names no such form or cannot be read.
