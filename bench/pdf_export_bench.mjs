@@ -16,9 +16,9 @@
 //
 // The peer, bench/print_to_pdf.c (built here into the temporary folder), loads the
 // very block that the export prints (its header and the editor's HTML, taken from
-// the running page) styled by the same GitHub stylesheet at the same 703 px width, and
-// prints it with WebKitPrintOperation to GTK's "Print to File" printer on the same A4
-// paper and margins. Top-level blocks are kept whole across pages (break-inside:
+// the running page) styled by the same GitHub and code-colour stylesheets at the same
+// 703 px width, and prints it with WebKitPrintOperation to GTK's "Print to File"
+// printer on the same A4 paper and margins. Top-level blocks are kept whole across pages (break-inside:
 // avoid), as PenRook's pagination does. Its figure is the time from the print request
 // to the operation's "finished" signal; the load before it is printed beside.
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -192,7 +192,10 @@ try {
 
   for (let round = 1; round <= rounds; round++) await oursRound(round);
 
-  const css = readFileSync(join(root, 'web', 'vendor', 'github-markdown-light.css'), 'utf8');
+  // The code blocks' syntax colours too, as the export prints them: the engine writes a
+  // font once for each colour it is drawn in, so leaving them out would spare the peer work.
+  const css = ['github-markdown-light.css', 'prism.css']
+    .map((f) => readFileSync(join(root, 'web', 'vendor', f), 'utf8')).join('\n');
   const html = join(work, 'peer.html');
   writeFileSync(html, `<!doctype html><html><head><meta charset="utf-8"><style>${css}
 body { margin: 0; }
