@@ -72,10 +72,11 @@ std::string_view describe(ArgType type);
 // Decodes `args_json` for `command`. A byte list may come in either of two forms: as
 // the array under its own key, or, far more compactly, as base64 text under the key
 // followed by "_base64" (no page sends byte lists today; the form is there for
-// callers with large ones); giving both counts as giving the key twice. An empty text (or only white space) and the
-// literal null stand for an empty argument object; anything else must be one JSON
-// object, with only white space after it. Error texts all begin with
-// "invalid args for command '<command>': ", followed by for example
+// callers with large ones); giving both counts as giving the key twice. An empty
+// text (or only white space) and the literal null stand for an empty argument
+// object; anything else must be one JSON object, with only white space after it.
+// Error texts all begin with "invalid args for command '<command>': ", followed by
+// for example
 //   "key 'data': expected a list of byte values (integers 0 to 255)",
 //   "key 'data_base64': expected base64 text of bytes",
 //   "key 'path': missing", "key 'path': given twice",

@@ -469,27 +469,24 @@ json::Value scanned_skill_json(const ScannedSkill& skill) {
 }
 
 std::string scanned_skills_to_json(const std::vector<ScannedSkill>& skills) {
+  if (skills.empty()) return "[]";
   // Writing a record costs about as much as checking it (escaping is byte by byte), so
   // a large answer is written in slices on several threads and joined in order.
   constexpr std::size_t kSlice = 2048;
-  const std::size_t slices = (skills.size() + kSlice - 1) / kSlice;
-  std::vector<std::string> texts(slices);
+  std::vector<std::string> texts((skills.size() + kSlice - 1) / kSlice);
   auto write_slice = [&](std::size_t i) {
     json::Value part = json::Value::array();
     const std::size_t end = std::min(skills.size(), (i + 1) * kSlice);
     for (std::size_t k = i * kSlice; k < end; ++k) part.push_back(scanned_skill_json(skills[k]));
     texts[i] = json::text(part);
   };
-  if (slices > 1) {
+  {
     std::vector<std::jthread> writers;
-    for (std::size_t i = 1; i < slices; ++i) writers.emplace_back(write_slice, i);
-    write_slice(0);
-  } else if (slices == 1) {
+    for (std::size_t i = 1; i < texts.size(); ++i) writers.emplace_back(write_slice, i);
     write_slice(0);
   }
-  if (slices == 0) return "[]";
   std::string out = "[";
-  for (std::string& t : texts) {
+  for (const std::string& t : texts) {
     if (out.size() > 1) out += ',';
     out.append(t, 1, t.size() - 2);  // the slice's records without its brackets
   }

@@ -11,7 +11,7 @@ import {
   fmComposedBlock, fmRead, fmSetBlock, onFmBlockChange, setFmPendingBlock, updateFmNote,
 } from '../frontmatter/frontmatter.js';
 import { readFrontmatter } from '../frontmatter/frontmatter_read.js';
-import { frontmatterProblems, scheduleSkillChecks } from './skill_checks.js';
+import { frontmatterProblems, problemItem, scheduleSkillChecks } from './skill_checks.js';
 import { t } from '../../shared/i18n.js';
 
 // Shown (and not applied) when the typed text would close the block early.
@@ -112,14 +112,7 @@ export function createFrontmatterBlock() {
     text.toggleAttribute('aria-invalid', problems.length > 0);
     // The bar's own warning line already names a block as read that is not valid YAML.
     const untouched = text.value === shown;
-    problemList.replaceChildren(...problems.filter((p) => !(untouched && p.rule === 'invalid-yaml')).map((p) => {
-      const item = document.createElement('li');
-      item.className = `sc-problem sc-${p.severity}`;
-      item.dataset.rule = p.rule;
-      item.textContent = p.text;
-      item.title = p.text;
-      return item;
-    }));
+    problemList.replaceChildren(...problems.filter((p) => !(untouched && p.rule === 'invalid-yaml')).map(problemItem));
   }
 
   // The view is busy (aria-busy) while the core composes, reads or checks its block.

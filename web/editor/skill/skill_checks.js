@@ -67,17 +67,22 @@ export async function frontmatterProblems(block) {
   return problems.filter((p) => p.field !== 'body');
 }
 
+/// One problem as an item of a problem list.
+export function problemItem(p) {
+  const item = document.createElement('li');
+  item.className = `sc-problem sc-${p.severity}`;
+  item.dataset.rule = p.rule;
+  item.textContent = p.text;
+  item.title = p.text;
+  return item;
+}
+
 function show(problems) {
   for (const list of Object.values(lists)) list.replaceChildren();
   for (const p of problems) {
     // The bar's own warning line already names a block that is not valid YAML.
     if (p.rule === 'invalid-yaml') continue;
-    const item = document.createElement('li');
-    item.className = `sc-problem sc-${p.severity}`;
-    item.dataset.rule = p.rule;
-    item.textContent = p.text;
-    item.title = p.text;
-    (lists[p.field] || lists.other).append(item);
+    (lists[p.field] || lists.other).append(problemItem(p));
   }
   for (const [field, input] of [['name', fmName], ['description', fmDesc]]) {
     const bad = problems.some((p) => p.field === field && p.severity === 'error');
