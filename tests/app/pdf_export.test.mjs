@@ -32,18 +32,31 @@ const words = (text) => text.split(/\s+/).filter(Boolean);
 const squeeze = (text) => text.replace(/\s+/g, '');
 
 // A fresh home with the fixture as SKILL.md in `dir` (made when not given), opened in
-// the built program.
+// the built program, whose temporary files go to `tmp` in the home.
 async function openSkill(dir) {
   const home = makeHome();
   const folder = dir || mkdtempSync(join(home.home, 'skill-'));
   const file = join(folder, 'SKILL.md');
   copyFileSync(FIXTURE, file);
-  const session = await launch({ home, cwd: folder, args: ['SKILL.md'] });
+  const tmp = join(home.home, 'tmp');
+  mkdirSync(tmp);
+  const session = await launch({ home, cwd: folder, args: ['SKILL.md'], env: { TMPDIR: tmp } });
   await session.waitFor('return currentPath !== null && document.getElementById("fm-name").value !== ""',
     { timeout: 30000 });
   const editorWindow = await findEditorWindow({ title: 'SKILL.md — PenRook' });
-  return { home, dir: folder, file, session, editorWindow };
+  return { home, dir: folder, file, tmp, session, editorWindow };
 }
+
+// The export's temporary folders still in `tmp`, once the prints under way have ended.
+const printsLeft = (tmp) => until(() => {
+  const left = readdirSync(tmp).filter((f) => f.startsWith('penrook-pdf-'));
+  return left.length === 0 ? [] : false;
+}, { timeout: 30000, what: `no print left in ${tmp}: ${readdirSync(tmp)}` });
+
+// Posts a message to the shell as the injected bridge does: its parsed reply.
+const post = (session, message) => session.execAsync(`
+  return window.webkit.messageHandlers.penrook.postMessage(arguments[0]).then((t) => JSON.parse(t));`,
+message);
 
 // Ctrl+Shift+P, then `key` in the save dialog until it has closed.
 async function saveAsPdf(editorWindow, key) {
@@ -61,11 +74,12 @@ describe('Save as PDF in the running program', () => {
   let home;
   let dir;
   let file;
+  let tmp;
   let session;
   let editorWindow;
 
   before(async () => {
-    ({ home, dir, file, session, editorWindow } = await openSkill());
+    ({ home, dir, file, tmp, session, editorWindow } = await openSkill());
   });
   after(async () => {
     await session?.close();
@@ -208,6 +222,71 @@ describe('Save as PDF in the running program', () => {
     await saveAsPdf(editorWindow, 'Escape');
     await sleep(2000); // nothing shows that a cancelled export will not print after all
     assert.deepEqual(readdirSync(dir).sort(), listing);
+    // The pages printed while the dialog was open are thrown away.
+    assert.deepEqual(await printsLeft(tmp), []);
+  });
+
+  // The pages are printed while the dialog is open; the file read again from disk
+  // meanwhile must be what the PDF shows, not what was there when the dialog opened.
+  test('a document read again while the dialog is open is printed as it is then', async () => {
+    const pdf = join(dir, `${NAME}.pdf`);
+    rmSync(pdf, { force: true });
+    const word = 'Quetzalcoatlword';
+    try {
+      await keys(editorWindow, 'ctrl+shift+p');
+      const dialog = await until(() => xWindows().find((w) => w.name === 'Save'), { timeout: 30000, what: 'the save dialog' });
+      writeFileSync(file, readFileSync(FIXTURE, 'utf8').replace('# ', `# ${word} `));
+      await until(() => session.exec('return editor.getMarkdown().includes(arguments[0])', word),
+        { timeout: 30000, what: 'the document read again' });
+      await pressUntil(dialog, 'Return', () => !xWindows().some((w) => w.id === dialog.id), 'the save dialog to close');
+      const status = await ended(session);
+      assert.equal(status.state, 'done', status.text);
+      assert.ok(squeeze(pageText(pdf, 1)).includes(word), pageText(pdf, 1));
+      assert.deepEqual(await printsLeft(tmp), []);
+    } finally {
+      copyFileSync(FIXTURE, file);
+      await until(() => session.exec('return !editor.getMarkdown().includes(arguments[0])', word),
+        { timeout: 30000, what: 'the document read back' });
+    }
+  });
+
+  test('a draft is saved once, by its own number, at an absolute path', async () => {
+    const pdf = join(dir, 'draft.pdf');
+    const start = () => post(session, { name: 'print_pdf_draft', title: 'T', links: '[]' });
+    const save = (draft, path) => post(session, { name: 'save_pdf_draft', draft, path });
+    const malformed = { err: 'malformed bridge message' };
+    const unknown = { err: 'no such PDF draft' };
+
+    for (const draft of ['0', '-1', '1e3', 'x', '', '12345678901']) assert.deepEqual(await save(draft, pdf), malformed, draft);
+    assert.deepEqual(await post(session, { name: 'print_pdf_draft', title: 'T' }), malformed);
+    assert.deepEqual(await save('999999', pdf), unknown);
+
+    const first = (await start()).ok.draft;
+    assert.match(first, /^[1-9]\d*$/);
+    const saved = await save(first, pdf);
+    assert.ok(saved.ok?.pages > 0, JSON.stringify(saved));
+    assert.equal(run('pdfinfo', pdf).match(/^Title:\s+(.*)$/m)[1], 'T');
+    assert.deepEqual(await save(first, pdf), unknown, 'saved once only');
+
+    const dropped = (await start()).ok.draft;
+    assert.deepEqual(await post(session, { name: 'drop_pdf_draft', draft: dropped }), { ok: null });
+    assert.deepEqual(await save(dropped, pdf), unknown);
+
+    const relative = (await start()).ok.draft;
+    assert.deepEqual(await save(relative, 'draft.pdf'), { err: "the PDF's path must be absolute" });
+    assert.deepEqual(await save(relative, pdf), unknown, 'a refused save drops the draft');
+
+    // Two prints asked for at once take turns (at the same time, they would take the
+    // page down); the newer draft of a page replaces one that nobody saves.
+    const [older, newer] = (await session.execAsync(`
+      const post = (m) => window.webkit.messageHandlers.penrook.postMessage(m).then((t) => JSON.parse(t));
+      await fillPrintArea();
+      const m = { name: 'print_pdf_draft', title: 'T', links: '[]' };
+      return Promise.all([post(m), post(m)]);`)).map((r) => r.ok.draft);
+    assert.deepEqual(await save(older, pdf), unknown);
+    assert.ok((await save(newer, pdf)).ok?.pages > 0);
+    rmSync(pdf);
+    assert.deepEqual(await printsLeft(tmp), []);
   });
 });
 

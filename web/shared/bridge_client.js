@@ -40,6 +40,28 @@ export function printPdf(path, title, links = []) {
   return ask(() => bridge.printPdf(path, title, links));
 }
 
+// Whether the native part can print the page before the PDF's path is known.
+export function hasPdfDrafts() {
+  return hasPdfPrinter() && typeof bridge.printPdfDraft === 'function';
+}
+
+// printPdf() begun before its path is known: the promise of { draft }, a number to
+// give savePdfDraft() (then the promise of { pages }) or dropPdfDraft().
+export function printPdfDraft(title, links = []) {
+  if (!hasPdfDrafts()) return Promise.reject(UNAVAILABLE);
+  return ask(() => bridge.printPdfDraft(title, links));
+}
+
+export function savePdfDraft(draft, path) {
+  if (!hasPdfDrafts()) return Promise.reject(UNAVAILABLE);
+  return ask(() => bridge.savePdfDraft(draft, path));
+}
+
+export function dropPdfDraft(draft) {
+  if (!hasPdfDrafts()) return Promise.resolve(null);
+  return ask(() => bridge.dropPdfDraft(draft)).catch(() => null);
+}
+
 // Listens to a native event; resolves with the unlisten function, or with null when
 // the event cannot be listened to (it then never arrives).
 export function listen(name, handler) {

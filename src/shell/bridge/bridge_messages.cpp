@@ -1,6 +1,7 @@
 #include "shell/bridge/bridge_messages.h"
 
 #include <array>
+#include <charconv>
 #include <string_view>
 #include <utility>
 
@@ -8,7 +9,7 @@
 #include "core/pdf/printed_pdf.h"
 #include "shell/bridge/close_guard.h"
 #include "shell/files/file_dialog.h"
-#include "shell/files/pdf_printer.h"
+#include "shell/files/pdf_drafts.h"
 #include "shell/gobject/toplevel_window.h"
 #include "shell/webview/remote_content.h"
 
@@ -75,6 +76,25 @@ Answer save_dialog(const Message& m) {
   return file_dialog(m, DialogKind::kSave);
 }
 
+// Save as PDF's answer: the pages written, or why not.
+PdfPrinted pages_reply(const std::shared_ptr<ReplyHandle>& reply) {
+  return [reply](Result<int> pages) {
+    reply->send(pages ? ok_reply(json::sorted_text({{"pages", *pages}}))
+                      : error_reply(pages.error()));
+  };
+}
+
+// A draft's number as the page sends it back: decimal text, never 0.
+std::optional<unsigned> draft_number(const Message& m) {
+  const auto text = m.text("draft");
+  if (!text || text->empty() || text->size() > 9 ||
+      text->find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  unsigned number = 0;
+  std::from_chars(text->data(), text->data() + text->size(), number);
+  return number ? std::optional(number) : std::nullopt;
+}
+
 // Save as PDF: the page has filled its print area; the engine prints it to the file.
 Answer print_pdf(const Message& m) {
   const auto path = m.text("path");
@@ -83,12 +103,38 @@ Answer print_pdf(const Message& m) {
   if (!path || !title || !links_json) return malformed();
   auto links = parse_pdf_links(*links_json);
   if (!links) return error_reply(links.error());
-  print_to_pdf(m.target.view, *path, *title, std::move(*links),
-               [reply = m.reply](Result<int> pages) {
-                 reply->send(pages ? ok_reply(json::sorted_text({{"pages", *pages}}))
-                                   : error_reply(pages.error()));
-               });
+  print_to_pdf(m.target.view, *path, *title, std::move(*links), pages_reply(m.reply));
   return std::nullopt;
+}
+
+// The same print begun before the file is chosen. Answers the draft's number once the
+// engine is done with the page, which may then change its print area again.
+Answer start_draft(const Message& m) {
+  const auto title = m.text("title");
+  const auto links_json = m.text("links");
+  if (!title || !links_json) return malformed();
+  auto links = parse_pdf_links(*links_json);
+  if (!links) return error_reply(links.error());
+  auto draft = std::make_shared<unsigned>(0);
+  *draft = start_pdf_draft(m.target.view, *title, std::move(*links), [draft, reply = m.reply] {
+    reply->send(ok_reply(json::sorted_text({{"draft", std::to_string(*draft)}})));
+  });
+  return std::nullopt;
+}
+
+Answer save_draft(const Message& m) {
+  const auto draft = draft_number(m);
+  const auto path = m.text("path");
+  if (!draft || !path) return malformed();
+  save_pdf_draft(m.target.view, *draft, *path, pages_reply(m.reply));
+  return std::nullopt;
+}
+
+Answer drop_draft(const Message& m) {
+  const auto draft = draft_number(m);
+  if (!draft) return malformed();
+  drop_pdf_draft(m.target.view, *draft);
+  return done();
 }
 
 Answer set_title(const Message& m) {
@@ -135,11 +181,14 @@ Answer allow_remote(const Message& m) {
 
 using Handler = Answer (*)(const Message&);
 
-constexpr std::array<std::pair<std::string_view, Handler>, 9> kHandlers{{
+constexpr std::array<std::pair<std::string_view, Handler>, 12> kHandlers{{
     {"invoke", invoke},
     {"open_dialog", open_dialog},
     {"save_dialog", save_dialog},
     {"print_pdf", print_pdf},
+    {"print_pdf_draft", start_draft},
+    {"save_pdf_draft", save_draft},
+    {"drop_pdf_draft", drop_draft},
     {"set_title", set_title},
     {"start_dragging", start_dragging},
     {"set_edited", set_edited},

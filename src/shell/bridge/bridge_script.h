@@ -55,6 +55,13 @@ inline constexpr const char* kBridgeScript = R"JS(
     // `links` ({ page, x, y, width, height, url }, in px on the page) become live.
     printPdf: (path, title, links) => json(links || []).then((l) =>
       post({ name: 'print_pdf', path: String(path), title: String(title), links: l })),
+    // The same print begun before the path is known, while the user picks the file:
+    // the promise of { draft }, which is then saved at a path or dropped.
+    printPdfDraft: (title, links) => json(links || []).then((l) =>
+      post({ name: 'print_pdf_draft', title: String(title), links: l })),
+    savePdfDraft: (draft, path) =>
+      post({ name: 'save_pdf_draft', draft: String(draft), path: String(path) }),
+    dropPdfDraft: (draft) => post({ name: 'drop_pdf_draft', draft: String(draft) }),
     window: Object.freeze({
       setTitle: (title) => post({ name: 'set_title', title: String(title) }),
       startDragging: () => post({ name: 'start_dragging' }),

@@ -3,15 +3,19 @@
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
+#include <deque>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "core/base/app_info.h"
 #include "core/files/documents.h"
-#include "core/files/file_io.h"
 #include "shell/gobject/gobject_ptr.h"
 #include "shell/gobject/signal_connection.h"
+#include "shell/gobject/weak_object.h"
 
 namespace penrook::shell {
 namespace {
@@ -27,21 +31,89 @@ constexpr guint kGiveUpSeconds = 120;
 using PaperSizePtr = Owned<GtkPaperSize, gtk_paper_size_free>;
 using ErrorPtr = Owned<GError, g_error_free>;
 
+// Gives `done` its answer; an answer that throws must not unwind into GLib.
+void answer(const PdfFinished& done, Result<FinishedPdf> result) {
+  try {
+    done(std::move(result));
+  } catch (const std::exception& e) {
+    g_warning("the PDF's answer failed: %s", e.what());
+  }
+}
+
+// The printed file on its way to being finished, away from the main thread.
+struct Finishing {
+  std::string printed;
+  PdfInformation info;
+  PdfFinished done;
+  double print_ms;
+  double reading_ms;
+  std::optional<Result<FinishedPdf>> result;
+};
+
+void finish_on_worker(std::unique_ptr<Finishing> work) {
+  auto task = adopt(g_task_new(
+      nullptr, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer) {
+        auto& work = *static_cast<Finishing*>(g_task_get_task_data(G_TASK(result)));
+        answer(work.done, std::move(*work.result));
+      },
+      nullptr));
+  g_task_set_task_data(task.get(), work.release(),
+                       [](gpointer work) { delete static_cast<Finishing*>(work); });
+  g_task_run_in_thread(task.get(), [](GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto& work = *static_cast<Finishing*>(data);
+    const gint64 begun = g_get_monotonic_time();
+    auto finished = finish_printed_pdf(work.printed, work.info);
+    if (!finished) {
+      // A whole PDF all the same, only without its title, creator and links.
+      g_warning("%s", finished.error().c_str());
+      finished = FinishedPdf{std::move(work.printed), 0};
+    }
+    work.result = std::move(finished);
+    // Where an export's time goes (G_MESSAGES_DEBUG=all shows it).
+    g_debug("PDF export: the engine's print %.1f ms, reading its file %.1f ms, finishing %.1f ms",
+            work.print_ms, work.reading_ms, (g_get_monotonic_time() - begun) / 1e3);
+    g_task_return_boolean(task, TRUE);
+  });
+}
+
+class PrintJob;
+
+// The engine prints one page at a time: a second print begun while one is under way
+// takes its web process down (with whatever the page held). The others wait here.
+struct Turns {
+  bool printing = false;
+  std::deque<PrintJob*> waiting;
+};
+
+Turns& turns() {
+  static Turns all;
+  return all;
+}
+
+void take_turn(PrintJob* job);
+void next_turn();
+
 // One print on its way: owns itself from start to finish.
 class PrintJob {
  public:
-  PrintJob(std::string path, std::string title, std::vector<PdfLink> links, PdfPrinted done)
-      : path_(std::move(path)),
+  PrintJob(WebKitWebView* view, std::string title, std::vector<PdfLink> links,
+           std::function<void()> printed, PdfFinished done)
+      : view_(view),
         title_(std::move(title)),
         links_(std::move(links)),
+        printed_cb_(std::move(printed)),
         done_(std::move(done)) {}
 
-  void start(WebKitWebView* view) {
+  void start() {
+    auto view = view_.get();
+    if (!view) return finish(Result<FinishedPdf>(Error{"the window to print is closed"}));
     GError* error = nullptr;
     GCharPtr folder(g_dir_make_tmp("penrook-pdf-XXXXXX", &error));
     if (!folder) {
       ErrorPtr owned(error);
-      return finish(Error{std::string("no room for the printed file: ") + owned->message});
+      return finish(Result<FinishedPdf>(
+          Error{std::string("no room for the printed file: ") + owned->message}));
     }
     folder_ = folder.get();
     file_ = folder_ + "/print.pdf";
@@ -61,7 +133,7 @@ class PrintJob {
     gtk_page_setup_set_bottom_margin(setup.get(), kBottomMm, GTK_UNIT_MM);
     gtk_page_setup_set_right_margin(setup.get(), kRightMm, GTK_UNIT_MM);
 
-    operation_ = adopt(webkit_print_operation_new(view));
+    operation_ = adopt(webkit_print_operation_new(view.get()));
     webkit_print_operation_set_print_settings(operation_.get(), settings.get());
     webkit_print_operation_set_page_setup(operation_.get(), setup.get());
     failed_ = SignalConnection(operation_.get(), g_signal_connect(operation_.get(), "failed",
@@ -100,47 +172,38 @@ class PrintJob {
     job.give_up_ = 0;
     job.finished_ = {};
     job.failed_ = {};
-    job.finish(Error{"the engine did not finish printing the PDF"});
+    job.finish(Result<FinishedPdf>(Error{"the engine did not finish printing the PDF"}));
     return G_SOURCE_REMOVE;
   }
 
   void complete() {
-    const gint64 begun = g_get_monotonic_time();
-    if (!failure_.empty()) return finish(Error{"the engine could not print the PDF: " + failure_});
+    if (!failure_.empty())
+      return finish(Result<FinishedPdf>(Error{"the engine could not print the PDF: " + failure_}));
     auto printed = read_whole_file(file_);
-    if (!printed) return finish(Error{"the engine's printed file: " + printed.error()});
-    int pages = 0;
+    if (!printed)
+      return finish(Result<FinishedPdf>(Error{"the engine's printed file: " + printed.error()}));
     constexpr double kPointsPerMm = 72 / 25.4;
-    const PdfInformation info{title_, std::string(kProductName), std::move(links_),
-                              kLeftMm * kPointsPerMm, kTopMm * kPointsPerMm};
-    std::string bytes;
-    if (auto finished = finish_printed_pdf(*printed, info)) {
-      bytes = std::move(finished->pdf);
-      pages = finished->pages;
-    } else {
-      // A whole PDF all the same, only without its title, creator and links.
-      g_warning("%s", finished.error().c_str());
-      bytes = std::move(*printed);
-    }
-    const gint64 done_at = g_get_monotonic_time();
-    if (auto written = write_whole_file(path_, bytes); !written)
-      return finish(Error{written.error()});
-    // Where an export's time goes (G_MESSAGES_DEBUG=all shows it).
-    g_debug(
-        "PDF export: the engine's print %.1f ms, its answer's way %.1f ms, finishing %.1f ms, "
-        "writing %.1f ms",
-        (printed_ - started_) / 1e3, (begun - printed_) / 1e3, (done_at - begun) / 1e3,
-        (g_get_monotonic_time() - done_at) / 1e3);
-    finish(pages);
+    auto work =
+        std::make_unique<Finishing>(Finishing{std::move(*printed),
+                                              {title_, std::string(kProductName), std::move(links_),
+                                               kLeftMm * kPointsPerMm, kTopMm * kPointsPerMm},
+                                              std::move(done_),
+                                              (printed_ - started_) / 1e3,
+                                              (g_get_monotonic_time() - printed_) / 1e3,
+                                              std::nullopt});
+    finish_on_worker(std::move(work));
+    finish(std::nullopt);
   }
 
-  // Answers, removes the temporary file and ends the job.
-  void finish(Result<int> result) {
+  // Removes the temporary file, ends the job, lets the next print begin and answers
+  // with `result`, if any.
+  void finish(std::optional<Result<FinishedPdf>> result) {
     if (give_up_) g_source_remove(give_up_);
     give_up_ = 0;
     if (!file_.empty()) g_remove(file_.c_str());
     if (!folder_.empty()) g_rmdir(folder_.c_str());
-    PdfPrinted done = std::move(done_);
+    PdfFinished done = std::move(done_);
+    std::function<void()> printed = std::move(printed_cb_);
     // The operation may still be inside its own signal: it goes on the next idle.
     if (operation_)
       g_idle_add_full(
@@ -151,17 +214,29 @@ class PrintJob {
           },
           operation_.release(), nullptr);
     delete this;
-    try {
-      done(std::move(result));
-    } catch (const std::exception& e) {
-      g_warning("the PDF's answer failed: %s", e.what());
-    }
+    // Told on the next idle, never from within print_page_to_pdf().
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) {
+          const auto& printed = *static_cast<std::function<void()>*>(data);
+          try {
+            if (printed) printed();
+          } catch (const std::exception& e) {
+            g_warning("the print's end could not be told: %s", e.what());
+          }
+          next_turn();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(printed)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    if (result) answer(done, std::move(*result));
   }
 
-  std::string path_;
+  WeakObject<WebKitWebView> view_;
   std::string title_;
   std::vector<PdfLink> links_;
-  PdfPrinted done_;
+  std::function<void()> printed_cb_;
+  PdfFinished done_;
   std::string folder_;
   std::string file_;
   std::string failure_;
@@ -173,15 +248,29 @@ class PrintJob {
   gint64 printed_ = 0;
 };
 
-}  // namespace
-
-void print_to_pdf(WebKitWebView* view, const std::string& path, const std::string& title,
-                  std::vector<PdfLink> links, PdfPrinted done) {
-  if (path.empty() || path.front() != '/' || has_nul(path)) {
-    done(Error{"the PDF's path must be absolute"});
+void take_turn(PrintJob* job) {
+  if (turns().printing) {
+    turns().waiting.push_back(job);
     return;
   }
-  (new PrintJob(path, title, std::move(links), std::move(done)))->start(view);
+  turns().printing = true;
+  job->start();
+}
+
+void next_turn() {
+  turns().printing = false;
+  if (turns().waiting.empty()) return;
+  PrintJob* job = turns().waiting.front();
+  turns().waiting.pop_front();
+  take_turn(job);
+}
+
+}  // namespace
+
+void print_page_to_pdf(WebKitWebView* view, std::string title, std::vector<PdfLink> links,
+                       std::function<void()> printed, PdfFinished done) {
+  take_turn(
+      new PrintJob(view, std::move(title), std::move(links), std::move(printed), std::move(done)));
 }
 
 }  // namespace penrook::shell

@@ -3,8 +3,10 @@
 // print area as on A4 paper and paginated there; the engine prints that area through
 // the print style sheet, to the printer the user picks or, for Save as PDF, straight
 // to the chosen file as vector text. Neither changes the document or its state.
-import { dialogSave, hasPdfPrinter, printPdf } from '../../shared/bridge_client.js';
-import { currentPath, editor } from '../state/document_state.js';
+import {
+  dialogSave, dropPdfDraft, hasPdfDrafts, hasPdfPrinter, printPdf, printPdfDraft, savePdfDraft,
+} from '../../shared/bridge_client.js';
+import { bodyEdits, changeCount, currentPath, editor, loadedBody } from '../state/document_state.js';
 import { imagesLoaded } from '../../shared/images_loaded.js';
 import { baseName } from '../view/editor_view.js';
 import { exportDone, exportFailed, exportProgress } from './export_progress.js';
@@ -229,42 +231,101 @@ export async function fillPrintArea() {
   return container;
 }
 
+// One layout and print at a time: the print area holds still while the engine prints it
+// (a draft printed while the save dialog is open may still be printing when the next
+// Save as PDF or Print begins).
+let printTurn = Promise.resolve();
+
+function inPrintTurn(step) {
+  const turn = printTurn.then(step, step);
+  printTurn = turn.catch(() => {});
+  return turn;
+}
+
 export async function doPrint() {
-  await fillPrintArea();
-  window.print();
+  await inPrintTurn(async () => {
+    await fillPrintArea();
+    window.print();
+  });
+}
+
+// Lays the pages out in the print area and finds their links.
+async function layOutPages() {
+  const container = await fillPrintArea();
+  const area = container.parentElement;
+  area.classList.add('print-measuring');
+  try {
+    return pdfLinks(container);
+  } finally {
+    area.classList.remove('print-measuring');
+  }
+}
+
+// What the printed pages are made of. While none of it changes (the dialog is modal,
+// but the file may be read again from disk meanwhile), a draft printed while the dialog
+// was open is what the export would print after it.
+function printedFrom() {
+  return [currentPath, changeCount, bodyEdits, loadedBody,
+    document.getElementById('fm-name').value, document.getElementById('fm-desc').value];
+}
+
+const samePrint = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
+
+// Prints the pages to a draft while the user picks the file: { draft, from } once the
+// engine has printed them, or null when it could not (the export then prints after the
+// answer, as without drafts).
+async function printDraft() {
+  // The dialog's request goes out first, so that the dialog is not kept waiting.
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  try {
+    return await inPrintTurn(async () => {
+      mark('draft');
+      const from = printedFrom();
+      const links = await layOutPages();
+      // Answered once the engine is done with the print area.
+      const { draft } = await printPdfDraft(pdfTitle(), links);
+      return { draft, from };
+    });
+  } catch (err) {
+    console.warn('PDF draft not printed', err);
+    return null;
+  }
 }
 
 export async function doExportPdf() {
   if (!hasPdfPrinter()) return;
-  let path;
-  try {
-    path = await dialogSave({
-      defaultPath: pdfDefaultName(),
-      filters: [{ name: 'PDF', extensions: ['pdf'] }],
-    });
-  } catch (_) {
-    path = null;
+  const answer = dialogSave({
+    defaultPath: pdfDefaultName(),
+    filters: [{ name: 'PDF', extensions: ['pdf'] }],
+  }).catch(() => null);
+  const drafting = hasPdfDrafts() ? printDraft() : Promise.resolve(null);
+  const path = await answer;
+  const made = await drafting;
+  if (!path) {
+    if (made) dropPdfDraft(made.draft);
+    return;
   }
-  if (!path) return;
   const fileName = baseName(path) || path;
 
   try {
     mark('start');
-    exportProgress(t('Laying out the pages\u2026'));
-    await nextPaint();
-    const container = await fillPrintArea();
-    const area = container.parentElement;
-    area.classList.add('print-measuring');
-    let links;
-    try {
-      links = pdfLinks(container);
-    } finally {
-      area.classList.remove('print-measuring');
+    let pages;
+    if (made && samePrint(made.from, printedFrom())) {
+      // The box shows this while the draft is finished and written.
+      exportProgress(fill(t('Writing {name}\u2026'), { name: fileName }));
+      ({ pages } = await savePdfDraft(made.draft, path));
+    } else {
+      if (made) dropPdfDraft(made.draft);
+      ({ pages } = await inPrintTurn(async () => {
+        exportProgress(t('Laying out the pages\u2026'));
+        await nextPaint();
+        const links = await layOutPages();
+        mark('laid out');
+        // The box shows this while the engine prints: the page is idle, waiting.
+        exportProgress(fill(t('Writing {name}\u2026'), { name: fileName }));
+        return printPdf(path, pdfTitle(), links);
+      }));
     }
-    mark('laid out');
-    // The box shows this while the engine prints: the page is idle, waiting.
-    exportProgress(fill(t('Writing {name}\u2026'), { name: fileName }));
-    const { pages } = await printPdf(path, pdfTitle(), links);
     mark('written');
     const count = pages > 0 ? fill(tn(' \u2014 {count} page', ' \u2014 {count} pages', pages), { count: countText(pages) }) : '';
     exportDone(fill(t('Saved {name}'), { name: fileName }) + count);
