@@ -10,9 +10,12 @@
 // A4 pages. PenRook opens it from the command line; each round presses Ctrl+Shift+P,
 // accepts the proposed name in the real save dialog with Return, and times from that
 // key to the moment the PDF on disk is complete (its end-of-file marker is written).
-// That covers the layout and pagination, the engine's print, the finishing of the file
-// (title, creator, text of glyph forms, links, each font file once and cut down to
-// the glyphs drawn) and its replacement of the target.
+// The export lays out and prints the pages while the dialog is open, so after the
+// answer there is only the finished draft to write. The export's own work (the layout
+// and pagination, the engine's print, the finishing of the file: title, creator, text
+// of glyph forms, links, each font file once and cut down to the glyphs drawn; and its
+// replacement of the target) is also timed on its own, without the dialog, as the
+// export does it when the document changed while the dialog was open.
 //
 // The peer, bench/print_to_pdf.c (built here into the temporary folder), loads the
 // very block that the export prints (its header and the editor's HTML, taken from
@@ -109,8 +112,8 @@ try {
 }
 console.log('\nSide by side, one run:');
 for (const r of summary) {
-  console.log(`${r.script.padEnd(8)} PenRook ${(r.ours / r.peer).toFixed(2)} x the engine's print time `
-    + `(${(r.afterDialog / r.peer).toFixed(2)} x from the dialog's answer), `
+  console.log(`${r.script.padEnd(8)} PenRook ${(r.ours / r.peer).toFixed(2)} x the engine's print time from the Return key `
+    + `(${(r.afterDialog / r.peer).toFixed(2)} x from the dialog's answer; its own work ${(r.work / r.peer).toFixed(2)} x), `
     + `${(r.ourSize / r.pages / 1024).toFixed(1)} KiB a page (${r.pages} pages; the engine's own print `
     + `${(r.peerSize / r.peerPages / 1024).toFixed(1)} KiB a page); fonts: ${r.fonts}`);
 }
@@ -184,13 +187,33 @@ try {
     steps.push(await session.exec(`
       const marks = performance.getEntriesByType('mark').filter((m) => m.name.startsWith('pdf-export: '));
       performance.clearMarks();
-      return marks.map((m, i) => [m.name.slice(12), i ? m.startTime - marks[i - 1].startTime : 0]);`));
+      // From the dialog's answer on: the draft's steps before it overlap the dialog.
+    const after = marks.slice(marks.findIndex((m) => m.name === 'pdf-export: start'));
+    return after.map((m, i) => [m.name.slice(12), i ? m.startTime - after[i - 1].startTime : 0]);`));
     ourPdf = join(work, `penrook-${script}-${round}.pdf`);
     renameSync(out, ourPdf);
     console.error(`PenRook round ${round}: ${ours.at(-1).toFixed(0)} ms; steps ${JSON.stringify(steps.at(-1))}`);
   };
 
   for (let round = 1; round <= rounds; round++) await oursRound(round);
+
+  // The export's own work, none of it hidden behind the dialog: the page's layout and
+  // links, the engine's print, the finishing and the write, one after the other, as
+  // the export does them when the document changed while the dialog was open.
+  const ownWork = [];
+  for (let round = 1; round <= rounds; round++) {
+    const out = join(docDir, `work-${round}.pdf`);
+    ownWork.push(await session.execAsync(`
+      const started = performance.now();
+      const container = await fillPrintArea();
+      const area = container.parentElement;
+      area.classList.add('print-measuring');
+      let links;
+      try { links = pdfLinks(container); } finally { area.classList.remove('print-measuring'); }
+      await window.penrook.printPdf(arguments[0], pdfTitle(), links);
+      return performance.now() - started;`, out));
+    console.error(`PenRook's work round ${round}: ${ownWork.at(-1).toFixed(0)} ms`);
+  }
 
   // The code blocks' syntax colours too, as the export prints them: the engine writes a
   // font once for each colour it is drawn in, so leaving them out would spare the peer work.
@@ -234,6 +257,10 @@ body { margin: 0; }
   console.log(`Of PenRook's time, from the Return key to the export's first step (the save dialog's answer): `
     + `median ${median(dialogMs).toFixed(0)} ms; from there to the complete file: ${(median(ours) - median(dialogMs)).toFixed(0)} ms, `
     + `${((median(ours) - median(dialogMs)) / median(peerPrint)).toFixed(2)} x the engine's print`);
+  console.log(`PenRook's own work (layout, the engine's print, finishing, writing), run without the dialog: `
+    + `median ${median(ownWork).toFixed(0)} ms (${ownWork.map((t) => t.toFixed(0)).join(' / ')}), `
+    + `${(median(ownWork) / median(peerPrint)).toFixed(2)} x the engine's print; while the dialog is open, it is done `
+    + 'before the answer');
   const stepMs = (name) => median(steps.flatMap((run) => run.filter(([n]) => n === name).map(([, ms]) => ms)));
   console.log(`Where PenRook's time goes (median ms from the step before): ${stepNames.map((name) =>
     `${name} ${stepMs(name).toFixed(0)}`).join(', ')}`);
@@ -243,7 +270,8 @@ body { margin: 0; }
   const fonts = [...new Set(execFileSync('pdffonts', [ourPdf], { encoding: 'utf8' }).split('\n').slice(2)
     .filter(Boolean).map((l) => `${l.split(/\s+/)[0].replace(/^[A-Z]{6}\+/, '')} ${/Type 3|CID TrueType|TrueType|CID Type 0C|Type 1C|Type 1/.exec(l)?.[0] || '?'}`))].join(', ');
   return {
-    script, ours: median(ours), afterDialog: median(ours) - median(dialogMs), peer: median(peerPrint), ourSize, peerSize, pages: pageCount(ourPdf),
+    script, ours: median(ours), afterDialog: median(ours) - median(dialogMs), work: median(ownWork), peer: median(peerPrint),
+    ourSize, peerSize, pages: pageCount(ourPdf),
     peerPages: pageCount(peerPdf), fonts,
   };
 } finally {

@@ -1,6 +1,8 @@
 #include "core/pdf/font_files.h"
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <map>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/in_parallel.h"
 #include "core/pdf/font_subset.h"
 #include "core/pdf/shown_codes.h"
 
@@ -65,6 +68,53 @@ std::optional<std::map<unsigned, unsigned>> glyphs_of(CidFont font,
   return glyphs;
 }
 
+// A font file on its way to being cut down to `glyphs`.
+struct FileCut {
+  Handle file;
+  std::set<unsigned> glyphs;
+  // The file's CID fonts, each with the glyph of every code it shows.
+  std::vector<Handle> descendants;
+  std::vector<std::map<unsigned, unsigned>> glyphs_by_font;
+  std::string bytes;  // the file, or its deflated bytes while `deflated`
+  bool deflated = false;
+  std::optional<FontSubset> subset;  // once cut, when cutting made it smaller
+};
+
+// Takes the file's bytes from qpdf (which must stay on this thread): still deflated
+// when that is their one filter, to be inflated with the cut.
+bool read_font_file(FileCut& cut) {
+  QPDFObjectHandle dict = cut.file.getDict();
+  try {
+    if (dict.getKey("/Filter").isNameAndEquals("/FlateDecode") &&
+        dict.getKey("/DecodeParms").isNull()) {
+      cut.bytes = text_of(cut.file.getRawStreamData());
+      cut.deflated = true;
+    } else {
+      cut.bytes = text_of(cut.file.getStreamData(qpdf_dl_generalized));
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+// Inflates the file where it is still deflated, and cuts it down; on any thread.
+void cut_font_file(FileCut& cut) {
+  if (cut.deflated) {
+    try {
+      Pl_Buffer out("font file");
+      Pl_Flate inflate("font file", &out, Pl_Flate::a_inflate);
+      inflate.write(reinterpret_cast<const unsigned char*>(cut.bytes.data()), cut.bytes.size());
+      inflate.finish();
+      cut.bytes = text_of(out.getBufferSharedPointer());
+    } catch (const std::exception&) {
+      return;
+    }
+  }
+  auto subset = subset_font(cut.bytes, cut.glyphs);
+  if (subset && subset->font.size() < cut.bytes.size()) cut.subset = std::move(subset);
+}
+
 }  // namespace
 
 void keep_font_files_once(QPDF& pdf) {
@@ -119,10 +169,13 @@ void subset_font_files(QPDF& pdf) {
       claimed.insert(file.getObjGen());
   }
 
+  // Which glyphs each file must keep, read here; the files are inflated and cut on
+  // several threads (most of the finishing's time), and written back here.
+  std::vector<FileCut> cuts;
   for (auto& [id, fonts] : fonts_of) {
     if (claimed.count(id)) continue;
-    std::vector<std::map<unsigned, unsigned>> glyphs_by_font;
-    std::set<unsigned> glyphs;
+    FileCut cut;
+    cut.file = files[id];
     bool readable = true;
     for (auto& [key, font] : fonts) {
       // Every code any of its Type 0 fonts shows.
@@ -138,34 +191,32 @@ void subset_font_files(QPDF& pdf) {
         readable = false;
         break;
       }
-      for (const auto& [code, glyph] : *mapped) glyphs.insert(glyph);
-      glyphs_by_font.push_back(std::move(*mapped));
+      for (const auto& [code, glyph] : *mapped) cut.glyphs.insert(glyph);
+      cut.glyphs_by_font.push_back(std::move(*mapped));
+      cut.descendants.push_back(font.descendant);
     }
     // A file whose fonts no content shows is used where these pages cannot tell.
-    if (!readable || glyphs.empty()) continue;
-    Handle file = files[id];
-    std::string whole;
-    try {
-      whole = text_of(file.getStreamData(qpdf_dl_generalized));
-    } catch (const std::exception&) {
-      continue;
-    }
-    const auto subset = subset_font(whole, glyphs);
-    if (!subset || subset->font.size() >= whole.size()) continue;
-    file.replaceStreamData(subset->font, Handle::newNull(), Handle::newNull());
-    file.getDict().replaceKey("/Length1",
-                              Handle::newInteger(static_cast<long long>(subset->font.size())));
-    std::size_t i = 0;
-    for (auto& [key, font] : fonts) {
-      const auto& codes = glyphs_by_font[i++];
+    if (!readable || cut.glyphs.empty()) continue;
+    if (!read_font_file(cut)) continue;
+    cuts.push_back(std::move(cut));
+  }
+  in_parallel(cuts.size(), [&](std::size_t i) { cut_font_file(cuts[i]); });
+
+  for (FileCut& cut : cuts) {
+    if (!cut.subset) continue;
+    cut.file.replaceStreamData(cut.subset->font, Handle::newNull(), Handle::newNull());
+    cut.file.getDict().replaceKey(
+        "/Length1", Handle::newInteger(static_cast<long long>(cut.subset->font.size())));
+    for (std::size_t i = 0; i < cut.descendants.size(); ++i) {
+      const auto& codes = cut.glyphs_by_font[i];
       const unsigned last = codes.empty() ? 0 : codes.rbegin()->first;
       std::string map(2 * (static_cast<std::size_t>(last) + 1), '\0');
       for (const auto& [code, glyph] : codes) {
-        const unsigned now = subset->glyphs.at(glyph);
+        const unsigned now = cut.subset->glyphs.at(glyph);
         map[2 * code] = static_cast<char>(now >> 8);
         map[2 * code + 1] = static_cast<char>(now & 0xFF);
       }
-      font.descendant.replaceKey("/CIDToGIDMap", pdf.newStream(map));
+      cut.descendants[i].replaceKey("/CIDToGIDMap", pdf.newStream(map));
     }
   }
 }

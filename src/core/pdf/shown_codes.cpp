@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/in_parallel.h"
+
 namespace penrook {
 namespace {
 
@@ -91,19 +93,17 @@ class Collector {
  public:
   explicit Collector(std::map<QPDFObjGen, ShownCodes>& out) : out_(out) {}
 
-  // `content` (a page, or a form's stream) drawn with `resources`.
-  void read(QPDFObjectHandle content, QPDFObjectHandle resources, bool page, int depth) {
-    ContentReader reader;
-    reader.read(content_of(page ? content.getKey("/Contents") : content));
+  // What `reader` found in content drawn with `resources`; then the forms it draws.
+  void take(const ContentReader& reader, QPDFObjectHandle resources, int depth) {
     QPDFObjectHandle fonts =
         resources.isDictionary() ? resources.getKey("/Font") : QPDFObjectHandle::newNull();
-    for (auto& [name, shown] : reader.by_name) {
+    for (const auto& [name, shown] : reader.by_name) {
       if (!fonts.isDictionary()) continue;
       QPDFObjectHandle font = fonts.getKey(name);
       if (!font.isDictionary()) continue;
       ShownCodes& all = out_[font.getObjGen()];
       all.odd = all.odd || shown.odd;
-      all.codes.merge(shown.codes);
+      all.codes.insert(shown.codes.begin(), shown.codes.end());
     }
     if (depth == kDeepestForm || !resources.isDictionary()) return;
     QPDFObjectHandle xobjects = resources.getKey("/XObject");
@@ -113,7 +113,9 @@ class Collector {
       if (!form.isStream() || !form.getDict().getKey("/Subtype").isNameAndEquals("/Form")) continue;
       if (form.isIndirect() && !seen_.insert(form.getObjGen()).second) continue;
       QPDFObjectHandle own = form.getDict().getKey("/Resources");
-      read(form, own.isDictionary() ? own : resources, false, depth + 1);
+      ContentReader inner;
+      inner.read(content_of(form));
+      take(inner, own.isDictionary() ? own : resources, depth + 1);
     }
   }
 
@@ -141,10 +143,21 @@ std::string content_of(QPDFObjectHandle content) {
 }
 
 std::map<QPDFObjGen, ShownCodes> shown_codes(QPDF& pdf) {
+  // qpdf's objects are read on this thread only; the pages' content, the most of the
+  // work, is read on several.
+  const std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+  std::vector<std::string> contents;
+  contents.reserve(pages.size());
+  for (QPDFObjectHandle page : pages) contents.push_back(content_of(page.getKey("/Contents")));
+  std::vector<ContentReader> readers(pages.size());
+  in_parallel(pages.size(), [&](std::size_t i) { readers[i].read(contents[i]); });
+
   std::map<QPDFObjGen, ShownCodes> out;
   Collector collector(out);
-  for (QPDFObjectHandle page : pdf.getAllPages())
-    collector.read(page, QPDFPageObjectHelper(page).getAttribute("/Resources", false), true, 0);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    QPDFObjectHandle page = pages[i];
+    collector.take(readers[i], QPDFPageObjectHelper(page).getAttribute("/Resources", false), 0);
+  }
   return out;
 }
 

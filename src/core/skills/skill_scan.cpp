@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/base/in_parallel.h"
 #include "core/base/json_text.h"
 #include "core/base/path_join.h"
 #include "core/base/unique_dir.h"
@@ -480,11 +481,7 @@ std::string scanned_skills_to_json(const std::vector<ScannedSkill>& skills) {
     for (std::size_t k = i * kSlice; k < end; ++k) part.push_back(scanned_skill_json(skills[k]));
     texts[i] = json::text(part);
   };
-  {
-    std::vector<std::jthread> writers;
-    for (std::size_t i = 1; i < texts.size(); ++i) writers.emplace_back(write_slice, i);
-    write_slice(0);
-  }
+  in_parallel(texts.size(), write_slice);
   std::string out = "[";
   for (const std::string& t : texts) {
     if (out.size() > 1) out += ',';
