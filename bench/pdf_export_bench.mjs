@@ -251,7 +251,7 @@ body { margin: 0; }
   console.log(`Document: ${rendered.height.toFixed(0)} px laid out at 703 px wide, ${expectedPages} A4 pages expected; ${rounds} rounds`);
   for (const r of rows) console.log(r.map((c, i) => (i === 0 ? c.padEnd(widths[i]) : c.padStart(widths[i]))).join('   '));
   console.log(`WebKit's load of the page before printing: median ${median(peerLoad).toFixed(0)} ms`);
-  console.log(`PenRook: ${(median(ours) / median(peerPrint)).toFixed(2)} x the vector print's time (goal: at most 1.5 x), `
+  console.log(`PenRook from the Return key: ${(median(ours) / median(peerPrint)).toFixed(2)} x the vector print's time (goal: at most 1.5 x), `
     + `${(ourSize / peerSize).toFixed(2)} x its size (goal: at most 1.2 x)`);
   const stepNames = steps[0].slice(1).map(([name]) => name);
   console.log(`Of PenRook's time, from the Return key to the export's first step (the save dialog's answer): `
