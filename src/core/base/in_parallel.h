@@ -32,7 +32,15 @@ void in_parallel(std::size_t count, Each each) {
   const std::size_t threads =
       std::min<std::size_t>(count, std::max(2u, std::thread::hardware_concurrency()));
   {
-    std::vector<std::jthread> helpers;
+    // Joined however the block is left (a thread that cannot be started throws).
+    // std::thread rather than std::jthread: the pdf room is also built as C++17.
+    std::vector<std::thread> helpers;
+    struct Joiner {
+      std::vector<std::thread>& threads;
+      ~Joiner() {
+        for (std::thread& t : threads) t.join();
+      }
+    } joiner{helpers};
     for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
     work();
   }

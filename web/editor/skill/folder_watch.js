@@ -3,16 +3,8 @@
 // renamed or deleted the checks ask again which linked files exist.
 import { invoke, listen } from '../../shared/bridge_client.js';
 import { currentPath, onPathChange } from '../state/document_state.js';
+import { skillFolderOf } from '../view/document_name.js';
 import { recheckLinks } from './skill_checks.js';
-
-// The folder of a SKILL.md; null for any other document, whose folder may be large and
-// holds no skill.
-export function skillFolderOf(path) {
-  if (!path) return null;
-  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-  if (cut <= 0 || path.slice(cut + 1).toLowerCase() !== 'skill.md') return null;
-  return path.slice(0, cut);
-}
 
 let watched = null;
 

@@ -7,8 +7,7 @@ import { hasBridge, invoke } from '../../shared/bridge_client.js';
 import { currentPath, editor } from '../state/document_state.js';
 import { afterTyping, documentText } from '../state/document_text.js';
 import { fmCheckQuestion } from '../frontmatter/frontmatter.js';
-// The folder of a SKILL.md, which its name must equal and its links are looked up in.
-import { skillFolderOf } from './folder_watch.js';
+import { skillFolderOf } from '../view/document_name.js';
 import { t } from '../../shared/i18n.js';
 
 const DELAY_MS = 120;

@@ -9,7 +9,7 @@ import { dialogSave, hasBridge, invoke } from '../../shared/bridge_client.js';
 import { currentPath, dirty } from '../state/document_state.js';
 import { askQuestion } from '../view/question.js';
 import { showMessage } from '../view/message_bar.js';
-import { quotedName } from '../view/document_name.js';
+import { quotedName, skillFolderOf } from '../view/document_name.js';
 import { doSave } from '../document/document.js';
 import { t, tn, fill, countText, translatePage } from '../../shared/i18n.js';
 
@@ -66,14 +66,6 @@ function ask(message, problems, canGo) {
       if (e.key === 'Escape') done(false);
     };
   });
-}
-
-// The folder of the open document when it is a SKILL.md, else null.
-export function skillFolderOf(path) {
-  if (!path) return null;
-  const cut = path.lastIndexOf('/');
-  if (cut <= 0 || path.slice(cut + 1).toLowerCase() !== 'skill.md') return null;
-  return path.slice(0, cut);
 }
 
 // With unsaved changes: whether to go on, after saving them when the user asks to.

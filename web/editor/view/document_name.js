@@ -8,11 +8,18 @@ function parts(path) {
   return { name: pieces[pieces.length - 1], folder: pieces.length > 1 ? pieces[pieces.length - 2] : '' };
 }
 
+// The folder of a SKILL.md at `path` (its skill, whose name the skill's must equal and
+// where its links are looked up); null for any other document.
+export function skillFolderOf(path) {
+  if (!path) return null;
+  const cut = path.lastIndexOf('/');
+  if (cut <= 0 || path.slice(cut + 1).toLowerCase() !== 'skill.md') return null;
+  return path.slice(0, cut);
+}
+
 // The folder that names a SKILL.md at `path`; '' for any other document.
 export function skillFolderName(path) {
-  if (!path) return '';
-  const { name, folder } = parts(path);
-  return name.toLowerCase() === 'skill.md' ? folder : '';
+  return skillFolderOf(path) === null ? '' : parts(path).folder;
 }
 
 // The document's name in quotes, with its folder for a SKILL.md.
