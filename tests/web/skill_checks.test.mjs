@@ -201,6 +201,30 @@ describe('the details bar as the user types', () => {
   });
 });
 
+describe('which open document is a skill', () => {
+  it('a file called SKILL.md in any ASCII case, as the core reads the name; its folder', async () => {
+    await openEditor(session, server);
+    const cases = [
+      // path, its skill folder
+      ['/s/pdf-tools/SKILL.md', '/s/pdf-tools'],
+      ['/s/pdf-tools/skill.MD', '/s/pdf-tools'],
+      ['/s/a b/SKILL.md', '/s/a b'],
+      ['/s/pdf-tools/SKILL.md.bak', null],
+      ['/s/pdf-tools/README.md', null],
+      // A Kelvin sign lower-cases to k, and dotted capital I to i with a dot: not the name.
+      ['/s/x/S\u212AILL.md', null],
+      ['/s/x/SK\u0130LL.md', null],
+      // A backslash is a character of a file name here, not a folder's end.
+      ['/s/x\\SKILL.md', null],
+      ['SKILL.md', null],
+      ['/SKILL.md', null],
+    ];
+    const got = await session.execAsync(`const names = await import('./editor/view/document_name.js');
+      return arguments[0].map(([path]) => names.skillFolderOf(path));`, cases);
+    assert.deepEqual(got, cases.map(([, folder]) => folder));
+  });
+});
+
 describe('the New Skill dialog', () => {
   it('checks the name as it is typed and shows the refusal of an existing folder', async () => {
     await openEditor(session, server, { commands: {

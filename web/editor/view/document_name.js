@@ -13,7 +13,9 @@ function parts(path) {
 export function skillFolderOf(path) {
   if (!path) return null;
   const cut = path.lastIndexOf('/');
-  if (cut <= 0 || path.slice(cut + 1).toLowerCase() !== 'skill.md') return null;
+  // ASCII letters in any case, as the core reads the name (toLowerCase() would also
+  // take a Kelvin sign for a k).
+  if (cut <= 0 || !/^skill\.md$/i.test(path.slice(cut + 1))) return null;
   return path.slice(0, cut);
 }
 
