@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "shell/bridge/bridge.h"
 #include "shell/bridge/close_guard.h"
 #include "shell/files/file_manager.h"
+#include "shell/gobject/main_loop.h"
 #include "shell/gobject/toplevel_window.h"
 #include "shell/menu/editing_command.h"
 #include "shell/menu/menu_bar.h"
@@ -81,22 +81,6 @@ void toggle_full_screen(GtkWindow* window) {
     gtk_window_unfullscreen(window);
   else
     gtk_window_fullscreen(window);
-}
-
-gboolean run_posted(gpointer data) {
-  auto* task = static_cast<std::function<void()>*>(data);
-  try {
-    (*task)();
-  } catch (const std::exception& e) {
-    g_warning("a task on the main thread failed: %s", e.what());
-  } catch (...) {
-    g_warning("a task on the main thread failed");
-  }
-  return G_SOURCE_REMOVE;
-}
-
-void delete_posted(gpointer data) {
-  delete static_cast<std::function<void()>*>(data);
 }
 
 }  // namespace
@@ -338,8 +322,7 @@ void GtkShell::show_folder(const std::string& dir) {
 }
 
 void GtkShell::post_to_main(std::function<void()> task) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(task)),
-                  delete_posted);
+  post_to_main_loop(std::move(task));
 }
 
 std::vector<std::string> GtkShell::spelling_languages() {

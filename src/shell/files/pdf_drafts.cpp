@@ -1,6 +1,5 @@
 #include "shell/files/pdf_drafts.h"
 
-#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "core/files/documents.h"
 #include "core/files/file_io.h"
 #include "shell/files/pdf_printer.h"
+#include "shell/gobject/main_loop.h"
 #include "shell/gobject/weak_object.h"
 
 namespace penrook::shell {
@@ -33,11 +33,11 @@ std::map<unsigned, std::unique_ptr<Draft>>& drafts() {
 }
 
 void answer(const PdfPrinted& done, Result<int> result) {
-  try {
-    done(std::move(result));
-  } catch (const std::exception& e) {
-    g_warning("the PDF's answer failed: %s", e.what());
-  }
+  call_logged("the PDF's answer", done, std::move(result));
+}
+
+bool absolute(const std::string& path) {
+  return !path.empty() && path.front() == '/' && !has_nul(path);
 }
 
 // Writes a finished draft whose path is known, and forgets it.
@@ -85,7 +85,7 @@ void save_pdf_draft(WebKitWebView* view, unsigned number, const std::string& pat
                     PdfPrinted done) {
   Draft* draft = find_draft(view, number);
   if (!draft || draft->save) return answer(done, Error{"no such PDF draft"});
-  if (path.empty() || path.front() != '/' || has_nul(path)) {
+  if (!absolute(path)) {
     drop_pdf_draft(view, number);
     return answer(done, Error{"the PDF's path must be absolute"});
   }
@@ -99,8 +99,7 @@ void drop_pdf_draft(WebKitWebView* view, unsigned number) {
 
 void print_to_pdf(WebKitWebView* view, const std::string& path, std::string title,
                   std::vector<PdfLink> links, PdfPrinted done) {
-  if (path.empty() || path.front() != '/' || has_nul(path))
-    return answer(done, Error{"the PDF's path must be absolute"});
+  if (!absolute(path)) return answer(done, Error{"the PDF's path must be absolute"});
   save_pdf_draft(view, start_pdf_draft(view, std::move(title), std::move(links), {}), path,
                  std::move(done));
 }

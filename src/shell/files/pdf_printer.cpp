@@ -4,7 +4,6 @@
 #include <gtk/gtk.h>
 
 #include <deque>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "core/base/app_info.h"
 #include "core/files/documents.h"
 #include "shell/gobject/gobject_ptr.h"
+#include "shell/gobject/main_loop.h"
 #include "shell/gobject/signal_connection.h"
 #include "shell/gobject/weak_object.h"
 
@@ -31,15 +31,6 @@ constexpr guint kGiveUpSeconds = 120;
 using PaperSizePtr = Owned<GtkPaperSize, gtk_paper_size_free>;
 using ErrorPtr = Owned<GError, g_error_free>;
 
-// Gives `done` its answer; an answer that throws must not unwind into GLib.
-void answer(const PdfFinished& done, Result<FinishedPdf> result) {
-  try {
-    done(std::move(result));
-  } catch (const std::exception& e) {
-    g_warning("the PDF's answer failed: %s", e.what());
-  }
-}
-
 // The printed file on its way to being finished, away from the main thread.
 struct Finishing {
   std::string printed;
@@ -55,7 +46,7 @@ void finish_on_worker(std::unique_ptr<Finishing> work) {
       nullptr, nullptr,
       [](GObject*, GAsyncResult* result, gpointer) {
         auto& work = *static_cast<Finishing*>(g_task_get_task_data(G_TASK(result)));
-        answer(work.done, std::move(*work.result));
+        call_logged("the PDF's answer", work.done, std::move(*work.result));
       },
       nullptr));
   g_task_set_task_data(task.get(), work.release(),
@@ -214,22 +205,12 @@ class PrintJob {
           },
           operation_.release(), nullptr);
     delete this;
-    // Told on the next idle, never from within print_page_to_pdf().
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer data) {
-          const auto& printed = *static_cast<std::function<void()>*>(data);
-          try {
-            if (printed) printed();
-          } catch (const std::exception& e) {
-            g_warning("the print's end could not be told: %s", e.what());
-          }
-          next_turn();
-          return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(printed)),
-        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    if (result) answer(done, std::move(*result));
+    // Told on the main loop, never from within print_page_to_pdf().
+    post_to_main_loop([printed = std::move(printed)] {
+      next_turn();
+      if (printed) printed();
+    });
+    if (result) call_logged("the PDF's answer", done, std::move(*result));
   }
 
   WeakObject<WebKitWebView> view_;

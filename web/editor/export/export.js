@@ -306,13 +306,14 @@ export async function doExportPdf() {
     return;
   }
   const fileName = baseName(path) || path;
+  const writing = fill(t('Writing {name}\u2026'), { name: fileName });
 
   try {
     mark('start');
     let pages;
     if (made && samePrint(made.from, printedFrom())) {
       // The box shows this while the draft is finished and written.
-      exportProgress(fill(t('Writing {name}\u2026'), { name: fileName }));
+      exportProgress(writing);
       ({ pages } = await savePdfDraft(made.draft, path));
     } else {
       if (made) dropPdfDraft(made.draft);
@@ -322,7 +323,7 @@ export async function doExportPdf() {
         const links = await layOutPages();
         mark('laid out');
         // The box shows this while the engine prints: the page is idle, waiting.
-        exportProgress(fill(t('Writing {name}\u2026'), { name: fileName }));
+        exportProgress(writing);
         return printPdf(path, pdfTitle(), links);
       }));
     }
